@@ -1,0 +1,93 @@
+#include "catalogue.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "files.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+std::string ReadExisting(const fs::path& file) {
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    return content;
+}
+
+// The character of a 16-bit code unit, in the 8-bit code page.
+char CharOfUnit(uint16_t unit) {
+    const std::string s = Utf16ToCp1252(std::u16string(1, static_cast<char16_t>(unit)));
+    return s[0];
+}
+
+}  // namespace
+
+std::vector<TRecStrette> LoadKerningFile(const fs::path& file, int32_t styleIndex) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return {};
+    const std::string content = ReadExisting(file);
+    std::vector<TRecStrette> pairs;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+    for (size_t off = 0; off + kKerningRecordSize <= content.size(); off += kKerningRecordSize) {
+        const uint16_t first = bytes[off] | (bytes[off + 1] << 8);
+        const uint16_t second = bytes[off + 2] | (bytes[off + 3] << 8);
+        uint64_t bits = 0;
+        for (int k = 7; k >= 0; --k) bits = (bits << 8) | bytes[off + 8 + k];
+        double approach;
+        std::memcpy(&approach, &bits, sizeof approach);
+        pairs.push_back({styleIndex, std::string{CharOfUnit(first), CharOfUnit(second)}, approach});
+    }
+    return pairs;
+}
+
+void SaveKerningFile(const fs::path& file, const std::vector<TRecStrette>& pairs) {
+    std::string content(pairs.size() * kKerningRecordSize, '\0');
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        auto* rec = reinterpret_cast<unsigned char*>(content.data() + i * kKerningRecordSize);
+        const std::string& pair = pairs[i].sCoppia;
+        rec[0] = pair.size() > 0 ? static_cast<unsigned char>(pair[0]) : 0;
+        rec[2] = pair.size() > 1 ? static_cast<unsigned char>(pair[1]) : 0;
+        uint64_t bits;
+        std::memcpy(&bits, &pairs[i].dAvvicinamento, sizeof bits);
+        for (int k = 0; k < 8; ++k) rec[8 + k] = static_cast<unsigned char>(bits >> (8 * k));
+    }
+    WriteFileAtomically(file, content);
+}
+
+std::optional<TRecDefault> LoadDefaults(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    const std::vector<std::string> lines = SplitLines(ReadExisting(file));
+    auto line = [&](size_t n) { return n <= lines.size() ? Trim(lines[n - 1]) : std::string(); };
+    auto number = [&](size_t n) { return IntOr(line(n), 0); };
+    TRecDefault d;
+    d.iInterlinea = number(1);
+    d.bInterlineaAbilitata = d.iInterlinea != 0 || EqualsNoCase(line(1), "True");
+    d.iCarattere = number(2);
+    d.iTipoLastra = number(4);
+    d.iDimensioniLastra = number(5);
+    d.iAltezza = number(6);
+    d.iLarghezza = number(7);
+    d.iBSup = number(8);
+    d.iBInf = number(9);
+    d.iBLat = number(10);
+    d.iLargDate = number(12);
+    return d;
+}
+
+void SaveDefaults(const fs::path& file, const TRecDefault& d) {
+    const int32_t values[] = {d.iInterlinea, d.iCarattere, 0,      d.iTipoLastra, d.iDimensioniLastra, d.iAltezza,
+                              d.iLarghezza,  d.iBSup,      d.iBInf, d.iBLat};
+    std::string content;
+    for (int32_t v : values) content += std::to_string(v) + "\r\n";
+    content += "\r\n";
+    content += std::to_string(d.iLargDate) + "\r\n";
+    WriteFileAtomically(file, content);
+}
+
+}  // namespace vorna

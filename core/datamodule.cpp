@@ -1,0 +1,232 @@
+#include "datamodule.h"
+
+#include <system_error>
+
+#include "advances.h"
+#include "catalogue.h"
+#include "files.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+const std::vector<TRecCorpi> kNoHeights;
+const std::vector<TRecStile> kNoStyles;
+
+}  // namespace
+
+TdmVorna::TdmVorna(fs::path programDirectory) : programDir_(std::move(programDirectory)) {
+    ini_ = std::make_unique<IniFile>(Locate("Vorna.ini"));
+    sFileScorta = "Scorta.maz";
+
+    const fs::path language = Locate(ini_->ReadString("Vorna", "dbMessaggi", "xxx"));
+    std::error_code ec;
+    if (!fs::exists(language, ec) || fs::is_directory(language, ec))
+        throw FatalError("Error #1: Language file not found");
+    if (!Messaggi.Open(language)) throw FatalError("Error #2: Unable to open language file");
+
+    dIntRighe = 0;
+    BuildHeightTables();
+    SetStockLabels();
+    LoadStock();
+}
+
+fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
+
+void TdmVorna::BuildHeightTables() {
+    const bool customised = ini_->ReadInteger("Vorna", "Personalizzazione", 0) != 0;
+    lstCorpi1 = HeightList(0, customised);
+    lstCorpi2 = HeightList(1, customised);
+    BuildAdvanceColumns();
+}
+
+void TdmVorna::BuildAdvanceColumns() {
+    for (int slot = 0; slot < 2; ++slot) {
+        const auto& heights = slot == 0 ? lstCorpi1 : lstCorpi2;
+        advances_[slot].assign(heights.size(), {});
+        for (size_t h = 0; h < heights.size(); ++h)
+            for (int c = 0; c < 256; ++c)
+                advances_[slot][h][c] = TableAdvance(slot, heights[h].sCorpo, static_cast<unsigned char>(c));
+    }
+}
+
+void TdmVorna::ReadScaleFactors() {
+    SetFattScalaX(ini_->ReadFloat("Fattori di Scala", "FattScalaX", 1.0));
+    SetFattScalaY(ini_->ReadFloat("Fattori di Scala", "FattScalaY", 1.0));
+}
+
+int TdmVorna::SlotOf(const std::string& name) {
+    if (name == "Romano") return 0;
+    if (name == "Mirage" || name == "Esperia") return 1;
+    return -1;
+}
+
+std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
+    std::vector<std::string> names;
+    const int32_t count = ini_->ReadInteger("Font", "NFont", 0);
+    for (int32_t n = 1; n <= count; ++n) {
+        names.push_back(ini_->ReadString("Font", "TipoFont" + std::to_string(n), ""));
+        LoadStyleCatalogue(names.back());
+    }
+    return names;
+}
+
+void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
+    const int slot = SlotOf(typefaceName);
+    if (slot < 0) return;
+    const std::string section = slot == 0 ? "TipoFont1" : "TipoFont2";
+    auto& styles = slot == 0 ? lstStili1 : lstStili2;
+    auto& pairs = slot == 0 ? lstStrette1 : lstStrette2;
+    const int32_t count = ini_->ReadInteger(section, "NStili", 0);
+    for (int32_t m = 1; m <= count; ++m) {
+        const std::string n = std::to_string(m);
+        styles.push_back({ini_->ReadString(section, "FontStile" + n, ""), ini_->ReadString(section, "Stile" + n, ""),
+                          ini_->ReadString(section, "DirStile" + n, "")});
+        const fs::path kerning = Locate(styles[static_cast<size_t>(m - 1)].sDirStile + "STRETTE.VRN");
+        std::error_code ec;
+        if (fs::exists(kerning, ec)) {
+            const auto loaded = LoadKerningFile(kerning, m - 1);
+            pairs.insert(pairs.end(), loaded.begin(), loaded.end());
+        }
+    }
+}
+
+const std::vector<TRecCorpi>& TdmVorna::Corpi(int32_t typeface) const {
+    return typeface == 0 ? lstCorpi1 : typeface == 1 ? lstCorpi2 : kNoHeights;
+}
+
+const std::vector<TRecStile>& TdmVorna::Stili(int32_t typeface) const {
+    return typeface == 0 ? lstStili1 : typeface == 1 ? lstStili2 : kNoStyles;
+}
+
+std::vector<TRecStrette>& TdmVorna::Strette(int32_t typeface) { return typeface == 0 ? lstStrette1 : lstStrette2; }
+const std::vector<TRecStrette>& TdmVorna::Strette(int32_t typeface) const {
+    return typeface == 0 ? lstStrette1 : lstStrette2;
+}
+
+int32_t TdmVorna::HeightMM(int32_t typeface, int32_t heightIndex) const {
+    const auto& heights = Corpi(typeface);
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+    return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
+}
+
+double TdmVorna::CharAdvance(int32_t typeface, int32_t /*style: all styles share the advances*/,
+                             int32_t heightIndex, unsigned char character) const {
+    if (typeface != 0 && typeface != 1) return 0;
+    const auto& columns = advances_[static_cast<size_t>(typeface)];
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= columns.size()) return 0;
+    return columns[static_cast<size_t>(heightIndex)][character];
+}
+
+double TdmVorna::PairApproach(int32_t typeface, int32_t style, int32_t heightIndex, const std::string& pair) const {
+    if (typeface != 0 && typeface != 1) return 0;
+    const auto& heights = Corpi(typeface);
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+    double result = 0;
+    for (const TRecStrette& p : Strette(typeface)) {
+        if (p.iStile == style && p.sCoppia == pair) {
+            const double scale = static_cast<double>(heights[static_cast<size_t>(heightIndex)].iAltezzaMM) /
+                                 static_cast<double>(heights[0].iAltezzaMM);
+            result = p.dAvvicinamento * scale;  // the last matching entry wins
+        }
+    }
+    return result;
+}
+
+int32_t TdmVorna::AutoLineSpacing() {
+    if (iInterlinea != 0) return -1;
+    // Row heights: typeface 0 takes the first slot's heights, any other the second's.
+    auto height = [&](int32_t typeface, int32_t heightIndex) {
+        const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
+        if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+        return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
+    };
+    int64_t free = static_cast<int64_t>(iAltezza) - iBSup - iBInf;
+    int64_t rows = 0;
+    for (const TRecRigheStampa& r : lstRighe) {
+        if (!(r.sTesto + r.sPreRiga).empty()) free -= height(r.iFont, r.iCorpo);
+        ++rows;
+    }
+    for (const TRecDateStampa& d : lstDate) {
+        if (!d.sData.empty()) free -= height(d.iFont, d.iCorpo);
+        ++rows;
+    }
+    if (iTipoLastra == 1 && lstRighe.size() >= 2 && !lstRighe[0].sTesto.empty() && !lstRighe[1].sTesto.empty()) {
+        free += height(lstRighe[1].iFont, lstRighe[1].iCorpo);  // the two half-lines share one row
+        --rows;
+    }
+    if (iTipoLastra == 2 && !lstRighe.empty()) {
+        free += height(lstRighe[0].iFont, lstRighe[0].iCorpo);
+        --rows;
+    }
+    const int64_t gaps = std::max<int64_t>(rows - 1, 1);
+    double gap = RoundHalfEven(static_cast<double>(free) / static_cast<double>(gaps));
+    if (gap < 0) gap = 0;
+    const auto result = static_cast<int32_t>(gap);
+    for (TRecRigheStampa& r : lstRighe) r.iIntLinea = result;
+    for (TRecDateStampa& d : lstDate) d.iIntLinea = result;
+    return result;
+}
+
+void TdmVorna::SetStockLabels() {
+    stockCaptions[0] = " ";
+    stockCaptions[1] = Lookup("Car");
+    stockCaptions[2] = Lookup("Corpo");
+    for (int k = 0; k < kStockCounters; ++k) stockCaptions[3 + k] = std::string(1, StockCounterChars()[k]);
+}
+
+void TdmVorna::LoadStock() {
+    lstQtaMin.clear();
+    LoadStockFile(StockFile(), Lookup("QtaMin"), tbMag, lstQtaMin);
+}
+
+void TdmVorna::ResetStock() {
+    for (size_t i = 0; i < tbMag.Size(); ++i) tbMag.Row(i).counters.fill(0);
+}
+
+void TdmVorna::SaveStock() { SaveStockFile(StockFile(), Lookup("QtaMin"), tbMag); }
+
+TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
+    StockKey key;
+    key.font = typeface == 0 ? "Romano" : "Mirage";
+    const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
+    const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
+    if (style >= 0 && static_cast<size_t>(style) < styles.size()) key.style = styles[static_cast<size_t>(style)].sStile;
+    if (heightIndex >= 0 && static_cast<size_t>(heightIndex) < heights.size())
+        key.height = heights[static_cast<size_t>(heightIndex)].sCorpo;
+    return key;
+}
+
+void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoStock) {
+    auto consume = [&](const std::string& text, int32_t typeface, int32_t style, int32_t heightIndex) {
+        const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
+        const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
+        // A style or height outside its list names no stock row: an empty
+        // key would match the first row of the typeface by prefix.
+        const bool known = style >= 0 && static_cast<size_t>(style) < styles.size() && heightIndex >= 0 &&
+                           static_cast<size_t>(heightIndex) < heights.size();
+        const StockKey key = StockKeyFor(typeface, style, heightIndex);
+        const auto row = known ? tbMag.Locate(key.font, key.style, key.height) : std::nullopt;
+        if (!row) {
+            if (onNoStock) onNoStock(Lookup("NOMAG"));
+            return;
+        }
+        StockRow& r = tbMag.Row(*row);
+        for (char c : text) {
+            const int k = StockCounterFor(static_cast<unsigned char>(c));
+            if (k >= 0) r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
+        }
+    };
+    for (const TRecRigheStampa& r : lstRighe) {
+        if (!IsBlank(r.sTesto)) consume(r.sTesto, r.iFont, r.iStile, r.iCorpo);
+        if (!IsBlank(r.sPreRiga)) consume(r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga);
+    }
+    for (const TRecDateStampa& d : lstDate)
+        if (Trim(d.sData).size() > 4) consume(d.sData, d.iFont, d.iStile, d.iCorpo);
+}
+
+}  // namespace vorna

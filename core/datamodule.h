@@ -1,0 +1,170 @@
+// The data module: everything that lives for the whole run of the program
+// and that every window shares: the configuration file, the message
+// catalogue, the catalogue lists of the two typeface slots, the slab
+// settings, the composition lists and the stock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "inifile.h"
+#include "messages.h"
+#include "records.h"
+#include "stock.h"
+
+namespace vorna {
+
+// A start-up failure after which the program cannot run; the message is the
+// fixed English text to show before ending.
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TdmVorna {
+public:
+    // Creates the data module for a program directory: opens Vorna.ini and
+    // the language file it names, builds the height tables, sets the stock
+    // captions and loads the stock. Throws FatalError with "Error #1:
+    // Language file not found" or "Error #2: Unable to open language file",
+    // and IoError when the stock file exists but cannot be read.
+    explicit TdmVorna(std::filesystem::path programDirectory);
+    TdmVorna(const TdmVorna&) = delete;
+    TdmVorna& operator=(const TdmVorna&) = delete;
+
+    // --- files of the program directory ---
+    const std::filesystem::path& ProgramDirectory() const { return programDir_; }
+    // A file of the program directory named as the configuration names it
+    // ("\" or "/" separators, any letter case).
+    std::filesystem::path Locate(const std::string& relativeCp1252) const;
+
+    // --- slab settings and modes ---
+    int32_t iInterlinea = 0;
+    int32_t iCarattere = 0;
+    int32_t iLargDate = 0;
+    int32_t iDimensioniLastra = 0;
+    int32_t iTipoLastra = 0;
+    int32_t iBLat = 0;
+    int32_t iLarghezza = 0;
+    int32_t iBInf = 0;
+    int32_t iBSup = 0;
+    int32_t iAltezza = 0;
+    double dFattScalaY = 1.0;
+    double dFattScalaX = 1.0;
+
+    // --- catalogue lists of the two typeface slots ---
+    std::vector<TRecCorpi> lstCorpi1, lstCorpi2;
+    std::vector<TRecStile> lstStili1, lstStili2;
+    std::vector<TRecStrette> lstStrette1, lstStrette2;
+
+    // --- composition ---
+    std::vector<TRecRigheStampa> lstRighe;
+    std::vector<TRecDateStampa> lstDate;
+    std::vector<TRecInterlinea> lstInterlinee;
+    std::vector<TRecStampa> lstStampa;
+    double dIntRighe = 0;
+    bool bStampa = false;
+    bool bNonStampare = false;
+
+    // --- output ---
+    double dPixMMVideo = 0;
+    double dPixMMStampante = 0;
+
+    // --- stock ---
+    StockTable tbMag;
+    std::vector<std::string> lstQtaMin;
+    std::array<std::string, kStockFileFields> stockCaptions;  // column captions, file order
+    std::string sFileScorta = "Scorta.maz";
+
+    // --- configuration and messages ---
+    IniFile& iniConfig() { return *ini_; }
+    const IniFile& iniConfig() const { return *ini_; }
+    TGestMessaggi Messaggi;
+    std::string Lookup(const std::string& key) const { return Messaggi.Lookup(key); }
+
+    // --- setters ---
+    void SetAltezza(int32_t v) { iAltezza = v; }
+    void SetLarghezza(int32_t v) { iLarghezza = v; }
+    void SetBSup(int32_t v) { iBSup = v; }
+    void SetBInf(int32_t v) { iBInf = v; }
+    void SetBLat(int32_t v) { iBLat = v; }
+    void SetInterlinea(int32_t v) { iInterlinea = v; }
+    void SetCarattere(int32_t v) { iCarattere = v; }
+    void SetDimensioniLastra(int32_t v) { iDimensioniLastra = v; }
+    void SetLargDate(int32_t v) { iLargDate = v; }
+    void SetTipoLastra(int32_t v) { iTipoLastra = v; }
+    void SetFattScalaX(double v) { dFattScalaX = v; }
+    void SetFattScalaY(double v) { dFattScalaY = v; }
+    void SetIntRighe(double v) { dIntRighe = v; }
+    void SetStampa(bool v) { bStampa = v; }
+    void SetNonStampare(bool v) { bNonStampare = v; }
+    void SetPixMMVideo(double v) { dPixMMVideo = v; }
+    void SetPixMMStampante(double v) { dPixMMStampante = v; }
+
+    // --- catalogue ---
+    // Reads the printer scale factors of Vorna.ini into dFattScalaX/Y.
+    void ReadScaleFactors();
+    // Reads the typeface names of Vorna.ini in order and loads the styles
+    // and kerning pairs of each; returns the names. Throws IoError when a
+    // kerning file cannot be read (what was loaded so far stays).
+    std::vector<std::string> LoadTypefaceCatalogue();
+    // Appends the styles and kerning pairs of one typeface to its slot's
+    // lists; nothing for a name without a slot.
+    void LoadStyleCatalogue(const std::string& typefaceName);
+    // The slot of a typeface name: 0 for "Romano", 1 for "Mirage" and
+    // "Esperia", -1 for any other.
+    static int SlotOf(const std::string& typefaceName);
+
+    // The height list and style list of a typeface index (empty for indices
+    // other than 0 and 1).
+    const std::vector<TRecCorpi>& Corpi(int32_t typeface) const;
+    const std::vector<TRecStile>& Stili(int32_t typeface) const;
+    std::vector<TRecStrette>& Strette(int32_t typeface);
+    const std::vector<TRecStrette>& Strette(int32_t typeface) const;
+    // The height in mm at a height index; 0 outside the list.
+    int32_t HeightMM(int32_t typeface, int32_t heightIndex) const;
+
+    // --- defaults file ---
+    std::filesystem::path DefaultsFile() const { return Locate("DEFAULT.SET"); }
+
+    // --- measurement ---
+    double CharAdvance(int32_t typeface, int32_t style, int32_t heightIndex, unsigned char character) const;
+    double PairApproach(int32_t typeface, int32_t style, int32_t heightIndex, const std::string& pair) const;
+
+    // The automatic gap between rows, written into every line and date
+    // record; -1 when line spacing is manual.
+    int32_t AutoLineSpacing();
+
+    // --- stock ---
+    void SetStockLabels();
+    void LoadStock();
+    void ResetStock();
+    // Throws IoError ("Unable to write to ...") and keeps the table as it is.
+    void SaveStock();
+    std::filesystem::path StockFile() const { return Locate(sFileScorta); }
+    struct StockKey {
+        std::string font, style, height;
+    };
+    StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
+    // Takes the characters of lstRighe and lstDate from the stock.
+    // `onNoStock` receives the "NOMAG" text for each text without a stock row.
+    void ConsumeStock(const std::function<void(const std::string&)>& onNoStock);
+
+private:
+    void BuildHeightTables();
+    void BuildAdvanceColumns();
+
+    std::filesystem::path programDir_;
+    std::unique_ptr<IniFile> ini_;
+    // Advance of every character code per slot and height index, filled from
+    // the table by height name when the height lists are built.
+    std::array<std::vector<std::array<double, 256>>, 2> advances_;
+};
+
+}  // namespace vorna

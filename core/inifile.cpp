@@ -1,0 +1,114 @@
+#include "inifile.h"
+
+#include "files.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr size_t kMaxValue = 2047;
+
+bool IsComment(const std::string& trimmed) { return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#'); }
+
+// The section name of a "[name]" line.
+bool SectionOf(const std::string& trimmed, std::string& name) {
+    if (trimmed.size() < 2 || trimmed.front() != '[') return false;
+    const size_t close = trimmed.find(']');
+    if (close == std::string::npos) return false;
+    name = Trim(std::string_view(trimmed).substr(1, close - 1));
+    return true;
+}
+
+bool KeyOf(const std::string& trimmed, std::string& key, std::string& value) {
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string::npos || IsComment(trimmed)) return false;
+    key = Trim(std::string_view(trimmed).substr(0, eq));
+    value = Trim(std::string_view(trimmed).substr(eq + 1));
+    return !key.empty();
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+    std::string content;
+    if (ReadWholeFile(path_, content)) lines_ = SplitLines(content);
+}
+
+bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
+    const std::string wantSection = Trim(section), wantKey = Trim(key);
+    bool inSection = false;
+    for (const std::string& line : lines_) {
+        const std::string t = Trim(line);
+        std::string name, k, v;
+        if (SectionOf(t, name)) {
+            inSection = EqualsNoCase(name, wantSection);
+        } else if (inSection && KeyOf(t, k, v) && EqualsNoCase(k, wantKey)) {
+            value = v.substr(0, kMaxValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
+    std::string v;
+    return Find(section, key, v) ? v : fallback;
+}
+
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+    std::string v;
+    if (!Find(section, key, v) || v.empty()) return fallback;
+    return IntOr(v, fallback);
+}
+
+double IniFile::ReadFloat(const std::string& section, const std::string& key, double fallback) const {
+    std::string v;
+    double d;
+    if (!Find(section, key, v) || !ParseLocaleReal(v, d)) return fallback;
+    return d;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string wantSection = Trim(section), wantKey = Trim(key);
+    std::vector<std::string> lines = lines_;
+    const std::string entry = wantKey + "=" + value;
+    bool inSection = false, done = false;
+    ptrdiff_t sectionEnd = -1;  // index after the last non-blank line of the section
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        const std::string t = Trim(lines[i]);
+        std::string name, k, v;
+        if (SectionOf(t, name)) {
+            if (inSection) break;
+            inSection = EqualsNoCase(name, wantSection);
+            if (inSection) sectionEnd = static_cast<ptrdiff_t>(i) + 1;
+        } else if (inSection) {
+            if (KeyOf(t, k, v) && EqualsNoCase(k, wantKey)) {
+                lines[i] = entry;
+                done = true;
+            } else if (!t.empty()) {
+                sectionEnd = static_cast<ptrdiff_t>(i) + 1;
+            }
+        }
+    }
+    if (!done) {
+        if (sectionEnd >= 0) {
+            lines.insert(lines.begin() + sectionEnd, entry);
+        } else {
+            if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+            lines.push_back("[" + wantSection + "]");
+            lines.push_back(entry);
+        }
+    }
+    std::string content;
+    for (const std::string& l : lines) content += l + "\r\n";
+    WriteFileAtomically(path_, content);
+    lines_ = std::move(lines);
+}
+
+void IniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
+    WriteString(section, key, FormatLocaleReal(value));
+}
+
+}  // namespace vorna

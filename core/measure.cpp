@@ -1,0 +1,62 @@
+#include "measure.h"
+
+#include "datamodule.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace vorna {
+
+namespace {
+
+// Adds a run to w in the order the gauge sums it, so that the gauge and the
+// composition round the same sums the same way.
+void AddRun(const TdmVorna& dm, double& w, int32_t typeface, int32_t style, int32_t heightIndex,
+            const std::string& text, int32_t spacing) {
+    std::string pair(2, ' ');
+    for (size_t i = 0; i < text.size(); ++i) {
+        double a = 0;
+        if (i > 0) {
+            pair[0] = UpperAscii(text[i - 1]);
+            pair[1] = UpperAscii(text[i]);
+            a = dm.PairApproach(typeface, style, heightIndex, pair);
+        }
+        w = w + RoundHalfEven(dm.CharAdvance(typeface, style, heightIndex, static_cast<unsigned char>(text[i]))) - a;
+    }
+    w = w + static_cast<double>(static_cast<int64_t>(text.size()) - 1) * spacing;
+}
+
+}  // namespace
+
+double RunWidth(const TdmVorna& dm, int32_t typeface, int32_t style, int32_t heightIndex, const std::string& text,
+                int32_t spacing) {
+    double w = 0;
+    if (!IsBlank(text)) AddRun(dm, w, typeface, style, heightIndex, text, spacing);
+    return w;
+}
+
+double MeasureRowExact(const TdmVorna& dm, const RowMeasure& row) {
+    double w = 0;
+    const bool hasText = !IsBlank(row.text);
+    if (hasText) AddRun(dm, w, row.typeface, row.style, row.heightIndex, row.text, row.spacing);
+    const bool prefixRun = row.hasPrefix && !IsBlank(row.prefix);
+    if (prefixRun) {
+        AddRun(dm, w, row.typeface, row.style, row.prefixHeightIndex, row.prefix, row.spacing);
+        if (hasText) w = w + row.prefixGap;
+    } else if (row.halves) {
+        const std::string right = Trim(row.rightHalf);
+        if (!Trim(row.text).empty() || !right.empty()) {
+            if (!right.empty()) {
+                for (char c : right)
+                    w = w + RoundHalfEven(
+                                dm.CharAdvance(row.typeface, row.style, row.heightIndex, static_cast<unsigned char>(c)));
+                w = w + static_cast<double>(static_cast<int64_t>(right.size()) - 1) * row.spacing;
+            }
+            w = w + row.halfGap;
+        }
+    }
+    return w;
+}
+
+int32_t MeasureRow(const TdmVorna& dm, const RowMeasure& row) { return WholeMillimetres(MeasureRowExact(dm, row)); }
+
+}  // namespace vorna

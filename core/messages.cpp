@@ -1,0 +1,132 @@
+#include "messages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "files.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+std::u16string DecodeUnits(const unsigned char* bytes, size_t units) {
+    std::u16string s;
+    s.reserve(units);
+    for (size_t i = 0; i < units; ++i)
+        s += static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return s;
+}
+
+void EncodeUnits(const std::u16string& s, unsigned char* bytes) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        bytes[2 * i] = static_cast<unsigned char>(s[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<unsigned char>(s[i] >> 8);
+    }
+}
+
+bool SameFileName(const fs::path& a, const fs::path& b) {
+    return EqualsNoCase(DisplayName(a), DisplayName(b));
+}
+
+}  // namespace
+
+std::string MessageSearchKey(const std::string& key) {
+    std::string k = UpperAscii(Trim(key.substr(0, kMessageKeyUnits)));
+    if (k.size() > kMessageKeyUnits) k.resize(kMessageKeyUnits);
+    return k;
+}
+
+TGestMessaggi::~TGestMessaggi() { Close(); }
+
+bool TGestMessaggi::Open(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    if (file_ && SameFileName(file, name_)) return true;
+    Close();
+    name_ = file;
+    if (fs::is_directory(file, ec) || !(file_ = std::fopen(file.c_str(), "rb"))) {
+        name_.clear();
+        file_ = nullptr;
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
+    if (size < 0) {
+        Close();
+        return false;
+    }
+    count_ = size / static_cast<long>(kMessageRecordSize);  // a partial last record is ignored
+    return true;
+}
+
+void TGestMessaggi::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    name_.clear();
+    count_ = 0;
+}
+
+bool TGestMessaggi::ReadRecord(long index, std::string& key, std::string& text) const {
+    unsigned char rec[kMessageRecordSize];
+    if (std::fseek(file_, index * static_cast<long>(kMessageRecordSize), SEEK_SET) != 0 ||
+        std::fread(rec, 1, sizeof rec, file_) != sizeof rec)
+        return false;
+    text = Trim(Utf16ToCp1252(DecodeUnits(rec, kMessageTextUnits)));
+    key = MessageSearchKey(Trim(Utf16ToCp1252(DecodeUnits(rec + 2 * kMessageTextUnits, kMessageKeyUnits))));
+    return true;
+}
+
+std::string TGestMessaggi::Lookup(const std::string& key) const {
+    const std::string search = MessageSearchKey(key);
+    if (search.empty()) return {};
+    if (!file_) return "E - " + search;
+    long low = 0, high = count_ - 1;
+    while (low <= high) {
+        const long middle = (low + high) / 2;
+        std::string recKey, text;
+        if (!ReadRecord(middle, recKey, text)) break;  // the file shrank under us
+        const int cmp = recKey.compare(search);
+        if (cmp == 0) return text.empty() ? "B - " + search : text;
+        if (cmp < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return "E - " + search;
+}
+
+void WriteLanguageFile(const fs::path& file, std::vector<MessageEntry> entries) {
+    struct Record {
+        std::string sortKey;
+        std::u16string key, text;
+    };
+    std::vector<Record> records;
+    for (const MessageEntry& e : entries) {
+        std::string keyCp, textCp;
+        if (!Utf8ToCp1252Exact(e.key, keyCp)) throw IoError("Key \"" + e.key + "\" has a character outside Windows-1252");
+        if (!Utf8ToCp1252Exact(e.text, textCp))
+            throw IoError("Text of \"" + e.key + "\" has a character outside Windows-1252");
+        if (IsBlank(keyCp)) throw IoError("A message has an empty key");
+        if (keyCp.size() > kMessageKeyUnits) throw IoError("Key \"" + e.key + "\" is longer than 50 characters");
+        if (textCp.size() > kMessageTextUnits)
+            throw IoError("Text of \"" + e.key + "\" is longer than 100 characters");
+        records.push_back({MessageSearchKey(keyCp), Cp1252ToUtf16(keyCp), Cp1252ToUtf16(textCp)});
+    }
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });
+    for (size_t i = 1; i < records.size(); ++i)
+        if (records[i].sortKey == records[i - 1].sortKey)
+            throw IoError("Key \"" + Cp1252ToUtf8(records[i].sortKey) + "\" stands twice");
+    std::string content(records.size() * kMessageRecordSize, '\0');
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto* rec = reinterpret_cast<unsigned char*>(content.data() + i * kMessageRecordSize);
+        EncodeUnits(records[i].text, rec);
+        EncodeUnits(records[i].key, rec + 2 * kMessageTextUnits);
+    }
+    WriteFileAtomically(file, content);
+}
+
+}  // namespace vorna

@@ -1,0 +1,65 @@
+// The message catalogue: every caption and message the operator sees is
+// looked up by a short key in a language file.
+//
+// A language file is a sequence of 300-byte records without header: the
+// text as 100 UTF-16LE code units, then the key as 50 code units, both
+// padded with zeros or blanks. The records are sorted by key after
+// conversion to Windows-1252, trimming and upper-casing of a to z, compared
+// byte by byte. Lookups binary-search the open file and cache nothing.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorna {
+
+constexpr size_t kMessageRecordSize = 300;
+constexpr size_t kMessageTextUnits = 100;
+constexpr size_t kMessageKeyUnits = 50;
+
+class TGestMessaggi {
+public:
+    TGestMessaggi() = default;
+    ~TGestMessaggi();
+    TGestMessaggi(const TGestMessaggi&) = delete;
+    TGestMessaggi& operator=(const TGestMessaggi&) = delete;
+
+    // True when the named file is open afterwards. A file that does not
+    // exist leaves the open one in use; the open file's own name (letter
+    // case aside) keeps it open without reopening.
+    bool Open(const std::filesystem::path& file);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    const std::filesystem::path& FileName() const { return name_; }
+
+    // The text of a key (Windows-1252), "E - KEY" when there is none,
+    // "B - KEY" when its text is blank, the empty text for a blank key.
+    std::string Lookup(const std::string& key) const;
+
+private:
+    bool ReadRecord(long index, std::string& key, std::string& text) const;
+
+    std::filesystem::path name_;
+    std::FILE* file_ = nullptr;
+    long count_ = 0;
+};
+
+// The search form of a key: at most 50 characters, trimmed, a to z
+// upper-cased, again at most 50 characters.
+std::string MessageSearchKey(const std::string& key);
+
+// One entry of a language file to be written; key and text are UTF-8.
+struct MessageEntry {
+    std::string key;
+    std::string text;
+};
+
+// Writes a language file from entries in any order, sorted as lookups
+// expect. Throws IoError for a key or text that is too long, holds a
+// character outside Windows-1252, is blank (keys) or stands twice, and when
+// the file cannot be written.
+void WriteLanguageFile(const std::filesystem::path& file, std::vector<MessageEntry> entries);
+
+}  // namespace vorna

@@ -1,0 +1,107 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "text.h"
+
+namespace vorna {
+
+bool ParseInt(std::string_view text, int32_t& value) {
+    const std::string t = Trim(text);
+    std::string_view s(t);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    int64_t magnitude = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, magnitude, base);
+    if (ec != std::errc() || ptr != end || magnitude < 0) return false;
+    const int64_t v = negative ? -magnitude : magnitude;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+int32_t IntOr(std::string_view text, int32_t fallback) {
+    int32_t v;
+    return ParseInt(text, v) ? v : fallback;
+}
+
+char LocaleDecimalSeparator() {
+    const std::lconv* lc = std::localeconv();
+    if (lc && lc->decimal_point && lc->decimal_point[0] && !lc->decimal_point[1]) return lc->decimal_point[0];
+    return '.';
+}
+
+bool ParsePointReal(std::string_view text, double& value) {
+    const std::string t = Trim(text);
+    std::string_view s(t);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    double v;
+    auto [ptr, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool ParseLocaleReal(std::string_view text, double& value) {
+    const char sep = LocaleDecimalSeparator();
+    if (sep == '.') return ParsePointReal(text, value);
+    // With a comma system "12,5" and "12.5" both mean twelve and a half.
+    if (text.find('.') != std::string_view::npos && text.find(sep) != std::string_view::npos) return false;
+    return ParsePointReal(ReplaceAll(text, std::string(1, sep), "."), value);
+}
+
+std::string FormatLocaleReal(double value) {
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    std::string s(buf, ptr);
+    const char sep = LocaleDecimalSeparator();
+    if (sep != '.') s = ReplaceAll(s, ".", std::string(1, sep));
+    return s;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[400];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "0";
+    std::string s(buf, ptr);
+    // A small negative value that rounds to zero is written without its sign.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+double RoundHalfEven(double value) {
+    const double f = std::floor(value);
+    const double diff = value - f;
+    if (diff < 0.5) return f;
+    if (diff > 0.5) return f + 1;
+    return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+int32_t WholeMillimetres(double value) {
+    const double f = std::trunc(value);
+    const double w = (value - f > 0.5) ? f + 1 : f;
+    if (w >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (w <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(w);
+}
+
+}  // namespace vorna

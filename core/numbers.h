@@ -1,0 +1,42 @@
+// Numbers as the program reads, rounds and writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+// A decimal integer with an optional sign, or hexadecimal after "0x", "0X"
+// or "$"; blanks around it are ignored. False for anything else and for a
+// value outside 32 bits.
+bool ParseInt(std::string_view text, int32_t& value);
+int32_t IntOr(std::string_view text, int32_t fallback);
+
+// The decimal separator of the C library's current locale ('.' when the
+// locale's separator is not a single byte).
+char LocaleDecimalSeparator();
+
+// A real number as the operator types it and as Vorna.ini keeps it: the
+// locale's decimal separator; a point is accepted as well. Blanks around it
+// are ignored; no thousands separators.
+bool ParseLocaleReal(std::string_view text, double& value);
+
+// A real number with "." as decimal separator, whatever the locale.
+bool ParsePointReal(std::string_view text, double& value);
+
+// General decimal form with up to 15 significant digits and the locale's
+// decimal separator: 1 -> "1", 0.975 -> "0,975" on a comma system.
+std::string FormatLocaleReal(double value);
+
+// Fixed decimals with a point, whatever the locale: (12.5, 2) -> "12.50".
+std::string FormatFixed(double value, int decimals);
+
+// Nearest integer, a tie going to the even neighbour (4.5 -> 4, 9.5 -> 10).
+double RoundHalfEven(double value);
+
+// A width in whole millimetres: the fraction is dropped unless it is greater
+// than 0.5 (120.5 -> 120, 120.51 -> 121).
+int32_t WholeMillimetres(double value);
+
+}  // namespace vorna

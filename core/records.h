@@ -1,0 +1,90 @@
+// The records that the catalogue and the composition pass around.
+// Texts are Windows-1252 bytes; lengths are millimetres.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorna {
+
+// One height ("corpo") of a typeface.
+struct TRecCorpi {
+    double dCorpo = 0;        // the height as a number, informational
+    int32_t iAltezzaMM = 0;   // height in mm used for row heights and approach scaling
+    std::string sCorpo;       // "2", "2.5", ...: outline sub-folder and stock key
+};
+
+// One style of a typeface, from Vorna.ini.
+struct TRecStile {
+    std::string sFontStile;  // system font face the editor shows the style in
+    std::string sStile;      // display name, also the stock's style key
+    std::string sDirStile;   // style folder relative to the program folder, with trailing separator
+};
+
+// One kerning pair of a style.
+struct TRecStrette {
+    int32_t iStile = 0;           // style index within the typeface
+    std::string sCoppia;          // the two characters
+    double dAvvicinamento = 0;    // approach in mm at the typeface's first height
+};
+
+// The twelve lines of DEFAULT.SET (lines 3 and 11 are constant).
+struct TRecDefault {
+    int32_t iInterlinea = 0;
+    int32_t iCarattere = 0;
+    int32_t iTipoLastra = 0;
+    int32_t iDimensioniLastra = 0;
+    int32_t iAltezza = 0;
+    int32_t iLarghezza = 0;
+    int32_t iBSup = 0;
+    int32_t iBInf = 0;
+    int32_t iBLat = 0;
+    int32_t iLargDate = 0;
+    // Line 1 as text reads as true ("True" or a nonzero number): the
+    // line-spacing fields are enabled.
+    bool bInterlineaAbilitata = false;
+};
+
+// One inscription row or half-row to print.
+struct TRecRigheStampa {
+    std::string sTesto;
+    int32_t iFont = 0;
+    int32_t iStile = 0;
+    int32_t iCorpo = 0;
+    int32_t iInterspazio = 0;
+    int32_t iAllineamento = 0;  // 0 left, 1 centre, 2 right
+    std::string sPreRiga;
+    int32_t iCorpoPreRiga = -1;
+    int32_t iLargRiga = 0;
+    int32_t iIntRighe = -1;
+    int32_t iIntLinea = 0;
+};
+
+// One date to print (birth first, then death).
+struct TRecDateStampa {
+    std::string sData;
+    int32_t iFont = 0;
+    int32_t iStile = 0;
+    int32_t iCorpo = 0;
+    int32_t iInterspazio = 0;
+    int32_t iIntLinea = 0;
+};
+
+// One row of spacing controls.
+struct TRecInterlinea {
+    int32_t iIntLinea = 0;
+    int32_t iInterspazio = 0;
+    bool bPresente = false;
+};
+
+// One placed character.
+struct TRecStampa {
+    std::string sFileSagoma;
+    double dX = 0;
+    double dY = 0;
+    double dLarghezza = 0;
+    double dAltezza = 0;
+    int32_t iTipo = 1;
+};
+
+}  // namespace vorna

@@ -1,0 +1,148 @@
+#include "stock.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "files.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+bool RowLess(const StockRow& a, const StockRow& b) {
+    if (a.sFont != b.sFont) return a.sFont < b.sFont;
+    if (a.sStile != b.sStile) return a.sStile < b.sStile;
+    return a.sCorpo < b.sCorpo;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// Counters written as numbers even when empty: iVirgola .. iZero.
+constexpr int kNumericCounters = 15;
+
+}  // namespace
+
+const std::array<std::string, kStockCounters>& StockCounterNames() {
+    static const std::array<std::string, kStockCounters> names = [] {
+        std::array<std::string, kStockCounters> n = {"iVirgola", "iPunto", "iMeno", "iPiu",     "iAster",
+                                                     "iUno",     "iDue",   "iTre",  "iQuattro", "iCinque",
+                                                     "iSei",     "iSette", "iOtto", "iNove",    "iZero"};
+        for (int k = 0; k < 26; ++k) n[15 + k] = std::string("i") + static_cast<char>('A' + k);
+        n[41] = "iOAcc";
+        return n;
+    }();
+    return names;
+}
+
+const std::array<char, kStockCounters>& StockCounterChars() {
+    static const std::array<char, kStockCounters> chars = [] {
+        std::array<char, kStockCounters> c{',', '.', '-', '+', '*', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+        for (int k = 0; k < 26; ++k) c[15 + k] = static_cast<char>('A' + k);
+        c[41] = static_cast<char>(0xF2);  // ò
+        return c;
+    }();
+    return chars;
+}
+
+void StockTable::Clear() {
+    rows_.clear();
+    nextInc_ = 1;
+}
+
+size_t StockTable::Append(StockRow row) {
+    row.iAtuoInc = nextInc_++;
+    auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
+    return static_cast<size_t>(rows_.insert(at, std::move(row)) - rows_.begin());
+}
+
+size_t StockTable::Resort(size_t index) {
+    StockRow row = std::move(rows_[index]);
+    rows_.erase(rows_.begin() + static_cast<ptrdiff_t>(index));
+    auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
+    return static_cast<size_t>(rows_.insert(at, std::move(row)) - rows_.begin());
+}
+
+std::optional<size_t> StockTable::Locate(const std::string& font, const std::string& style,
+                                         const std::string& height) const {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const StockRow& r = rows_[i];
+        if (StartsWith(r.sFont, font) && StartsWith(r.sStile, style) && StartsWith(r.sCorpo, height)) return i;
+    }
+    return std::nullopt;
+}
+
+int StockTable::CounterByName(const std::string& name) {
+    const auto& names = StockCounterNames();
+    for (int k = 0; k < kStockCounters; ++k)
+        if (EqualsNoCase(names[k], name)) return k;
+    return -1;
+}
+
+int StockCounterFor(unsigned char c) {
+    switch (c) {
+        case ',': return 0;
+        case '.': return 1;
+        case '-': return 2;
+        case '+': return 3;
+        case '*': return 4;
+        case '0': return 14;
+        case 0xF2:  // ò
+        case 0xD2:  // Ò: the editor upper-cases, so an ò piece arrives as Ò
+            return 41;
+        default: break;
+    }
+    if (c >= '1' && c <= '9') return 5 + (c - '1');
+    if (c <= ' ') return -1;
+    return StockTable::CounterByName(std::string("i") + static_cast<char>(c));
+}
+
+std::string StockFieldFor(unsigned char c) {
+    const int k = StockCounterFor(c);
+    return k < 0 ? std::string() : StockCounterNames()[k];
+}
+
+void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,
+                   std::vector<std::string>& minimums) {
+    table.Clear();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    for (const std::string& line : SplitLines(content)) {
+        const std::vector<std::string> f = SplitFields("|", line);
+        if (f.size() < static_cast<size_t>(kStockFileFields)) continue;
+        StockRow row;
+        row.sFont = f[0];
+        if (UpperAscii(f[0]) == "QTAMIN") {
+            row.sFont = qtaMinCaption;
+            for (int k = 0; k < kStockCounters; ++k) minimums.push_back(f[3 + k]);
+        }
+        row.sStile = f[1];
+        row.sCorpo = f[2];
+        for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
+        table.Append(std::move(row));
+    }
+}
+
+void SaveStockFile(const fs::path& file, const std::string& qtaMinCaption, const StockTable& table) {
+    std::string content;
+    for (const StockRow& r : table.Rows()) {
+        content += r.sFont == qtaMinCaption ? std::string("QtaMin") : r.sFont;
+        content += "|" + r.sStile + "|" + r.sCorpo;
+        for (int k = 0; k < kStockCounters; ++k) {
+            content += '|';
+            if (r.counters[k])
+                content += std::to_string(*r.counters[k]);
+            else if (k < kNumericCounters)
+                content += '0';
+        }
+        content += "\r\n";
+    }
+    WriteFileAtomically(file, content);
+}
+
+}  // namespace vorna

@@ -1,0 +1,83 @@
+// The character stock: one row per typeface, style and height with 42
+// counters of pieces, kept sorted by the three names, and the stock file
+// Scorta.maz that holds it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorna {
+
+constexpr int kStockCounters = 42;
+constexpr int kStockFileFields = 3 + kStockCounters;
+
+// Counter field names in file order: iVirgola .. iZero, iA .. iZ, iOAcc.
+const std::array<std::string, kStockCounters>& StockCounterNames();
+// The character each counter counts (Windows-1252), in the same order.
+const std::array<char, kStockCounters>& StockCounterChars();
+
+struct StockRow {
+    int32_t iAtuoInc = 0;  // row number given on insertion; not stored in the file
+    std::string sFont;     // up to 25 characters
+    std::string sStile;    // up to 20 characters
+    std::string sCorpo;    // up to 20 characters
+    // A counter may be empty (cleared in the stock window); it then counts as 0.
+    std::array<std::optional<int32_t>, kStockCounters> counters{};
+
+    int32_t Count(int counter) const { return counters[counter].value_or(0); }
+};
+
+// The in-memory stock table. Rows stay in ascending byte order of sFont,
+// sStile and sCorpo; rows with the same three names keep their insertion
+// order.
+class StockTable {
+public:
+    void Clear();
+    size_t Size() const { return rows_.size(); }
+    const StockRow& Row(size_t index) const { return rows_[index]; }
+    StockRow& Row(size_t index) { return rows_[index]; }
+    const std::vector<StockRow>& Rows() const { return rows_; }
+
+    // Adds a row at its sorted place and returns that place.
+    size_t Append(StockRow row);
+    // After a name of a row was changed: moves it to its sorted place, which is returned.
+    size_t Resort(size_t index);
+
+    // The first row, in table order, whose three names begin with the given
+    // values (case-sensitive); nothing when none does.
+    std::optional<size_t> Locate(const std::string& font, const std::string& style, const std::string& height) const;
+
+    // A counter by its field name, without regard to case ("ia" and "IA"
+    // give iA); -1 when no counter has that name.
+    static int CounterByName(const std::string& name);
+
+private:
+    std::vector<StockRow> rows_;
+    int32_t nextInc_ = 1;
+};
+
+// The counter that takes a character, or -1 (blanks, control characters
+// and characters without a piece). Both ò and Ò draw on iOAcc.
+int StockCounterFor(unsigned char character);
+// The counter's field name, or the empty text.
+std::string StockFieldFor(unsigned char character);
+
+// Reads a stock file into `table` (emptied first). Lines with fewer than 45
+// fields are skipped; from longer lines the first 45 are taken. A counter
+// that is not a number reads as 0. The row whose first field is "QtaMin" (in
+// any case) gets `qtaMinCaption` as its typeface name, and its 42 counters
+// as text go to `minimums`. A missing file gives an empty stock. Throws
+// IoError when the file exists but cannot be read.
+void LoadStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, StockTable& table,
+                   std::vector<std::string>& minimums);
+
+// Writes every row in table order, fields joined by "|", lines ended by
+// CR LF; the row whose typeface is `qtaMinCaption` is written as "QtaMin".
+// The old file is replaced only when the new one is complete; throws IoError.
+void SaveStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, const StockTable& table);
+
+}  // namespace vorna

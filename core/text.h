@@ -1,0 +1,65 @@
+// Text helpers of the core.
+//
+// Every text the core holds is a std::string of Windows-1252 bytes, as the
+// program's files are. Conversion to and from UTF-8 happens only at the
+// edges (command line, windows, file names).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorna {
+
+// Windows-1252 byte -> Unicode code point. The five undefined bytes
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value.
+char32_t Cp1252ToUnicode(unsigned char byte);
+
+// Unicode code point -> Windows-1252 byte; false when the code point has no
+// byte in the code page.
+bool UnicodeToCp1252(char32_t cp, unsigned char& byte);
+
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// Characters without a Windows-1252 byte become '?'. Malformed UTF-8 bytes
+// are taken one by one as '?' as well.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// Same as Utf8ToCp1252, but reports whether every character had a byte.
+bool Utf8ToCp1252Exact(std::string_view utf8, std::string& out);
+
+// UTF-16 code units (already decoded from their bytes) -> Windows-1252.
+std::string Utf16ToCp1252(const std::u16string& units);
+std::u16string Cp1252ToUtf16(std::string_view cp1252);
+bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
+
+// Removes leading and trailing blanks and control characters (every byte
+// up to and including the space).
+std::string Trim(std::string_view s);
+bool IsBlank(std::string_view s);  // Trim(s) is empty
+
+// Upper-cases a to z only; every other byte stays.
+std::string UpperAscii(std::string_view s);
+char UpperAscii(char c);
+
+// Upper-cases a text as the inscription edits do: a to z and the accented
+// small letters of Windows-1252 (à -> À, ò -> Ò, ...).
+std::string UpperCp1252(std::string_view s);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);  // ASCII rule
+
+// Splits at a separator into trimmed pieces. A blank text, or a text that is
+// the separator alone, gives one empty piece; a trailing separator gives a
+// trailing empty piece.
+std::vector<std::string> SplitFields(std::string_view separator, std::string_view text);
+
+// Every occurrence of `from` replaced by `to`, case-sensitive; an empty
+// `from` leaves the text as it is.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Splits file content into lines; CR LF, bare LF and bare CR all end a line.
+// A last line without an ending is kept; a final line ending adds no empty line.
+std::vector<std::string> SplitLines(std::string_view content);
+
+}  // namespace vorna

@@ -1,0 +1,85 @@
+// Fills the style directories of a program directory for the demo
+// catalogue: for every style named in its Vorna.ini, one subdirectory per
+// height of the style's typeface and, unless the style already has one, a
+// kerning-pair file STRETTE.VRN made from a readable source.
+//
+//   vorna-democatalogue PROGRAM_DIR KERNING_SOURCES_DIR
+//
+// A kerning source is named after the style directory with its separators
+// turned into "-" ("Romano\Classico\" -> Romano-Classico.txt) and holds one
+// "PAIR = approach" per line (UTF-8, approach in mm with a point); blank
+// lines and lines starting with "#" are skipped.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "advances.h"
+#include "catalogue.h"
+#include "datamodule.h"
+#include "files.h"
+#include "inifile.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+using namespace vorna;
+
+namespace {
+
+std::vector<TRecStrette> ReadKerningSource(const fs::path& source, int32_t style) {
+    std::string content, error;
+    if (!ReadWholeFile(source, content, &error)) throw IoError(error);
+    std::vector<TRecStrette> pairs;
+    int number = 0;
+    for (const std::string& raw : SplitLines(content)) {
+        ++number;
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        double approach = 0;
+        const std::string pair = eq == std::string::npos ? std::string() : Utf8ToCp1252(Trim(line.substr(0, eq)));
+        if (pair.size() != 2 || !ParsePointReal(line.substr(eq + 1), approach))
+            throw IoError(DisplayName(source) + ":" + std::to_string(number) + ": expected \"PAIR = approach\"");
+        pairs.push_back({style, pair, approach});
+    }
+    return pairs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vorna-democatalogue PROGRAM_DIR KERNING_SOURCES_DIR\n");
+        return 2;
+    }
+    const fs::path program = argv[1], sources = argv[2];
+    try {
+        const IniFile ini(ResolvePath(program, "Vorna.ini"));
+        const bool customised = ini.ReadInteger("Vorna", "Personalizzazione", 0) != 0;
+        const int32_t typefaces = ini.ReadInteger("Font", "NFont", 0);
+        for (int32_t n = 1; n <= typefaces; ++n) {
+            const int slot = TdmVorna::SlotOf(ini.ReadString("Font", "TipoFont" + std::to_string(n), ""));
+            if (slot < 0) continue;
+            const std::string section = slot == 0 ? "TipoFont1" : "TipoFont2";
+            const int32_t styles = ini.ReadInteger(section, "NStili", 0);
+            for (int32_t m = 1; m <= styles; ++m) {
+                const std::string dir = ini.ReadString(section, "DirStile" + std::to_string(m), "");
+                const fs::path styleDir = ResolvePath(program, dir);
+                for (const TRecCorpi& h : HeightList(slot, customised)) fs::create_directories(styleDir / h.sCorpo);
+                const fs::path kerning = ResolvePath(program, dir + "STRETTE.VRN");
+                std::string sourceName = ReplaceAll(ReplaceAll(Trim(dir), "\\", "-"), "/", "-");
+                while (!sourceName.empty() && sourceName.back() == '-') sourceName.pop_back();
+                const fs::path source = sources / (Cp1252ToUtf8(sourceName) + ".txt");
+                std::error_code ec;
+                if (!fs::exists(kerning, ec) && fs::exists(source, ec))
+                    SaveKerningFile(kerning, ReadKerningSource(source, m - 1));
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vorna-democatalogue: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
