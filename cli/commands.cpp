@@ -54,12 +54,12 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
     bool onlyWords = false;
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (onlyWords || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-            a.words.push_back(arg);
+        if (!onlyWords && arg == "--") {
+            onlyWords = true;
             continue;
         }
-        if (arg == "--") {
-            onlyWords = true;
+        if (onlyWords || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            a.words.push_back(arg);
             continue;
         }
         const std::string name = arg.substr(2);

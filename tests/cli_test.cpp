@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "commands.h"
+#include "fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::ProgramDir;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunCli(const std::vector<std::string>& args, const fs::path& dir = VORNA_DEMO_PROGRAM_DIR) {
+    std::ostringstream out, err;
+    const int status = cli::Run(args, dir, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CliMeasure, PrintsTheGaugeWidthOfTheDemoCatalogue) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "--spacing", "3", " A"}, "54\n"},
+        // Romano Classico has the pair AV of 2.2 mm at 22 mm: 62 - 3.2.
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "--spacing", "3", "AV"}, "59\n"},
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "--spacing", "3", "--exact", "AV"}, "58.8000\n"},
+        {{"measure", "--exact", "--font", "0", "--style", "0", "--height", "2", "--spacing", "3", "av"}, "58.8000\n"},
+        // The spacing defaults to 6.
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "AB"}, "61\n"},
+        {{"measure", "--font", "0", "--style", "0", "--height", "5", "--spacing", "0", "\xC3\xB2"}, "38\n"},  // ò -> Ò
+        {{"measure", "--font", "1", "--style", "0", "--height", "3", "--spacing", "0", "W"}, "46\n"},
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "--prefix", "di", "--prefix-height", "1",
+          "--prefix-gap", "20", "ANNI"},
+         "170\n"},
+        {{"measure", "--font", "0", "--style", "0", "--height", "2", "--", "--"}, "52\n"},  // "--" ends the options
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CliLookup, PrintsTheTextOfTheConfiguredLanguage) {
+    const Result plain = RunCli({"lookup", "font"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_FALSE(plain.out.empty());
+    EXPECT_NE(plain.out.rfind("E - ", 0), 0u);
+    EXPECT_EQ(RunCli({"lookup", "  FONT  "}).out, plain.out);
+    EXPECT_EQ(RunCli({"lookup", "NonEsiste"}).out, "E - NONESISTE\n");
+
+    ProgramDir p;  // texts come out as UTF-8
+    EXPECT_EQ(RunCli({"lookup", "--dir", p.Path().string(), "QtaMin"}).out, "Qtà minima\n");
+}
+
+TEST(CliErrors, BadArgumentsGiveOneLineAndStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"compose"},
+        {"measure", "--style", "0", "--height", "2", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "due", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "0x2", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2", "A", "B"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2", "--color", "red", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2", "--spacing"},
+        {"measure", "--font", "0", "--font", "1", "--style", "0", "--height", "2", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2", "--prefix-height", "1", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "2", "--prefix", "DI", "A"},
+        {"measure", "--font", "2", "--style", "0", "--height", "2", "A"},
+        {"measure", "--font", "1", "--style", "1", "--height", "2", "A"},
+        {"measure", "--font", "1", "--style", "0", "--height", "4", "A"},
+        {"measure", "--font", "0", "--style", "0", "--height", "-1", "A"},
+        {"lookup"},
+        {"lookup", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        const Result r = RunCli(args);
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(r.status, 2) << joined;
+        EXPECT_EQ(r.out, "") << joined;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("vorna-cli: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(CliErrors, AProgramDirectoryWithoutItsLanguageFileEndsWithStatus1) {
+    ProgramDir p({"[Vorna]", "dbMessaggi=VORNA.DEU"});
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"lookup", "--dir", p.Path().string(), "Font"},
+             {"measure", "--dir", p.Path().string(), "--font", "0", "--style", "0", "--height", "0", "A"}}) {
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error #1: Language file not found\n");
+    }
+}
+
+TEST(CliErrors, AnUnreadableKerningFileNamesTheFile) {
+    ProgramDir p;
+    fs::create_directories(p.Path() / "Romano/Classico/STRETTE.VRN/x");
+    const Result r = RunCli({"lookup", "--dir", p.Path().string(), "Font"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("STRETTE.VRN"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vorna

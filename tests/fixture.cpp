@@ -1,0 +1,71 @@
+#include "fixture.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vorna::test {
+
+TempDir::TempDir() {
+    std::string templ = (fs::temp_directory_path() / "vorna-test-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary directory");
+    path_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+std::vector<std::string> ProgramDir::DefaultIni() {
+    return {"[Vorna]",         "dbMessaggi=VORNA.ITA",     "Personalizzazione=0", "[Font]",
+            "NFont=2",         "TipoFont1=Romano",         "TipoFont2=Mirage",    "[TipoFont1]",
+            "NStili=2",        "Stile1=Classico",          "FontStile1=Serif",    "DirStile1=Romano\\Classico\\",
+            "Stile2=Lapidario", "FontStile2=Serif",        "DirStile2=Romano\\Lapidario\\", "[TipoFont2]",
+            "NStili=1",        "Stile1=Bastone",           "FontStile1=Sans",     "DirStile1=Mirage\\Bastone\\"};
+}
+
+std::vector<MessageEntry> ProgramDir::DefaultMessages() {
+    return {{"Font", "Carattere"}, {"Stile", "Stile"}, {"Corpo", "Corpo"}, {"Car", "Carattere"},
+            {"QtaMin", "Qtà minima"}, {"NOMAG", "Nessuna scorta per questo carattere"}, {"Vuoto", ""}};
+}
+
+ProgramDir::ProgramDir(const std::vector<std::string>& iniLines, const std::vector<MessageEntry>& messages) {
+    WriteFile(dir / "Vorna.ini", CrLf(iniLines));
+    WriteLanguageFile(dir / "VORNA.ITA", messages);
+}
+
+LocaleScope::LocaleScope(const char* name) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current ? current : "C";
+    ok_ = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+LocaleScope::~LocaleScope() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+}  // namespace vorna::test

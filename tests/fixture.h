@@ -1,0 +1,58 @@
+// Test fixtures: a private temporary directory per test, and a small
+// program directory made in it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+
+namespace vorna::test {
+
+// A fresh directory that is removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& file);
+// Joins lines with CR LF after each.
+std::string CrLf(const std::vector<std::string>& lines);
+
+// A program directory with a Vorna.ini (from `iniLines`, or a default one
+// naming Romano with two styles and Mirage with one) and a language file
+// VORNA.ITA holding `messages` (UTF-8).
+struct ProgramDir {
+    TempDir dir;
+    explicit ProgramDir(const std::vector<std::string>& iniLines = DefaultIni(),
+                        const std::vector<MessageEntry>& messages = DefaultMessages());
+    std::filesystem::path Path() const { return dir.Path(); }
+
+    static std::vector<std::string> DefaultIni();
+    static std::vector<MessageEntry> DefaultMessages();
+};
+
+// Temporarily switches LC_ALL; restores the previous locale on destruction.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name);
+    ~LocaleScope();
+    bool Ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_;
+};
+
+}  // namespace vorna::test

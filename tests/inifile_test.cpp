@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "fixture.h"
+#include "inifile.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::LocaleScope;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(t / "Vorna.ini",
+                  "; configuration\r\n"
+                  "[Vorna]\r\n"
+                  "dbMessaggi = VORNA.ITA \r\n"
+                  "Personalizzazione=1\r\n"
+                  "Vuoto=\r\n"
+                  "Hex=0x1F\r\n"
+                  "Parola=dieci\r\n"
+                  "Doppio=primo\r\n"
+                  "Doppio=secondo\r\n"
+                  "\n"
+                  "  [ font ]\n"
+                  "NFont=2\n"
+                  "TipoFont1=Romano\n"
+                  "[Fattori di Scala]\r\n"
+                  "FattScalaX=0.98\r\n");
+    }
+    TempDir t;
+};
+
+TEST_F(IniFileTest, ReadsKeysWithoutRegardToCaseOrBlanks) {
+    const IniFile ini(t / "Vorna.ini");
+    EXPECT_EQ(ini.ReadString("vorna", "DBMESSAGGI", "xxx"), "VORNA.ITA");
+    EXPECT_EQ(ini.ReadString("Font", "tipofont1", ""), "Romano");
+    EXPECT_EQ(ini.ReadInteger("FONT", "NFont", 0), 2);
+    EXPECT_EQ(ini.ReadString("Vorna", "Doppio", ""), "primo");
+    EXPECT_EQ(ini.ReadString("Vorna", "NFont", "none"), "none");  // keys belong to their section
+}
+
+TEST_F(IniFileTest, FallsBackToTheCallersDefault) {
+    const IniFile ini(t / "Vorna.ini");
+    EXPECT_EQ(ini.ReadString("Vorna", "Missing", "xxx"), "xxx");
+    EXPECT_EQ(ini.ReadString("Vorna", "Vuoto", "xxx"), "");  // present but empty text
+    EXPECT_EQ(ini.ReadInteger("Vorna", "Vuoto", 7), 7);      // empty number
+    EXPECT_EQ(ini.ReadInteger("Vorna", "Parola", 7), 7);     // not a number
+    EXPECT_EQ(ini.ReadInteger("Vorna", "Hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("Nessuna", "NFont", -1), -1);
+    EXPECT_EQ(ini.ReadFloat("Fattori di Scala", "FattScalaY", 1.0), 1.0);
+    EXPECT_EQ(ini.ReadFloat("Vorna", "Parola", 1.0), 1.0);
+}
+
+TEST_F(IniFileTest, AMissingFileReadsAsEmpty) {
+    const IniFile ini(t / "none.ini");
+    EXPECT_EQ(ini.ReadString("Vorna", "dbMessaggi", "xxx"), "xxx");
+    EXPECT_EQ(ini.ReadInteger("Font", "NFont", 0), 0);
+}
+
+TEST_F(IniFileTest, CutsValuesAt2047Characters) {
+    WriteFile(t / "long.ini", "[S]\r\nK=" + std::string(3000, 'v') + "\r\n");
+    EXPECT_EQ(IniFile(t / "long.ini").ReadString("S", "K", "").size(), 2047u);
+}
+
+TEST_F(IniFileTest, WritingChangesOneLineAndKeepsTheRest) {
+    IniFile ini(t / "Vorna.ini");
+    const std::string before = ReadFile(t / "Vorna.ini");
+    ini.WriteString("VORNA", "dbmessaggi", "VORNA.DEU");
+    std::string expected = before;
+    expected.replace(expected.find("dbMessaggi = VORNA.ITA "), 23, "dbmessaggi=VORNA.DEU");
+    // Lines that ended with a bare LF are written back with CR LF.
+    expected = ReplaceAll(ReplaceAll(expected, "\r\n", "\n"), "\n", "\r\n");
+    EXPECT_EQ(ReadFile(t / "Vorna.ini"), expected);
+    EXPECT_EQ(ini.ReadString("Vorna", "dbMessaggi", ""), "VORNA.DEU");
+    EXPECT_EQ(IniFile(t / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.DEU");
+}
+
+TEST_F(IniFileTest, WritingAddsMissingKeysAndSections) {
+    IniFile ini(t / "Vorna.ini");
+    ini.WriteString("Font", "TipoFont2", "Mirage");
+    ini.WriteFloat("Calibrazione", "Prova", 1.5);
+    const IniFile again(t / "Vorna.ini");
+    EXPECT_EQ(again.ReadString("Font", "TipoFont2", ""), "Mirage");
+    EXPECT_EQ(again.ReadString("Font", "TipoFont1", ""), "Romano");
+    EXPECT_EQ(again.ReadFloat("Calibrazione", "Prova", 0), 1.5);
+    // The new key stands inside its section, before the next one.
+    const std::string text = ReadFile(t / "Vorna.ini");
+    EXPECT_LT(text.find("TipoFont2=Mirage"), text.find("[Fattori di Scala]"));
+
+    IniFile fresh(t / "new.ini");
+    fresh.WriteString("Vorna", "dbMessaggi", "VORNA.ENU");
+    EXPECT_EQ(ReadFile(t / "new.ini"), CrLf({"[Vorna]", "dbMessaggi=VORNA.ENU"}));
+}
+
+TEST_F(IniFileTest, ScaleFactorsRoundTripOnACommaSystem) {
+    LocaleScope comma("it_IT.UTF-8");
+    ASSERT_TRUE(comma.Ok()) << "the comma locale it_IT.UTF-8 is missing; ./test.sh generates it";
+    IniFile ini(t / "Vorna.ini");
+    ini.WriteFloat("Fattori di Scala", "FattScalaX", 0.9873);
+    EXPECT_NE(ReadFile(t / "Vorna.ini").find("FattScalaX=0,9873\r\n"), std::string::npos);
+    EXPECT_EQ(IniFile(t / "Vorna.ini").ReadFloat("Fattori di Scala", "FattScalaX", 1.0), 0.9873);
+}
+
+TEST_F(IniFileTest, AFailedWriteRaisesTheErrorAndChangesNothing) {
+    fs::create_directories(t / "Blocked.ini/inside");  // a directory in the way
+    IniFile blocked(t / "Blocked.ini");
+    try {
+        blocked.WriteString("Vorna", "dbMessaggi", "VORNA.DEU");
+        FAIL() << "the write must fail";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (t / "Blocked.ini").string());
+    }
+    EXPECT_EQ(blocked.ReadString("Vorna", "dbMessaggi", "xxx"), "xxx");
+    EXPECT_TRUE(fs::is_directory(t / "Blocked.ini/inside"));
+}
+
+}  // namespace
+}  // namespace vorna

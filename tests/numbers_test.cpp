@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "numbers.h"
+
+namespace vorna {
+namespace {
+
+using test::LocaleScope;
+
+TEST(RoundHalfEven, SendsTiesToTheEvenNeighbour) {
+    const std::pair<double, double> cases[] = {{4.5, 4},   {9.5, 10},  {0.5, 0},   {1.5, 2},   {29.18, 29},
+                                               {29.56, 30}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {72.5, 72},
+                                               {73.5, 74},  {2.49, 2}, {2.51, 3},  {0, 0}};
+    for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
+}
+
+TEST(WholeMillimetres, DropsAFractionOfExactlyOneHalf) {
+    const std::pair<double, int32_t> cases[] = {{120.5, 120}, {120.51, 121}, {523.5, 523}, {523.51, 524},
+                                                {0, 0},       {59.09, 59},   {800, 800},   {0.4999, 0}};
+    for (auto [in, out] : cases) EXPECT_EQ(WholeMillimetres(in), out) << in;
+}
+
+TEST(ParseInt, ReadsDecimalAndHexadecimalAndRefusesTheRest) {
+    const std::pair<const char*, int32_t> good[] = {{"0", 0},      {"42", 42},        {"-7", -7},
+                                                    {" 12 ", 12},  {"+3", 3},         {"0x1F", 31},
+                                                    {"0X10", 16},  {"$ff", 255},      {"-2147483648", INT32_MIN},
+                                                    {"2147483647", INT32_MAX}};
+    for (auto [in, out] : good) {
+        int32_t v = -1;
+        EXPECT_TRUE(ParseInt(in, v)) << in;
+        EXPECT_EQ(v, out) << in;
+    }
+    for (const char* bad : {"", " ", "abc", "12a", "1.5", "1,5", "2147483648", "--1", "0x", "- 1", "1 2"}) {
+        int32_t v = 99;
+        EXPECT_FALSE(ParseInt(bad, v)) << bad;
+        EXPECT_EQ(IntOr(bad, -3), -3) << bad;
+    }
+}
+
+TEST(FormatFixed, AlwaysUsesAPointAndRoundsToTheDecimalsAsked) {
+    LocaleScope comma("it_IT.UTF-8");
+    ASSERT_TRUE(comma.Ok()) << "the comma locale it_IT.UTF-8 is missing; ./test.sh generates it";
+    EXPECT_EQ(FormatFixed(12.5, 2), "12.50");
+    EXPECT_EQ(FormatFixed(600, 2), "600.00");
+    EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(FormatFixed(-1.239, 2), "-1.24");
+    EXPECT_EQ(FormatFixed(59.381818, 4), "59.3818");
+}
+
+// Reals typed by the operator and kept in Vorna.ini use the locale's separator.
+struct LocaleCase {
+    const char* locale;
+    char separator;
+    const char* written;  // FormatLocaleReal(0.975)
+};
+
+TEST(LocaleReal, FollowsTheDecimalSeparatorOfTheCurrentLocale) {
+    const LocaleCase cases[] = {{"C", '.', "0.975"}, {"en_US.UTF-8", '.', "0.975"}, {"it_IT.UTF-8", ',', "0,975"}};
+    for (const auto& c : cases) {
+        LocaleScope scope(c.locale);
+        ASSERT_TRUE(scope.Ok()) << "locale " << c.locale << " is missing; ./test.sh generates it";
+        EXPECT_EQ(LocaleDecimalSeparator(), c.separator) << c.locale;
+        EXPECT_EQ(FormatLocaleReal(0.975), c.written) << c.locale;
+        EXPECT_EQ(FormatLocaleReal(1.0), "1") << c.locale;
+        double v = 0;
+        ASSERT_TRUE(ParseLocaleReal(c.written, v)) << c.locale;
+        EXPECT_EQ(v, 0.975);
+        // Twelve and a half written with a point reads on every system.
+        ASSERT_TRUE(ParseLocaleReal("12.5", v)) << c.locale;
+        EXPECT_EQ(v, 12.5);
+        EXPECT_FALSE(ParseLocaleReal("word", v)) << c.locale;
+        EXPECT_FALSE(ParseLocaleReal("", v)) << c.locale;
+        EXPECT_FALSE(ParseLocaleReal("inf", v)) << c.locale;
+    }
+}
+
+TEST(LocaleReal, ACommaIsNoSeparatorOnAPointSystem) {
+    LocaleScope point("C");
+    double v = 0;
+    EXPECT_FALSE(ParseLocaleReal("12,5", v));
+    LocaleScope comma("it_IT.UTF-8");
+    ASSERT_TRUE(comma.Ok());
+    ASSERT_TRUE(ParseLocaleReal("12,5", v));
+    EXPECT_EQ(v, 12.5);
+    EXPECT_FALSE(ParseLocaleReal("1.000,5", v));  // no thousands separators
+}
+
+TEST(LocaleReal, KeepsFifteenSignificantDigits) {
+    LocaleScope point("C");
+    EXPECT_EQ(FormatLocaleReal(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(FormatLocaleReal(-1.5), "-1.5");
+    double v;
+    ASSERT_TRUE(ParseLocaleReal(FormatLocaleReal(0.9871234), v));
+    EXPECT_EQ(v, 0.9871234);
+}
+
+}  // namespace
+}  // namespace vorna
