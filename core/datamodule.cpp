@@ -126,15 +126,16 @@ double TdmVorna::PairApproach(int32_t typeface, int32_t style, int32_t heightInd
     if (typeface != 0 && typeface != 1) return 0;
     const auto& heights = Corpi(typeface);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
-    double result = 0;
-    for (const TRecStrette& p : Strette(typeface)) {
-        if (p.iStile == style && p.sCoppia == pair) {
-            const double scale = static_cast<double>(heights[static_cast<size_t>(heightIndex)].iAltezzaMM) /
-                                 static_cast<double>(heights[0].iAltezzaMM);
-            result = p.dAvvicinamento * scale;  // the last matching entry wins
-        }
-    }
-    return result;
+    if (pair.size() != 2) return 0;
+    // The whole list is walked: the last matching entry wins.
+    const TRecStrette* match = nullptr;
+    for (const TRecStrette& p : Strette(typeface))
+        if (p.iStile == style && p.sCoppia.size() == 2 && p.sCoppia[0] == pair[0] && p.sCoppia[1] == pair[1])
+            match = &p;
+    if (!match) return 0;
+    const double scale = static_cast<double>(heights[static_cast<size_t>(heightIndex)].iAltezzaMM) /
+                         static_cast<double>(heights[0].iAltezzaMM);
+    return match->dAvvicinamento * scale;
 }
 
 int32_t TdmVorna::AutoLineSpacing() {

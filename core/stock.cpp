@@ -56,14 +56,16 @@ void StockTable::Clear() {
 size_t StockTable::Append(StockRow row) {
     row.iAtuoInc = nextInc_++;
     auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
-    return static_cast<size_t>(rows_.insert(at, std::move(row)) - rows_.begin());
+    const auto inserted = rows_.insert(at, std::move(row));
+    return static_cast<size_t>(inserted - rows_.begin());
 }
 
 size_t StockTable::Resort(size_t index) {
     StockRow row = std::move(rows_[index]);
     rows_.erase(rows_.begin() + static_cast<ptrdiff_t>(index));
     auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
-    return static_cast<size_t>(rows_.insert(at, std::move(row)) - rows_.begin());
+    const auto inserted = rows_.insert(at, std::move(row));
+    return static_cast<size_t>(inserted - rows_.begin());
 }
 
 std::optional<size_t> StockTable::Locate(const std::string& font, const std::string& style,

@@ -1,0 +1,671 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "datamodule.h"
+#include "files.h"
+#include "fixture.h"
+#include "records.h"
+#include "stock.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ProgramDir;
+using test::ReadFile;
+using test::WriteFile;
+
+// The characters of the counters in the order of the file's fields 3 to 44;
+// the position of a character here is the index of its counter.
+const std::string kFileOrder = std::string(",.-+*1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ") + '\xF2';
+
+const std::string kQtaMinCaption = Utf8ToCp1252("Qtà minima");
+const std::string kNoStockText = Utf8ToCp1252("Nessuna scorta per questo carattere");
+
+int CounterOf(char c) {
+    const size_t at = kFileOrder.find(c);
+    EXPECT_NE(at, std::string::npos) << "no counter for " << c;
+    return static_cast<int>(at);
+}
+
+// 42 counter fields, all the same text.
+std::vector<std::string> Fields(const std::string& value) {
+    return std::vector<std::string>(kStockCounters, value);
+}
+
+// The counter fields "1", "2", ..., "42": every field tells its own position.
+std::vector<std::string> Sequence() {
+    std::vector<std::string> f;
+    for (int k = 1; k <= kStockCounters; ++k) f.push_back(std::to_string(k));
+    return f;
+}
+
+std::string StockLine(const std::string& font, const std::string& style, const std::string& height,
+                      const std::vector<std::string>& counters) {
+    std::string line = font + "|" + style + "|" + height;
+    for (const std::string& c : counters) line += "|" + c;
+    return line;
+}
+
+// A row as one readable line; an empty counter shows as an empty field.
+std::string Show(const StockRow& r) {
+    std::string s = r.sFont + "|" + r.sStile + "|" + r.sCorpo;
+    for (const auto& c : r.counters) s += "|" + (c ? std::to_string(*c) : std::string());
+    return s;
+}
+
+std::vector<std::string> Show(const StockTable& t) {
+    std::vector<std::string> rows;
+    for (const StockRow& r : t.Rows()) rows.push_back(Show(r));
+    return rows;
+}
+
+const StockRow* FindRow(const StockTable& t, const std::string& font, const std::string& style,
+                        const std::string& height) {
+    for (const StockRow& r : t.Rows())
+        if (r.sFont == font && r.sStile == style && r.sCorpo == height) return &r;
+    return nullptr;
+}
+
+std::vector<std::string> DirectoryEntries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StockStore : public ::testing::Test {
+protected:
+    fs::path StockPath() const { return prog.Path() / "Scorta.maz"; }
+    void WriteStock(const std::string& bytes) { WriteFile(StockPath(), bytes); }
+    std::unique_ptr<TdmVorna> Open() const { return std::make_unique<TdmVorna>(prog.Path()); }
+
+    ProgramDir prog;
+};
+
+// --- loading ---
+
+class QtaMinSpelling : public StockStore, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(QtaMinSpelling, IsRecognisedShownWithItsCaptionAndWrittenBackAsQtaMin) {
+    std::vector<std::string> minimums = Sequence();
+    minimums.back() = "";  // a minimum cleared in the stock window
+    WriteStock(CrLf({StockLine("Romano", "Classico", "2", Fields("10")),
+                     StockLine(GetParam(), "Classico", "2", minimums)}));
+    auto dm = Open();
+
+    ASSERT_EQ(dm->tbMag.Size(), 2u);
+    const StockRow* q = FindRow(dm->tbMag, kQtaMinCaption, "Classico", "2");
+    ASSERT_NE(q, nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+    EXPECT_EQ(q->Count(CounterOf(',')), 1);
+    EXPECT_EQ(q->Count(CounterOf('A')), 16);
+    EXPECT_EQ(q->Count(CounterOf('\xF2')), 0);
+    // The minimums stay text, the empty one included; only the QtaMin row adds to them.
+    EXPECT_EQ(dm->lstQtaMin, minimums);
+
+    // Loading again starts the minimums afresh.
+    dm->LoadStock();
+    EXPECT_EQ(dm->lstQtaMin, minimums);
+
+    // The empty minimum was read as 0 and is written as 0.
+    std::vector<std::string> written = minimums;
+    written.back() = "0";
+    dm->SaveStock();
+    EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("QtaMin", "Classico", "2", written),
+                                           StockLine("Romano", "Classico", "2", Fields("10"))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyLetterCase, QtaMinSpelling, ::testing::Values("QtaMin", "QTAMIN", "qtamin", "qTAmIN"),
+                         [](const auto& info) { return info.param; });
+
+TEST_F(StockStore, LoadingSkipsShortLinesAndReadsTheFirst45FieldsOfLongerOnes) {
+    const std::vector<std::string> all = Sequence();
+    const std::vector<std::string> short41(all.begin(), all.end() - 1);
+    std::vector<std::string> long43 = all;
+    long43.push_back("999");
+    const struct {
+        const char* what;
+        std::string line;
+        bool loaded;
+    } cases[] = {
+        {"44 fields", StockLine("Romano", "Classico", "2", short41), false},
+        {"45 fields", StockLine("Romano", "Classico", "2", all), true},
+        {"46 fields", StockLine("Romano", "Classico", "2", long43), true},
+        {"46 fields, the last empty", StockLine("Romano", "Classico", "2", all) + "|", true},
+        {"blanks around the fields", " Romano | Classico | 2 | " + StockLine("", "", "", all).substr(3) + " \t", true},
+        {"empty line", "", false},
+        {"blanks only", "  \t ", false},
+        {"separator only", "|", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The good line after the case shows that a skipped line does not end the reading.
+        WriteStock(CrLf({c.line, StockLine("Mirage", "Bastone", "3", Fields("7"))}));
+        auto dm = Open();
+        ASSERT_EQ(dm->tbMag.Size(), c.loaded ? 2u : 1u) << ::testing::PrintToString(Show(dm->tbMag));
+        if (c.loaded) {
+            const StockRow* r = FindRow(dm->tbMag, "Romano", "Classico", "2");
+            ASSERT_NE(r, nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+            EXPECT_EQ(Show(*r), StockLine("Romano", "Classico", "2", all));
+        }
+        EXPECT_NE(FindRow(dm->tbMag, "Mirage", "Bastone", "3"), nullptr);
+    }
+}
+
+TEST_F(StockStore, ACounterThatIsNotADecimalNumberReadsAs0) {
+    const struct {
+        std::string field;
+        int32_t count;
+    } cases[] = {
+        {"17", 17},
+        {"-3", -3},
+        {"0", 0},
+        {"2147483647", std::numeric_limits<int32_t>::max()},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"", 0},
+        {"abc", 0},
+        {"1.5", 0},
+        {"12abc", 0},
+        {"--4", 0},
+        {"2147483648", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("field \"" + c.field + "\"");
+        // The first and the last counter: the last field of a line ends at the line end.
+        std::vector<std::string> fields = Fields("5");
+        fields.front() = c.field;
+        fields.back() = c.field;
+        WriteStock(CrLf({StockLine("Romano", "Classico", "2", fields)}));
+        auto dm = Open();
+        ASSERT_EQ(dm->tbMag.Size(), 1u);
+        const StockRow& r = dm->tbMag.Row(0);
+        EXPECT_EQ(r.counters.front(), c.count);
+        EXPECT_EQ(r.counters.back(), c.count);
+        EXPECT_EQ(r.Count(CounterOf('1')), 5);
+    }
+}
+
+TEST_F(StockStore, NoStockFileOrNoUsableLineGivesAnEmptyStock) {
+    const struct {
+        const char* what;
+        std::optional<std::string> content;
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"empty file", ""},
+        {"line ends only", "\r\n\n\r\n"},
+        {"short lines only", CrLf({"Romano|Classico|2", "QtaMin|Classico|2|1|2|3"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(StockPath(), ec);
+        if (c.content) WriteStock(*c.content);
+        auto dm = Open();
+        EXPECT_EQ(dm->tbMag.Size(), 0u);
+        EXPECT_TRUE(dm->lstQtaMin.empty());
+        // The first row added goes to place 0 and starts the numbering.
+        const size_t at = dm->tbMag.Append(StockRow{});
+        ASSERT_EQ(at, 0u);
+        EXPECT_EQ(dm->tbMag.Row(at).iAtuoInc, 1);
+    }
+}
+
+TEST_F(StockStore, ReadsLinesEndedByCrLfOrBareLf) {
+    const std::vector<std::string> lines = {StockLine("Mirage", "Bastone", "3", Fields("1")),
+                                            StockLine("Romano", "Classico", "2", Fields("2")),
+                                            StockLine("Romano", "Classico", "2.5", Sequence())};
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"CR LF", lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n"},
+        {"LF", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n"},
+        {"mixed, last line without an end", lines[0] + "\n" + lines[1] + "\r\n" + lines[2]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStock(c.content);
+        EXPECT_EQ(Show(Open()->tbMag), lines);
+    }
+}
+
+TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
+    WriteStock(CrLf({StockLine("Romano", "Lapidario", "2", Fields("1")),
+                     StockLine("Romano", "Classico", "2.5", Fields("2")),
+                     StockLine("QTAMIN", "Classico", "2", Fields("3")),
+                     StockLine("Romano", "Classico", "2", Fields("4")),
+                     StockLine("Mirage", "Bastone", "3", Fields("5"))}));
+    auto dm = Open();
+    EXPECT_EQ(Show(dm->tbMag), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("5")),
+                                                         StockLine(kQtaMinCaption, "Classico", "2", Fields("3")),
+                                                         StockLine("Romano", "Classico", "2", Fields("4")),
+                                                         StockLine("Romano", "Classico", "2.5", Fields("2")),
+                                                         StockLine("Romano", "Lapidario", "2", Fields("1"))}));
+
+    // A row added later takes its sorted place as well.
+    StockRow added;
+    added.sFont = "Romano";
+    added.sStile = "Classico";
+    added.sCorpo = "3";
+    added.counters.fill(6);
+    EXPECT_EQ(dm->tbMag.Append(added), 4u);
+
+    dm->SaveStock();
+    EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("Mirage", "Bastone", "3", Fields("5")),
+                                           StockLine("QtaMin", "Classico", "2", Fields("3")),
+                                           StockLine("Romano", "Classico", "2", Fields("4")),
+                                           StockLine("Romano", "Classico", "2.5", Fields("2")),
+                                           StockLine("Romano", "Classico", "3", Fields("6")),
+                                           StockLine("Romano", "Lapidario", "2", Fields("1"))}));
+}
+
+TEST_F(StockStore, ColumnCaptions) {
+    auto dm = Open();
+    EXPECT_EQ(dm->stockCaptions[0], " ");
+    EXPECT_EQ(dm->stockCaptions[1], "Carattere");
+    EXPECT_EQ(dm->stockCaptions[2], "Corpo");
+    for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(dm->stockCaptions[3 + k], std::string(1, kFileOrder[k])) << k;
+}
+
+// --- saving ---
+
+TEST_F(StockStore, SavingAWellFormedFileWritesItBackByteForByte) {
+    std::vector<std::string> mixed = Sequence();
+    mixed[CounterOf('7')] = "-12";
+    mixed[CounterOf('Q')] = "-1";
+    mixed[CounterOf('\xF2')] = "0";
+    const std::string content = CrLf({StockLine("Mirage", "Bastone", "2.5", Fields("0")),
+                                      StockLine("Mirage", "Bastone", "5", mixed),
+                                      StockLine("QtaMin", "Classico", "2", Fields("3")),
+                                      StockLine("Romano", "Classico", "3.5", Sequence()),
+                                      StockLine("Romano", "Lapidario", "2", Fields("100000"))});
+    WriteStock(content);
+    auto dm = Open();
+    const std::vector<std::string> loaded = Show(dm->tbMag);
+
+    dm->SaveStock();
+    EXPECT_EQ(ReadFile(StockPath()), content);
+    dm->LoadStock();
+    EXPECT_EQ(Show(dm->tbMag), loaded);
+}
+
+TEST_F(StockStore, EmptyCountersAreWrittenAs0UpToZeroAndAsEmptyFieldsFromAOn) {
+    auto dm = Open();
+    ASSERT_EQ(dm->tbMag.Size(), 0u);
+
+    StockRow row;
+    row.sFont = "Romano";
+    row.sStile = "Classico";
+    row.sCorpo = "2";
+    row.counters.fill(0);
+    row.counters[CounterOf(',')].reset();
+    row.counters[CounterOf('1')].reset();
+    row.counters[CounterOf('0')] = -2;
+    row.counters[CounterOf('A')].reset();
+    row.counters[CounterOf('B')] = 7;
+    row.counters[CounterOf('\xF2')].reset();
+    dm->tbMag.Append(row);
+    StockRow minimums;
+    minimums.sFont = kQtaMinCaption;
+    minimums.sStile = "Classico";
+    minimums.sCorpo = "2";
+    minimums.counters.fill(5);
+    dm->tbMag.Append(minimums);
+
+    dm->SaveStock();
+    EXPECT_EQ(ReadFile(StockPath()),
+              "QtaMin|Classico|2|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5\r\n"
+              "Romano|Classico|2|0|0|0|0|0|0|0|0|0|0|0|0|0|0|-2||7|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|\r\n");
+
+    // Reloaded, every counter has a value again.
+    dm->LoadStock();
+    ASSERT_EQ(dm->tbMag.Size(), 2u);
+    const StockRow* r = FindRow(dm->tbMag, "Romano", "Classico", "2");
+    ASSERT_NE(r, nullptr);
+    for (int k = 0; k < kStockCounters; ++k) EXPECT_TRUE(r->counters[k].has_value()) << kFileOrder[k];
+    EXPECT_EQ(r->counters[CounterOf(',')], 0);
+    EXPECT_EQ(r->counters[CounterOf('1')], 0);
+    EXPECT_EQ(r->counters[CounterOf('A')], 0);
+    EXPECT_EQ(r->counters[CounterOf('\xF2')], 0);
+    EXPECT_EQ(r->counters[CounterOf('0')], -2);
+    EXPECT_EQ(r->counters[CounterOf('B')], 7);
+    EXPECT_EQ(dm->lstQtaMin, Fields("5"));
+}
+
+TEST_F(StockStore, ASaveThatCannotReplaceTheFileThrowsAndKeepsTheTable) {
+    auto dm = Open();  // no stock file yet
+    StockRow row;
+    row.sFont = "Romano";
+    row.sStile = "Classico";
+    row.sCorpo = "2";
+    row.counters.fill(4);
+    dm->tbMag.Append(row);
+    const std::vector<std::string> before = Show(dm->tbMag);
+
+    // A directory with something in it cannot be replaced by a file, even by root.
+    WriteFile(StockPath() / "inside", "keep");
+    try {
+        dm->SaveStock();
+        FAIL() << "saving over a directory must fail";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("Scorta.maz"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(StockPath() / "inside"), "keep");
+    EXPECT_EQ(Show(dm->tbMag), before);
+    EXPECT_EQ(DirectoryEntries(prog.Path()), (std::vector<std::string>{"Scorta.maz", "VORNA.ITA", "Vorna.ini"}));
+}
+
+// Lowers the size limit of files this process writes, for the life of the
+// object; writing beyond it fails with EFBIG for every user, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(StockStore, ASaveThatFailsHalfwayLeavesTheOldFileWhole) {
+    const std::string content = CrLf({StockLine("QtaMin", "Classico", "2", Fields("3")),
+                                      StockLine("Romano", "Classico", "2", Sequence()),
+                                      StockLine("Romano", "Classico", "2.5", Fields("9"))});
+    WriteStock(content);
+    auto dm = Open();
+    dm->ResetStock();
+    const std::vector<std::string> before = Show(dm->tbMag);
+    {
+        FileSizeLimit limit(64);  // less than one line
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_THROW(dm->SaveStock(), IoError);
+    }
+    EXPECT_EQ(ReadFile(StockPath()), content);
+    EXPECT_EQ(Show(dm->tbMag), before);
+    EXPECT_EQ(DirectoryEntries(prog.Path()), (std::vector<std::string>{"Scorta.maz", "VORNA.ITA", "Vorna.ini"}));
+}
+
+// --- reset ---
+
+TEST_F(StockStore, ResetSetsEveryCounterOfEveryRowTo0WithoutWritingTheFile) {
+    std::vector<std::string> sparse = Sequence();
+    sparse[CounterOf('1')] = "-4";
+    sparse[CounterOf('A')] = "";
+    sparse[CounterOf('\xF2')] = "";
+    const std::string content = CrLf({StockLine("Mirage", "Bastone", "3", Fields("-2")),
+                                      StockLine("QtaMin", "Classico", "2", Fields("3")),
+                                      StockLine("Romano", "Classico", "2", sparse)});
+    WriteStock(content);
+    auto dm = Open();
+    dm->tbMag.Row(2).counters[CounterOf('B')].reset();  // cleared in the grid
+
+    dm->ResetStock();
+    EXPECT_EQ(Show(dm->tbMag), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("0")),
+                                                         StockLine(kQtaMinCaption, "Classico", "2", Fields("0")),
+                                                         StockLine("Romano", "Classico", "2", Fields("0"))}));
+    EXPECT_EQ(ReadFile(StockPath()), content);
+}
+
+// --- the counter of a character ---
+
+TEST(StockFieldFor, NamesTheCounterOfEveryCharacterThatHasOne) {
+    const struct {
+        unsigned char c;
+        const char* field;
+    } cases[] = {
+        {',', "iVirgola"}, {'.', "iPunto"},   {'-', "iMeno"},   {'+', "iPiu"},    {'*', "iAster"},
+        {'0', "iZero"},    {'1', "iUno"},     {'2', "iDue"},    {'3', "iTre"},    {'4', "iQuattro"},
+        {'5', "iCinque"},  {'6', "iSei"},     {'7', "iSette"},  {'8', "iOtto"},   {'9', "iNove"},
+        {'A', "iA"},       {'a', "iA"},       {'M', "iM"},      {'m', "iM"},      {'Z', "iZ"},
+        {'z', "iZ"},       {0xF2, "iOAcc"},   // ò
+        {0xD2, "iOAcc"},   // Ò: inscription texts are upper-cased, so this is how an ò piece arrives
+        {' ', ""},         {'\t', ""},        {'\0', ""},       {'\x1f', ""},     {'\'', ""},
+        {'/', ""},         {'?', ""},         {'|', ""},        {'@', ""},        {'[', ""},
+        {0x7F, ""},        {0xA0, ""},        {0xC0, ""},       // À
+        {0xE0, ""},        // à
+        {0xF3, ""},        // ó
+    };
+    for (const auto& c : cases) EXPECT_EQ(StockFieldFor(c.c), c.field) << "character " << int(c.c);
+}
+
+TEST(StockFieldFor, OnlyCounterCharactersSmallLettersAndCapitalOAccentHaveACounter) {
+    std::set<unsigned char> expected(kFileOrder.begin(), kFileOrder.end());
+    for (char c = 'a'; c <= 'z'; ++c) expected.insert(static_cast<unsigned char>(c));
+    expected.insert(0xD2);
+    for (int c = 0; c < 256; ++c) {
+        const std::string field = StockFieldFor(static_cast<unsigned char>(c));
+        EXPECT_EQ(!field.empty(), expected.count(static_cast<unsigned char>(c)) == 1) << "character " << c;
+        if (!field.empty()) {
+            EXPECT_EQ(StockTable::CounterByName(field), StockCounterFor(static_cast<unsigned char>(c)))
+                << "character " << c;
+        }
+    }
+    // The caption character of every counter maps back to that counter.
+    for (int k = 0; k < kStockCounters; ++k)
+        EXPECT_EQ(StockFieldFor(static_cast<unsigned char>(StockCounterChars()[k])), StockCounterNames()[k]);
+}
+
+// --- locating a row by the beginnings of its names ---
+
+TEST(StockLocate, FindsTheFirstRowWhoseNamesBeginWithTheKey) {
+    StockTable table;
+    // Added out of order: the search follows the sorted order, not the insertion order.
+    for (const auto& [font, style, height] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"Romano", "Lapidario", "2.5"},
+             {"Romano", "Lapidario", "2"},
+             {"Romano", "Classico", "3.5"},
+             {"Romano", "Classico", "3"},
+             {"Romano", "Classico", "2.5"},
+             {"Mirage", "Bastone", "3.5"},
+             {kQtaMinCaption, "Classico", "2"},
+         }) {
+        StockRow r;
+        r.sFont = font;
+        r.sStile = style;
+        r.sCorpo = height;
+        table.Append(r);
+    }
+    const struct {
+        std::string font, style, height;
+        const char* found;  // "font|style|height", or nullptr for none
+    } cases[] = {
+        {"Romano", "Lapidario", "2", "Romano|Lapidario|2"},
+        {"Romano", "Classico", "2", "Romano|Classico|2.5"},
+        {"Romano", "Classico", "3", "Romano|Classico|3"},
+        {"Romano", "Classico", "3.5", "Romano|Classico|3.5"},
+        {"Mirage", "Bastone", "3", "Mirage|Bastone|3.5"},
+        {"Mirage", "Bastone", "2", nullptr},
+        {"Romano", "Classico", "4", nullptr},
+        {"Romano", "Bastone", "3.5", nullptr},
+        {"Mirage", "Classico", "3", nullptr},
+        {"Romano", "Classico", "2.55", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font + "|" + c.style + "|" + c.height);
+        const auto at = table.Locate(c.font, c.style, c.height);
+        if (!c.found) {
+            EXPECT_FALSE(at.has_value()) << table.Row(*at).sCorpo;
+            continue;
+        }
+        ASSERT_TRUE(at.has_value());
+        const StockRow& r = table.Row(*at);
+        EXPECT_EQ(r.sFont + "|" + r.sStile + "|" + r.sCorpo, c.found);
+    }
+}
+
+// --- consuming a composed slab ---
+
+TRecRigheStampa Riga(const std::string& text, int32_t font, int32_t style, int32_t height,
+                     const std::string& prefix = "", int32_t prefixHeight = -1) {
+    TRecRigheStampa r;
+    r.sTesto = text;
+    r.iFont = font;
+    r.iStile = style;
+    r.iCorpo = height;
+    r.sPreRiga = prefix;
+    r.iCorpoPreRiga = prefixHeight;
+    return r;
+}
+
+TRecDateStampa Data(const std::string& text, int32_t font, int32_t style, int32_t height) {
+    TRecDateStampa d;
+    d.sData = text;
+    d.iFont = font;
+    d.iStile = style;
+    d.iCorpo = height;
+    return d;
+}
+
+// Pieces taken from one stock row: every character of `pieces` once.
+struct Taken {
+    std::string font, style, height, pieces;
+};
+
+struct ConsumeCase {
+    const char* name;
+    std::vector<TRecRigheStampa> righe;
+    std::vector<TRecDateStampa> date;
+    std::vector<Taken> taken;
+    int noStockMessages = 0;
+
+    friend void PrintTo(const ConsumeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// With the default configuration, typeface index 0 (Romano) has the styles
+// Classico and Lapidario and the heights "2", "2.5", "3", "3.5", "4", "5";
+// typeface index 1 (Mirage) has the style Bastone and the heights "2.5",
+// "3", "4", "5". Every stock row starts with 10 pieces of each character.
+const std::vector<std::tuple<std::string, std::string, std::string>> kConsumeRows = {
+    {"Romano", "Classico", "2"},  {"Romano", "Classico", "2.5"}, {"Romano", "Classico", "3.5"},
+    {"Romano", "Lapidario", "5"}, {"Mirage", "Bastone", "3"},    {"QtaMin", "Classico", "2"},
+};
+
+class ConsumeStock : public StockStore, public ::testing::WithParamInterface<ConsumeCase> {};
+
+TEST_P(ConsumeStock, TakesEveryPrintedCharacterFromItsRow) {
+    const ConsumeCase& c = GetParam();
+    std::vector<std::string> lines;
+    for (const auto& [font, style, height] : kConsumeRows) lines.push_back(StockLine(font, style, height, Fields("10")));
+    WriteStock(CrLf(lines));
+    auto dm = Open();
+    dm->LoadTypefaceCatalogue();
+    ASSERT_EQ(dm->lstStili1.size(), 2u);
+    ASSERT_EQ(dm->lstStili2.size(), 1u);
+    ASSERT_EQ(dm->tbMag.Size(), kConsumeRows.size());
+    dm->lstRighe = c.righe;
+    dm->lstDate = c.date;
+
+    std::vector<std::string> messages;
+    dm->ConsumeStock([&](const std::string& text) { messages.push_back(text); });
+
+    EXPECT_EQ(messages, std::vector<std::string>(c.noStockMessages, kNoStockText));
+    std::map<std::tuple<std::string, std::string, std::string, int>, int> expected;
+    for (const Taken& t : c.taken)
+        for (char p : t.pieces) ++expected[{t.font, t.style, t.height, CounterOf(p)}];
+    for (const auto& [font, style, height] : kConsumeRows) {
+        const StockRow* r = FindRow(dm->tbMag, font == "QtaMin" ? kQtaMinCaption : font, style, height);
+        ASSERT_NE(r, nullptr);
+        for (int k = 0; k < kStockCounters; ++k) {
+            const auto it = expected.find({font, style, height, k});
+            EXPECT_EQ(r->counters[k], 10 - (it == expected.end() ? 0 : it->second))
+                << font << "|" << style << "|" << height << " counter of " << kFileOrder[k];
+        }
+    }
+    // The consumed stock reaches the file only when the operator saves it.
+    EXPECT_EQ(ReadFile(StockPath()), CrLf(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slabs, ConsumeStock,
+    ::testing::Values(
+        ConsumeCase{"AnnaMaria", {Riga("ANNA MARIA", 0, 0, 0)}, {}, {{"Romano", "Classico", "2", "AAAANNMRI"}}},
+        ConsumeCase{"LowerCaseLikeCapitals", {Riga("anna maria", 0, 0, 0)}, {},
+                    {{"Romano", "Classico", "2", "AAAANNMRI"}}},
+        ConsumeCase{"DateFromItsOwnRow",
+                    {Riga("ANNA", 0, 0, 0)},
+                    {Data("5-3-1932", 0, 1, 5)},
+                    {{"Romano", "Classico", "2", "AANN"}, {"Romano", "Lapidario", "5", "5-3-1932"}}},
+        ConsumeCase{"DatesOf4CharactersOrFewerAreNotConsumed",
+                    {},
+                    {Data("1932", 0, 1, 5), Data("  1932 ", 0, 1, 5), Data("-1932", 0, 1, 5), Data("", 0, 1, 5),
+                     Data("1-1-1", 0, 1, 5)},
+                    {{"Romano", "Lapidario", "5", "-1932"}, {"Romano", "Lapidario", "5", "1-1-1"}}},
+        ConsumeCase{"SecondTypefaceDrawsOnMirage", {Riga("BASTONE", 1, 0, 1)}, {},
+                    {{"Mirage", "Bastone", "3", "BASTONE"}}},
+        ConsumeCase{"HeightFoundByItsBeginning", {Riga("ZETA", 0, 0, 2), Riga("IO", 0, 0, 1)}, {},
+                    {{"Romano", "Classico", "3.5", "ZETA"}, {"Romano", "Classico", "2.5", "IO"}}},
+        ConsumeCase{"PrefixFromTheRowOfItsOwnHeight", {Riga("ROSSI", 0, 0, 0, "DI", 1)}, {},
+                    {{"Romano", "Classico", "2", "ROSSI"}, {"Romano", "Classico", "2.5", "DI"}}},
+        ConsumeCase{"PrefixWithoutHeight", {Riga("ROSSI", 0, 0, 0, "DI", -1)}, {},
+                    {{"Romano", "Classico", "2", "ROSSI"}}, 1},
+        ConsumeCase{"PrefixAloneWithoutText", {Riga("  ", 0, 0, 0, "VED.", 1)}, {},
+                    {{"Romano", "Classico", "2.5", "VED."}}},
+        ConsumeCase{"TextWithoutRowIsReportedOnceAndTheOthersAreStillTaken",
+                    {Riga("ABC", 0, 1, 0), Riga("XY", 0, 0, 0)},
+                    {Data("12-12-2012", 1, 0, 3)},
+                    {{"Romano", "Classico", "2", "XY"}},
+                    2},
+        ConsumeCase{"StyleOutsideTheListHasNoRow", {Riga("ABC", 0, 7, 0), Riga("ABC", 0, -1, 0)}, {}, {}, 2},
+        ConsumeCase{"HeightOutsideTheListHasNoRow", {Riga("ABC", 1, 0, 4), Riga("ABC", 0, 0, 6)}, {}, {}, 2},
+        ConsumeCase{"BlankTextsAreNeitherTakenNorReported", {Riga("   ", 0, 1, 0, " \t", -1)},
+                    {Data("     ", 0, 1, 0)}, {}},
+        ConsumeCase{"CharactersWithoutPiecesTakeNothing", {Riga("D'ANNA, \xC0 +*.", 0, 0, 0)}, {},
+                    {{"Romano", "Classico", "2", "DANNA,+*."}}},
+        ConsumeCase{"AccentedOTakesTheOAccPiece", {Riga("NICOL\xD2", 0, 0, 0), Riga("nicol\xF2", 0, 0, 0)}, {},
+                    {{"Romano", "Classico", "2", "NICOL\xF2NICOL\xF2"}}},
+        ConsumeCase{"CountersGoBelow0", {Riga("MMMMMMMMMMMM", 0, 0, 0)}, {},
+                    {{"Romano", "Classico", "2", "MMMMMMMMMMMM"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled) {
+    std::vector<std::string> ini = ProgramDir::DefaultIni();
+    for (std::string& line : ini)
+        if (line == "TipoFont2=Mirage") line = "TipoFont2=Esperia";
+    ProgramDir prog(ini);
+    const std::string content = CrLf({StockLine("Esperia", "Bastone", "3", Fields("10")),
+                                      StockLine("Mirage", "Bastone", "3", Fields("10"))});
+    WriteFile(prog.Path() / "Scorta.maz", content);
+    TdmVorna dm(prog.Path());
+    dm.LoadTypefaceCatalogue();
+    dm.lstRighe = {Riga("AB", 1, 0, 1)};
+
+    int messages = 0;
+    dm.ConsumeStock([&](const std::string&) { ++messages; });
+    EXPECT_EQ(messages, 0);
+    ASSERT_EQ(dm.tbMag.Size(), 2u);
+    std::vector<std::string> taken = Fields("10");
+    taken[CounterOf('A')] = "9";
+    taken[CounterOf('B')] = "9";
+    EXPECT_EQ(Show(dm.tbMag), (std::vector<std::string>{StockLine("Esperia", "Bastone", "3", Fields("10")),
+                                                        StockLine("Mirage", "Bastone", "3", taken)}));
+}
+
+}  // namespace
+}  // namespace vorna
