@@ -23,3 +23,15 @@ demo "ANNI 87 after prefix DI (Romano Classico, 3)" --font 0 --style 0 --height 
      --prefix "DI" --prefix-height 1 --prefix-gap 20 "ANNI 87"
 echo
 echo "Texts of the language file: $("$cli" lookup Anteprima), $("$cli" lookup Stampa), $("$cli" lookup Magazzino)"
+
+# The sample layouts, composed into what the workshop cuts and places by.
+out=build/samples
+mkdir -p "$out"
+echo
+echo "Sample layouts composed into DXF drawings and 1:1 placing templates (A4):"
+for layout in "$program"/*.LAP; do
+  name=$(basename "$layout" .LAP)
+  "$cli" compose "$layout" --dxf "$out/$name.dxf" --pdf "$out/$name.pdf"
+  pages=$(pdfinfo "$out/$name.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  echo "  $name: $out/$name.dxf, $out/$name.pdf (${pages:-?} pages)"
+done

@@ -3,8 +3,11 @@
 #include <map>
 #include <optional>
 
+#include "compose.h"
 #include "datamodule.h"
+#include "dxf.h"
 #include "files.h"
+#include "layoutfile.h"
 #include "measure.h"
 #include "numbers.h"
 #include "text.h"
@@ -18,11 +21,19 @@ namespace {
 constexpr const char* kUsage =
     "usage: vorna-cli measure [--dir D] --font F --style S --height H [--spacing N]"
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
-    "       vorna-cli lookup [--dir D] KEY\n";
+    "       vorna-cli lookup [--dir D] KEY\n"
+    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3]]\n";
 
 struct UsageError {
     std::string message;
 };
+
+// A failure of the command's files, told in one line.
+struct Failure {
+    std::string message;
+};
+
+fs::path PathArgument(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // Options of the form "--name value" and "--flag", and positional words.
 struct Arguments {
@@ -84,7 +95,7 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
 // The data module and the typeface catalogue, as the program loads them at
 // start-up.
 std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces) {
-    const fs::path dir = a.Value("dir") ? fs::path(*a.Value("dir")) : defaultDir;
+    const fs::path dir = a.Value("dir") ? PathArgument(*a.Value("dir")) : defaultDir;
     auto dm = std::make_unique<TdmVorna>(dir);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
@@ -140,13 +151,65 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     return kOk;
 }
 
+int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
+            const PdfPrinter& printPdf) {
+    const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper"}, {"list"});
+    if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    bool a3 = false;
+    if (a.Value("paper")) {
+        if (!a.Value("pdf")) throw UsageError{"--paper goes with --pdf"};
+        const std::string paper = UpperAscii(*a.Value("paper"));
+        if (paper != "A4" && paper != "A3") throw UsageError{"--paper takes A4 or A3, not \"" + *a.Value("paper") + "\""};
+        a3 = paper == "A3";
+    }
+    if (a.Value("pdf") && !printPdf) throw UsageError{"this build cannot print PDF files"};
+
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    const fs::path file = PathArgument(a.words[0]);
+    Layout layout;
+    std::string error;
+    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
+
+    dm->SetInterlinea(layout.iInterlinea);
+    dm->SetCarattere(layout.iCarattere);
+    dm->SetTipoLastra(layout.iTipoLastra);
+    dm->SetDimensioniLastra(layout.iDimensioniLastra);
+    dm->SetAltezza(layout.iAltezza);
+    dm->SetLarghezza(layout.iLarghezza);
+    dm->SetBSup(layout.iBSup);
+    dm->SetBInf(layout.iBInf);
+    dm->SetBLat(layout.iBLat);
+    dm->SetLargDate(layout.iLargDate);
+    dm->SetIntRighe(layout.iTipoLastra == 1 ? IntOr(layout.halfLineGap, 0) : 10);
+
+    BuildPrintLists(*dm, layout);
+    Composer composer(*dm);
+    composer.ComposeLayout({}, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
+
+    if (a.flags.count("list")) {
+        for (const TRecStampa& e : dm->lstStampa)
+            out << Cp1252ToUtf8(ReplaceAll(e.sFileSagoma, "\\", "/")) << '\t' << FormatFixed(e.dX, 4) << '\t'
+                << FormatFixed(e.dY, 4) << '\t' << FormatFixed(e.dLarghezza, 4) << '\t' << FormatFixed(e.dAltezza, 4)
+                << '\n';
+    }
+    if (a.Value("dxf")) WriteDxfFile(*dm, PathArgument(*a.Value("dxf")));
+    if (a.Value("pdf")) {
+        // Printing consumes the print list: it goes last.
+        printPdf(*dm, PathArgument(*a.Value("pdf")), a3, [&](const std::string& text) { err << text << '\n'; });
+    }
+    return kOk;
+}
+
 }  // namespace
 
-int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
+        const PdfPrinter& printPdf) {
     try {
         if (args.empty()) throw UsageError{"no command given"};
         if (args[0] == "measure") return Measure(args, defaultDir, out);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
+        if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return kOk;
@@ -155,6 +218,9 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
     } catch (const UsageError& e) {
         err << "vorna-cli: " << e.message << " (vorna-cli --help shows the usage)\n";
         return kBadUsage;
+    } catch (const Failure& e) {
+        err << "vorna-cli: " << e.message << '\n';
+        return kFailed;
     } catch (const FatalError& e) {
         err << e.what() << '\n';
         return kFailed;

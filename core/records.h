@@ -79,6 +79,9 @@ struct TRecInterlinea {
 
 // One placed character.
 struct TRecStampa {
+    // The outline file, relative to the program directory as the
+    // configuration names it: style folder + height + "\" + code + ".STA".
+    // Empty once the print job has finished the entry.
     std::string sFileSagoma;
     double dX = 0;
     double dY = 0;

@@ -6,7 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev fonts-quattrocento fonts-urw-base35 fonts-dejavu-core
+  qt6-base-dev
   locales
+  # checking the outputs in the tests: PDF pages and DXF readers
+  poppler-utils python3-ezdxf librecad xvfb xauth
 )
 
 missing=()

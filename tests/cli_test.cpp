@@ -115,5 +115,82 @@ TEST(CliErrors, AnUnreadableKerningFileNamesTheFile) {
     EXPECT_NE(r.err.find("STRETTE.VRN"), std::string::npos) << r.err;
 }
 
+std::string Demo(const std::string& name) { return (fs::path(VORNA_DEMO_PROGRAM_DIR) / name).string(); }
+
+TEST(CliCompose, ListsEveryPlacedCharacterOfTheSampleLayouts) {
+    for (const char* sample : {"Rossi.LAP", "Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP"}) {
+        const Result r = RunCli({"compose", Demo(sample), "--list"});
+        EXPECT_EQ(r.status, 0) << sample << ": " << r.err;
+        EXPECT_EQ(r.err, "") << sample;
+        std::istringstream lines(r.out);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            ++count;
+            // path, dX, dY, width, height: four decimals, tab-separated, "/" separators
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+            EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+            EXPECT_NE(line.find(".STA\t"), std::string::npos) << line;
+            EXPECT_TRUE(fs::exists(fs::path(VORNA_DEMO_PROGRAM_DIR) / line.substr(0, line.find('\t')))) << line;
+        }
+        EXPECT_GT(count, 10) << sample;
+    }
+    const Result rossi = RunCli({"compose", Demo("Rossi.LAP"), "--list"});
+    EXPECT_EQ(rossi.out.substr(0, rossi.out.find('\n')), "Romano/Classico/5/77.STA\t239.5000\t5.0000\t57.6600\t52.0000");
+}
+
+TEST(CliCompose, WritesTheDxfDrawing) {
+    test::TempDir t;
+    const Result r = RunCli({"compose", Demo("Esposito.LAP"), "--dxf", (t / "esposito.dxf").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string dxf = test::ReadFile(t / "esposito.dxf");
+    EXPECT_EQ(dxf.rfind("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n", 0), 0u);
+    EXPECT_NE(dxf.find("CONTOUR"), std::string::npos);
+    EXPECT_NE(dxf.find("HOLE"), std::string::npos);
+    EXPECT_EQ(dxf.substr(dxf.size() - 23), "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+TEST(CliCompose, FailuresNameTheFileAndEndWithStatus1) {
+    ProgramDir p;
+    test::WriteFile(p.Path() / "broken.LAP", test::CrLf({"0|1", "0", "0", "3", "0", "600", "800", "60", "60", "50", "", "0",
+                                                        "ROSSI", "0", "0", "2", "6", "0", "", "0", "0", "0"}));
+    const std::string dir = p.Path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"compose", "--dir", dir, (p.Path() / "none.LAP").string(), "--list"}, "none.LAP"},
+        // No picture and no outline in this program directory: the line ends,
+        // but a prefix or date character needs its picture.
+        {{"compose", Demo("Bianchi.LAP"), "--dir", dir, "--list"}, ".WMF"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+    // A missing outline file fails the DXF export and names the file.
+    test::WriteFile(p.Path() / "Romano/Classico/82.WMF", "");
+    const Result dxf = RunCli({"compose", "--dir", dir, (p.Path() / "broken.LAP").string(), "--dxf",
+                               (p.Path() / "out.dxf").string()});
+    EXPECT_EQ(dxf.status, 1);
+    EXPECT_NE(dxf.err.find("82.STA"), std::string::npos) << dxf.err;
+    EXPECT_FALSE(fs::exists(p.Path() / "out.dxf"));
+}
+
+TEST(CliCompose, BadOptionsAreUsageErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"compose"},
+             {"compose", Demo("Rossi.LAP"), "--paper", "A4"},
+             {"compose", Demo("Rossi.LAP"), "--pdf", "x.pdf", "--paper", "A5"},
+             {"compose", Demo("Rossi.LAP"), Demo("Bianchi.LAP")},
+         }) {
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace vorna

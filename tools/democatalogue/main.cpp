@@ -1,7 +1,13 @@
 // Fills the style directories of a program directory for the demo
 // catalogue: for every style named in its Vorna.ini, one subdirectory per
-// height of the style's typeface and, unless the style already has one, a
+// height of the style's typeface holding an outline file per character, a
+// picture per character and, unless the style already has one, a
 // kerning-pair file STRETTE.VRN made from a readable source.
+//
+// The shapes are glyphs of the font that fontconfig finds for the style's
+// "FontStile" value, scaled into the boxes of the pieces. They are program
+// files and are made anew on every run; the kerning files belong to the
+// operator and are only seeded.
 //
 //   vorna-democatalogue PROGRAM_DIR KERNING_SOURCES_DIR
 //
@@ -21,6 +27,7 @@
 #include "files.h"
 #include "inifile.h"
 #include "numbers.h"
+#include "styleshapes.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -66,8 +73,16 @@ int main(int argc, char** argv) {
             const int32_t styles = ini.ReadInteger(section, "NStili", 0);
             for (int32_t m = 1; m <= styles; ++m) {
                 const std::string dir = ini.ReadString(section, "DirStile" + std::to_string(m), "");
-                const fs::path styleDir = ResolvePath(program, dir);
-                for (const TRecCorpi& h : HeightList(slot, customised)) fs::create_directories(styleDir / h.sCorpo);
+                if (IsBlank(dir)) {
+                    // Its files would land in the program directory itself.
+                    std::fprintf(stderr, "vorna-democatalogue: [%s] DirStile%d is empty; style skipped\n",
+                                 section.c_str(), m);
+                    continue;
+                }
+                const std::string font = ini.ReadString(section, "FontStile" + std::to_string(m), "");
+                for (const std::string& warning :
+                     democatalogue::WriteStyleShapes(program, dir, font, slot, HeightList(slot, customised)))
+                    std::fprintf(stderr, "vorna-democatalogue: %s\n", warning.c_str());
                 const fs::path kerning = ResolvePath(program, dir + "STRETTE.VRN");
                 std::string sourceName = ReplaceAll(ReplaceAll(Trim(dir), "\\", "-"), "/", "-");
                 while (!sourceName.empty() && sourceName.back() == '-') sourceName.pop_back();

@@ -1,0 +1,472 @@
+#include "compose.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "datamodule.h"
+#include "files.h"
+#include "measure.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+std::string PrintDateText(const std::string& shown) {
+    std::string s = shown;
+    if (s.size() >= 4 && s[3] == '0') s.erase(3, 1);
+    if (!s.empty() && s[0] == '0') s.erase(0, 1);
+    return s;
+}
+
+namespace {
+
+struct RowSource {
+    size_t line;          // the layout line giving the text
+    size_t lists;         // the layout line giving typeface, style, height and spacing
+    int alignment;        // -1: the line's own
+    bool prefix;          // the row has a prefix
+    size_t lineSpacing;   // the layout line whose row-spacing edit gives iIntLinea
+    size_t gauge;         // the layout line whose gauge gives the width
+};
+
+// Which layout line gives which field of each print record.
+std::vector<RowSource> RowSources(int32_t type) {
+    switch (type) {
+        case 0: return {{0, 0, -1, false, 0, 0}, {1, 1, -1, false, 1, 1}, {2, 2, -1, false, 2, 2}};
+        case 1: return {{0, 0, 2, false, 0, 0}, {1, 0, 0, false, 2, 0}, {2, 2, 1, true, 2, 2}, {3, 3, 1, false, 3, 3}};
+        case 2: return {{0, 0, -1, false, 1, 0}, {1, 1, -1, false, 1, 1}, {2, 2, -1, true, 2, 2}};
+        case 3:
+            return {{0, 0, -1, true, 1, 0}, {1, 1, -1, true, 1, 1}, {2, 2, -1, true, 2, 2}, {3, 3, -1, true, 3, 3},
+                    {4, 4, -1, true, 4, 4}};
+        default: return {};
+    }
+}
+
+int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
+
+}  // namespace
+
+void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
+    const int32_t type = dm.iTipoLastra;
+    const std::vector<RowSource> sources = RowSources(type);
+    if (sources.empty()) throw CompositionError("Layout type " + std::to_string(type + 1) + " does not exist");
+    if (layout.lines.size() < sources.size())
+        throw CompositionError("The layout has " + std::to_string(layout.lines.size()) + " lines; layout " +
+                               std::to_string(type + 1) + " needs " + std::to_string(sources.size()));
+    const auto& L = layout.lines;
+
+    // The gauge of each line, measured on its final values.
+    auto gauge = [&](size_t i) {
+        RowMeasure m;
+        const LayoutLine& l = L[i];
+        m.text = l.text;
+        m.spacing = l.spacing;
+        m.typeface = l.font;
+        m.style = l.style;
+        m.heightIndex = l.height;
+        if (LayoutLineHasPrefix(type, static_cast<int>(i))) {
+            m.hasPrefix = true;
+            m.prefix = l.prefix;
+            m.prefixHeightIndex = l.prefixHeight;
+            m.prefixGap = l.prefixGap;
+        }
+        if (type == 1 && i == 0) {  // the split top row of layout 2
+            m.halves = true;
+            m.rightHalf = L[1].text;
+            m.halfGap = SpacingOf(layout.halfLineGap);
+        }
+        return MeasureRow(dm, m);
+    };
+
+    dm.lstRighe.clear();
+    dm.lstDate.clear();
+    for (const RowSource& s : sources) {
+        const LayoutLine& text = L[s.line];
+        const LayoutLine& lists = L[s.lists];
+        TRecRigheStampa r;
+        r.sTesto = text.text;
+        r.iFont = lists.font;
+        r.iStile = lists.style;
+        r.iCorpo = lists.height;
+        r.iInterspazio = lists.spacing;
+        r.iAllineamento = s.alignment >= 0 ? s.alignment : text.alignment;
+        if (s.prefix) {
+            r.sPreRiga = text.prefix;
+            r.iCorpoPreRiga = text.prefixHeight;
+        }
+        r.iLargRiga = gauge(s.gauge);
+        if (s.prefix) r.iIntRighe = text.prefixGap;
+        r.iIntLinea = SpacingOf(L[s.lineSpacing].lineSpacing);
+        dm.lstRighe.push_back(r);
+    }
+    if (LayoutHasDates(type)) {
+        for (const std::string* shown : {&layout.dates.birth, &layout.dates.death}) {
+            TRecDateStampa d;
+            d.sData = PrintDateText(*shown);
+            d.iFont = layout.dates.font;
+            d.iStile = layout.dates.style;
+            d.iCorpo = layout.dates.height;
+            d.iInterspazio = layout.dates.spacing;
+            d.iIntLinea = SpacingOf(layout.dates.lineSpacing);
+            dm.lstDate.push_back(d);
+        }
+    }
+
+    // The rows of spacing controls, top to bottom.
+    auto present = [&](size_t i, bool withPrefix) {
+        return !IsBlank(L[i].text) || (withPrefix && !IsBlank(L[i].prefix));
+    };
+    const bool dates = !IsBlank(layout.dates.birth) && !IsBlank(layout.dates.death);
+    const int32_t dateGap = SpacingOf(layout.dates.lineSpacing);
+    auto gap = [&](size_t i) { return SpacingOf(L[i].lineSpacing); };
+    dm.lstInterlinee.clear();
+    switch (type) {
+        case 0:
+            dm.lstInterlinee = {{gap(1), L[0].spacing, present(0, false)},
+                                {gap(0), L[1].spacing, present(1, false)},
+                                {dateGap, layout.dates.spacing, dates},
+                                {gap(2), L[2].spacing, present(2, false)}};
+            break;
+        case 1:
+            dm.lstInterlinee = {{gap(2), L[0].spacing, present(1, false)},
+                                {gap(0), L[2].spacing, present(2, false)},
+                                {dateGap, layout.dates.spacing, dates},
+                                {gap(3), L[3].spacing, present(3, false)}};
+            break;
+        case 2:
+            dm.lstInterlinee = {{gap(1), L[0].spacing, present(0, false)},
+                                {gap(2), L[1].spacing, present(1, false)},
+                                {dateGap, L[2].spacing, present(2, true)}};
+            break;
+        case 3:
+            for (size_t n = 0; n < 4; ++n) dm.lstInterlinee.push_back({gap(n + 1), L[n].spacing, present(n, true)});
+            dm.lstInterlinee.push_back({0, L[4].spacing, present(4, true)});
+            break;
+    }
+    dm.AutoLineSpacing();
+}
+
+// ---------------------------------------------------------------------------
+
+const TRecRigheStampa& Composer::Line(size_t k) const {
+    if (k >= dm_.lstRighe.size())
+        throw CompositionError("Line " + std::to_string(k + 1) + " of the layout is missing");
+    return dm_.lstRighe[k];
+}
+
+const TRecDateStampa& Composer::Date(size_t k) const {
+    if (k >= dm_.lstDate.size()) throw CompositionError("Date " + std::to_string(k + 1) + " of the layout is missing");
+    return dm_.lstDate[k];
+}
+
+std::string Composer::StyleDir(int32_t font, int32_t style) const {
+    return dm_.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
+}
+
+Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* what) const {
+    const auto& heights = font == 0 ? dm_.lstCorpi1 : dm_.lstCorpi2;
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
+        throw CompositionError(std::string(what) + " has no height chosen");
+    const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
+    Height h;
+    h.h = c.iAltezzaMM;
+    h.styleDir = StyleDir(font, style);
+    h.outlineDir = h.styleDir + c.sCorpo + "\\";
+    return h;
+}
+
+fs::path Composer::Picture(const std::string& styleDir, unsigned char c) const {
+    return dm_.Locate(styleDir + std::to_string(c) + ".WMF");
+}
+
+double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const {
+    return dm_.CharAdvance(font, style, height, c);
+}
+
+void Composer::Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
+                     const std::string& outlineDir, bool pictureChecked) {
+    const fs::path picture = Picture(styleDir, c);
+    std::error_code ec;
+    if (!pictureChecked && !fs::exists(picture, ec)) throw IoError("Picture file not found: " + DisplayName(picture));
+    if (display_) display_(picture, x, top, advance, h);
+    TRecStampa e;
+    e.sFileSagoma = outlineDir + std::to_string(c) + ".STA";
+    e.dX = x - dOffX;
+    e.dY = top - dOffY;
+    e.dLarghezza = advance;
+    e.dAltezza = h;
+    e.iTipo = 1;
+    dm_.lstStampa.push_back(std::move(e));
+}
+
+void Composer::ComposeLayout(const Display& display, const Inform& inform) {
+    display_ = display;
+    inform_ = inform;
+    lstDateBlocco.clear();
+    dm_.lstStampa.clear();
+    dOffX = dm_.iBLat - 10;
+    dOffY = dm_.iBSup - 5;
+
+    double y = dm_.iBSup;
+    auto R = [&](size_t k) { return Line(k).iIntLinea; };
+    auto D = [&](size_t k) { return Date(k).iIntLinea; };
+    switch (dm_.iTipoLastra) {
+        case 0:
+            y = ComposeLine(0, y);
+            y += R(1);
+            y = ComposeLine(1, y);
+            y += R(0);
+            ComposeDateBlock();
+            y = ComposeDate(DatePlace::Centre, 0, y);
+            y += D(0);
+            y = ComposeDate(DatePlace::Centre, 1, y);
+            y += R(2);
+            ComposeLine(2, y);
+            break;
+        case 1:
+            y = ComposeLine(0, y);
+            y = ComposeLine(1, y);
+            y += R(2);
+            y = ComposeLine(2, y);
+            y += R(0);
+            ComposeDateBlock();
+            y = ComposeDate(DatePlace::Centre, 0, y);
+            y += D(0);
+            y = ComposeDate(DatePlace::Centre, 1, y);
+            y += R(3);
+            ComposeLine(3, y);
+            break;
+        case 2:
+            y = ComposeLine(0, y);
+            y += R(1);
+            y = ComposeLine(1, y);
+            y += R(2);
+            y = ComposeLine(2, y);
+            y += D(0);
+            ComposeDateBlock();
+            ComposeDate(DatePlace::LeftOfCentre, 0, y);
+            ComposeDate(DatePlace::RightOfCentre, 1, y);
+            break;
+        case 3:
+            y = ComposeLine(0, y);
+            for (size_t k = 1; k < 5; ++k) {
+                y += R(k);
+                y = ComposeLine(k, y);
+            }
+            break;
+        default:
+            throw CompositionError("Layout type " + std::to_string(dm_.iTipoLastra + 1) + " does not exist");
+    }
+}
+
+double Composer::ComposeLine(size_t k, double y) {
+    const TRecRigheStampa& r = Line(k);
+    const bool layout2 = dm_.iTipoLastra == 1;
+    if (layout2 && k == 1) {
+        if (!r.sTesto.empty())
+            y = dm_.iBSup;  // the second half-line stands on the top row
+        else
+            y += r.iIntLinea;
+    }
+    if (r.sTesto.empty() && r.sPreRiga.empty()) return y - r.iIntLinea;  // takes no room, nor its gap
+
+    const Height line = HeightOf(r.iFont, r.iStile, r.iCorpo, ("Line " + std::to_string(k + 1)).c_str());
+    const double bottom = y + line.h;
+    const double baseline = RoundHalfEven(bottom);
+    const double top = baseline - line.h;
+
+    const double width = dm_.iLarghezza;
+    double x;
+    switch (r.iAllineamento) {
+        case 1:
+            x = width / 2 - r.iLargRiga / 2.0;
+            break;
+        case 2:
+            x = (layout2 && k == 0) ? width / 2 - r.iLargRiga / 2.0 : width - r.iLargRiga - dm_.iBLat;
+            break;
+        default:
+            if (layout2 && k == 1) {
+                // After the first half-line, measured with this line's choices.
+                const std::string& first = Line(0).sTesto;
+                double w0 = 0;
+                for (size_t i = 0; i < first.size(); ++i) {
+                    w0 += Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(first[i]));
+                    if (i > 0)
+                        w0 -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpo,
+                                               std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
+                }
+                if (!first.empty()) w0 += static_cast<double>(r.iInterspazio) * static_cast<double>(first.size() - 1);
+                x = width / 2 - r.iLargRiga / 2.0 + dm_.dIntRighe + WholeMillimetres(w0);
+            } else {
+                x = dm_.iBLat;
+            }
+            break;
+    }
+
+    if (!r.sPreRiga.empty()) {
+        // The prefix pieces are of their own height, on the line's baseline.
+        const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, ("The prefix of line " + std::to_string(k + 1)).c_str());
+        for (size_t i = 0; i < r.sPreRiga.size(); ++i) {
+            const auto c = static_cast<unsigned char>(r.sPreRiga[i]);
+            if (i > 0)
+                x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpoPreRiga,
+                                      std::string{UpperAscii(r.sPreRiga[i - 1]), UpperAscii(r.sPreRiga[i])});
+            const double a = Advance(r.iFont, r.iStile, r.iCorpoPreRiga, c);
+            Place(c, x, baseline - pre.h, a, pre.h, pre.styleDir, pre.outlineDir, false);
+            x += a + r.iInterspazio;
+        }
+        x = x - r.iInterspazio + r.iIntRighe;
+    }
+
+    for (size_t i = 0; i < r.sTesto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(r.sTesto[i]);
+        if (i > 0)
+            x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpo,
+                                  std::string{UpperAscii(r.sTesto[i - 1]), UpperAscii(r.sTesto[i])});
+        std::error_code ec;
+        if (!fs::exists(Picture(line.styleDir, c), ec)) break;  // a piece the style does not have ends the line
+        const double a = Advance(r.iFont, r.iStile, r.iCorpo, c);
+        Place(c, x, top, a, line.h, line.styleDir, line.outlineDir, true);
+        x += a + r.iInterspazio;
+    }
+    return bottom;
+}
+
+double Composer::PartWidth(const TRecDateStampa& d, const std::string& text) const {
+    if (text.empty()) return 0;
+    double w = 0;
+    for (char c : text) w += RoundHalfEven(Advance(d.iFont, d.iStile, d.iCorpo, static_cast<unsigned char>(c)));
+    return w + static_cast<double>(d.iInterspazio) * static_cast<double>(text.size() - 1);
+}
+
+void Composer::ComposeDateBlock() {
+    const TRecDateStampa& d0 = Date(0);
+    const TRecDateStampa& d1 = Date(1);
+    const std::string texts[2] = {"* " + d0.sData, "+ " + d1.sData};
+    const TRecDateStampa* dates[2] = {&d0, &d1};
+    TRecDate rec[2];
+
+    sModoDate = texts[0].size() <= 4 ? "S" : "N";
+    dLargDate = 0;
+
+    if (dm_.iTipoLastra == 0 || dm_.iTipoLastra == 1) {
+        const char symbols[2] = {'*', '+'};
+        for (int k = 0; k < 2; ++k) {
+            const TRecDateStampa& d = *dates[k];
+            rec[k].sSimbolo = std::string(1, symbols[k]);
+            rec[k].dSimbolo = RoundHalfEven(Advance(d.iFont, d.iStile, d.iCorpo, symbols[k])) +
+                              RoundHalfEven(Advance(d.iFont, d.iStile, d.iCorpo, ' '));
+        }
+        rec[0].dColSimbolo = rec[1].dColSimbolo = std::max(rec[0].dSimbolo, rec[1].dSimbolo);
+        dLargDate = rec[0].dColSimbolo;
+    }
+
+    if (sModoDate == "N") {
+        for (int k = 0; k < 2; ++k) {
+            // "* 5-3-1920": the day from the third character to the first
+            // hyphen, the month up to the second, the year the rest.
+            const std::string& t = texts[k];
+            const size_t first = t.find('-', 2);
+            const size_t second = first == std::string::npos ? std::string::npos : t.find('-', first + 1);
+            rec[k].sGiorno = t.substr(2, first == std::string::npos ? std::string::npos : first - 2);
+            if (first != std::string::npos)
+                rec[k].sMese = t.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+            if (second != std::string::npos) rec[k].sAnno = t.substr(second + 1);
+            rec[k].dGiorno = PartWidth(*dates[k], rec[k].sGiorno);
+            rec[k].dMese = PartWidth(*dates[k], rec[k].sMese);
+        }
+        rec[0].dColGiorno = rec[1].dColGiorno = std::max(rec[0].dGiorno, rec[1].dGiorno);
+        rec[0].dColMese = rec[1].dColMese = std::max(rec[0].dMese, rec[1].dMese);
+        const double separator = d0.iInterspazio + Advance(d0.iFont, d0.iStile, d0.iCorpo, '-') + d0.iInterspazio;
+        dLargDate += rec[0].dColGiorno + separator + rec[0].dColMese + separator;
+    } else {
+        rec[0].sAnno = texts[0].substr(2);
+        rec[1].sAnno = texts[1].substr(2);
+    }
+
+    for (int k = 0; k < 2; ++k) rec[k].dAnno = PartWidth(*dates[k], rec[k].sAnno);
+    rec[0].dColAnno = rec[1].dColAnno = std::max(rec[0].dAnno, rec[1].dAnno);
+    dLargDate += rec[0].dColAnno;
+
+    if (dm_.iLargDate > 0) {
+        if (dm_.iLargDate >= dLargDate) {
+            dExtraDate = (dm_.iLargDate - dLargDate) / 5;
+            dLargDate = dm_.iLargDate;
+        } else {
+            if (inform_) inform_(dm_.Lookup("LargFissa"));
+            dExtraDate = 0;
+        }
+    } else {
+        dExtraDate = 0;  // no fixed width: no extra gaps
+    }
+    lstDateBlocco = {rec[0], rec[1]};
+}
+
+double Composer::ComposeDate(DatePlace place, size_t k, double y) {
+    const TRecDateStampa& d = Date(k);
+    if (k >= lstDateBlocco.size()) throw CompositionError("The date block is not measured");
+    const TRecDate& t = lstDateBlocco[k];
+    if (t.sAnno.empty()) return y - d.iIntLinea;
+
+    const Height h = HeightOf(d.iFont, d.iStile, d.iCorpo, k == 0 ? "The birth date" : "The death date");
+    auto adv = [&](unsigned char c) { return Advance(d.iFont, d.iStile, d.iCorpo, c); };
+    auto place1 = [&](unsigned char c, double x) { Place(c, x, y, adv(c), h.h, h.styleDir, h.outlineDir, false); };
+    auto placeText = [&](const std::string& text, double p) {
+        for (char c : text) {
+            place1(static_cast<unsigned char>(c), p);
+            p += adv(static_cast<unsigned char>(c)) + d.iInterspazio;
+        }
+    };
+    const double sep = adv(' ') + adv('-') + adv(' ');
+    const double half = dm_.iLarghezza / 2.0;
+    double x = place == DatePlace::LeftOfCentre ? half - dLargDate - sep / 2
+               : place == DatePlace::Centre    ? half - dLargDate / 2
+                                               : half + sep / 2;
+
+    const bool layout3 = dm_.iTipoLastra == 2;
+    if (!layout3 && !t.sSimbolo.empty()) {
+        place1(static_cast<unsigned char>(t.sSimbolo[0]),
+               t.dSimbolo < t.dColSimbolo ? x + (t.dColSimbolo - t.dSimbolo) / 2 : x);
+        x += t.dColSimbolo + dExtraDate;
+    }
+    if (sModoDate == "N") {
+        placeText(t.sGiorno, t.dGiorno < t.dColGiorno ? x + (t.dColGiorno - t.dGiorno) : x);
+        x += t.dColGiorno + dExtraDate;
+        place1('-', x + d.iInterspazio);
+        x += adv('-') + 2.0 * d.iInterspazio + dExtraDate;
+        placeText(t.sMese, t.dMese < t.dColMese ? x + (t.dColMese - t.dMese) / 2 : x);
+        x += t.dColMese + dExtraDate;
+        place1('-', x + d.iInterspazio);
+        x += adv('-') + 2.0 * d.iInterspazio + dExtraDate;
+    }
+    placeText(Trim(t.sAnno), x);
+    x += t.dColAnno;
+    if (layout3 && sModoDate == "S" && k == 0) {
+        for (unsigned char c : std::string(" - ")) {
+            place1(c, x);
+            x += adv(c);
+        }
+    }
+    return y + h.h;
+}
+
+int32_t Composer::LineWidth(const TRecRigheStampa& r, bool withPrefix, bool rowMode) const {
+    double w = IsBlank(r.sTesto) ? 0 : RunWidth(dm_, r.iFont, r.iStile, r.iCorpo, r.sTesto, r.iInterspazio);
+    if (withPrefix && !IsBlank(r.sPreRiga)) {
+        w += RunWidth(dm_, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga, r.iInterspazio);
+        if (!IsBlank(r.sTesto)) w += r.iIntRighe;
+    } else if (rowMode && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
+               !IsBlank(dm_.lstRighe[0].sTesto + dm_.lstRighe[1].sTesto)) {
+        const std::string& second = dm_.lstRighe[1].sTesto;
+        if (!second.empty()) {
+            for (char c : second) w += RoundHalfEven(Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(c)));
+            w += static_cast<double>(r.iInterspazio) * static_cast<double>(second.size() - 1);
+        }
+        w += dm_.dIntRighe;
+    }
+    return WholeMillimetres(w);
+}
+
+}  // namespace vorna

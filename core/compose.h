@@ -1,0 +1,107 @@
+// From a layout to placed characters: the print records of the active
+// layout, and the slab composition that places every character in
+// millimetres and fills the print list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "records.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// A layout that cannot be composed (a line with text but no height chosen,
+// records missing for the layout type); the message is for the operator.
+class CompositionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The date as recorded for printing: "dd-MM-yyyy" without the leading
+// zeros of month and day (05-03-1950 -> 5-3-1950).
+std::string PrintDateText(const std::string& shown);
+
+// Fills lstRighe, lstDate and lstInterlinee of the module from the layout
+// (its layout type is the module's iTipoLastra), with every row's width
+// measured as its gauge shows it, then applies the automatic line spacing.
+void BuildPrintLists(TdmVorna& dm, const Layout& layout);
+
+// One date of the date block; both are measured together so that their
+// columns line up.
+struct TRecDate {
+    std::string sSimbolo;
+    double dColSimbolo = 0;
+    double dSimbolo = 0;
+    std::string sGiorno;
+    double dColGiorno = 0;
+    double dGiorno = 0;
+    std::string sMese;
+    double dColMese = 0;
+    double dMese = 0;
+    std::string sAnno;
+    double dColAnno = 0;
+    double dAnno = 0;
+};
+
+enum class DatePlace { Centre, LeftOfCentre, RightOfCentre };
+
+// The composition of the active layout, with the state the preview keeps
+// between compositions.
+class Composer {
+public:
+    // Receives every placed character: its picture file, left edge and top
+    // in slab mm, advance and height.
+    using Display =
+        std::function<void(const std::filesystem::path& picture, double x, double top, double advance, double height)>;
+    // Receives the texts of information messages ("LargFissa").
+    using Inform = std::function<void(const std::string& text)>;
+
+    explicit Composer(TdmVorna& dm) : dm_(dm) {}
+
+    // Empties and refills the print list from lstRighe and lstDate. Throws
+    // CompositionError for a layout it cannot compose and IoError when the
+    // picture of a prefix or date character is missing.
+    void ComposeLayout(const Display& display = {}, const Inform& inform = {});
+
+    double ComposeLine(size_t k, double y);
+    void ComposeDateBlock();
+    double ComposeDate(DatePlace place, size_t k, double y);
+    // The width of a line record in whole mm, as the preview aligns it.
+    int32_t LineWidth(const TRecRigheStampa& r, bool withPrefix, bool rowMode) const;
+
+    double dOffX = 0;
+    double dOffY = 0;
+    std::vector<TRecDate> lstDateBlocco;
+    std::string sModoDate;
+    double dLargDate = 0;
+    double dExtraDate = 0;
+
+private:
+    struct Height {
+        double h = 0;
+        std::string styleDir;    // style folder, relative to the program folder
+        std::string outlineDir;  // style folder + height + "\"
+    };
+    Height HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* what) const;
+    std::string StyleDir(int32_t font, int32_t style) const;
+    std::filesystem::path Picture(const std::string& styleDir, unsigned char c) const;
+    void Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
+               const std::string& outlineDir, bool pictureChecked);
+    double Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const;
+    double PartWidth(const TRecDateStampa& d, const std::string& text) const;
+    const TRecRigheStampa& Line(size_t k) const;
+    const TRecDateStampa& Date(size_t k) const;
+
+    TdmVorna& dm_;
+    Display display_;
+    Inform inform_;
+};
+
+}  // namespace vorna

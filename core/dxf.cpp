@@ -1,0 +1,131 @@
+#include "dxf.h"
+
+#include "datamodule.h"
+#include "files.h"
+#include "numbers.h"
+#include "render.h"
+
+namespace vorna {
+
+namespace {
+
+std::string CodeLine(int code) { return "  " + std::to_string(code); }
+
+}  // namespace
+
+void DxfWriter::Pair(int code, const std::string& value) { text_ += CodeLine(code) + "\r\n" + value + "\r\n"; }
+
+void DxfWriter::PairWithTrailingBlank(int code, const std::string& value) {
+    text_ += CodeLine(code) + " \r\n" + value + "\r\n";
+}
+
+void DxfWriter::Number(int code, double value) { Pair(code, FormatFixed(value, 2)); }
+
+void DxfWriter::Zero(int code) { Pair(code, "0.0"); }
+
+void DxfWriter::Line(const std::string& layer, const PointMM& from, const PointMM& to) {
+    Pair(0, "LINE");
+    Pair(8, layer);
+    Number(10, from.x);
+    Number(20, from.y);
+    Zero(30);
+    Number(11, to.x);
+    Number(21, to.y);
+    Zero(31);
+}
+
+void DxfWriter::Vertex(const PointMM& p) {
+    Pair(0, "VERTEX");
+    Pair(8, "CONTOUR");
+    Number(10, p.x);
+    Number(20, p.y);
+    Zero(30);
+}
+
+void DxfWriter::Hole(const PointMM& c, double radius) {
+    Pair(0, "CIRCLE");
+    PairWithTrailingBlank(8, "HOLE");
+    Number(10, c.x);
+    Number(20, c.y);
+    Zero(30);
+    Number(40, radius);
+    Pair(0, "POINT");
+    Pair(8, CenterLayer(radius));
+    Number(10, c.x);
+    Number(20, c.y);
+    Zero(30);
+}
+
+std::string CenterLayer(double radius) {
+    const long double tenTimes = static_cast<long double>(radius) * 10.0L;
+    return "CENTER" + std::to_string(static_cast<long long>(tenTimes));
+}
+
+void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, double y0) {
+    auto at = [&](const PointMM& p) { return PointMM{x0 + p.x, y0 + p.y}; };
+    for (const OutlineEntity& e : outline.entities) {
+        switch (e.kind) {
+            case OutlineEntity::Kind::Polyline:
+                out.Pair(0, "POLYLINE");
+                out.Pair(8, "CONTOUR");
+                out.Pair(66, "1");
+                out.Zero(10);
+                out.Zero(20);
+                out.Zero(30);
+                out.Pair(70, "1");
+                for (const PointMM& p : e.polyline.vertices) out.Vertex(at(p));
+                // Every polyline is closed with SEQEND, also when its outline
+                // file ended without one, so that the drawing stays readable.
+                out.Pair(0, "SEQEND");
+                break;
+            case OutlineEntity::Kind::Circle:
+                out.Hole(at(e.circle.centre), e.circle.radius);
+                break;
+            case OutlineEntity::Kind::Line:
+                out.Line("CONTOUR", at(e.line.from), at(e.line.to));
+                break;
+        }
+    }
+}
+
+std::string FormatDxf(const TdmVorna& dm) {
+    DxfWriter out;
+    out.Pair(0, "SECTION");
+    out.Pair(2, "ENTITIES");
+
+    const double w = dm.iLarghezza, h = dm.iAltezza;
+    // The slab rectangle: left side upward, top, right side downward, bottom.
+    auto panel = [&](const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2) {
+        out.Pair(0, "LINE");
+        out.Pair(8, "PANEL");
+        out.Pair(10, x1);
+        out.Pair(20, y1);
+        out.Zero(30);
+        out.Pair(11, x2);
+        out.Pair(21, y2);
+        out.Zero(31);
+    };
+    const std::string W = FormatFixed(w, 2), H = FormatFixed(h, 2);
+    panel("0.0", "0.0", "0.0", H);
+    panel("0.0", H, W, H);
+    panel(W, H, W, "0.0");
+    panel(W, "0.0", "0.0", "0.0");
+
+    for (const TRecStampa& e : dm.lstStampa) {
+        if (e.sFileSagoma.empty()) continue;
+        const double x0 = e.dX + dm.iBLat - 10;
+        const double y0 = dm.iAltezza - (e.dY + dm.iBSup - 5) - e.dAltezza;
+        WriteOutlineEntities(ReadOutlineFile(OutlinePath(dm, e.sFileSagoma)), out, x0, y0);
+    }
+
+    out.Pair(0, "ENDSEC");
+    out.Pair(0, "EOF");
+    return out.Text();
+}
+
+void WriteDxfFile(const TdmVorna& dm, const std::filesystem::path& file) {
+    if (file.empty()) return;
+    WriteFileAtomically(file, FormatDxf(dm));
+}
+
+}  // namespace vorna

@@ -1,0 +1,59 @@
+// DXF drawing of the composed slab for the cutting machine: the slab
+// rectangle, the contour of every placed character and its holes with their
+// centre points. Millimetres, origin at the slab's bottom-left corner, y up.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "outline.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// Writes one entity group at a time: a group-code line and a value line,
+// each ended by CR LF.
+class DxfWriter {
+public:
+    // "  0" / "SECTION": two blanks and the code ("  0", "  8", "  10").
+    void Pair(int code, const std::string& value);
+    // "  8 " / "HOLE": a code line with a trailing blank.
+    void PairWithTrailingBlank(int code, const std::string& value);
+    // A coordinate: "12.50", always with a point and two decimals.
+    void Number(int code, double value);
+    // "  30" / "0.0": a value that is always zero.
+    void Zero(int code);
+
+    // "  0" LINE "  8" layer "  10" x1 "  20" y1 "  30" 0.0 "  11" x2 "  21" y2 "  31" 0.0
+    void Line(const std::string& layer, const PointMM& from, const PointMM& to);
+    // "  0" VERTEX "  8" CONTOUR "  10" x "  20" y "  30" 0.0
+    void Vertex(const PointMM& p);
+    // "  0" CIRCLE "  8 " HOLE "  10" x "  20" y "  30" 0.0 "  40" r, then
+    // "  0" POINT "  8" CENTER<10 r> "  10" x "  20" y "  30" 0.0
+    void Hole(const PointMM& centre, double radius);
+
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The layer of a hole's centre point: "CENTER" and the integer part of ten
+// times the radius, taken in extended precision (2.5 -> CENTER25, 1.2 ->
+// CENTER11).
+std::string CenterLayer(double radius);
+
+// Appends the entities of one outline with its origin at slab point (x0, y0).
+void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, double y0);
+
+// The whole drawing of the module's print list (lstStampa) as text. Throws
+// IoError naming an outline file that cannot be read.
+std::string FormatDxf(const TdmVorna& dm);
+
+// Writes the drawing to `file`; an empty name writes nothing. The file is
+// replaced only once the drawing is complete: an error leaves no
+// half-written drawing and an existing file as it was. Throws IoError.
+void WriteDxfFile(const TdmVorna& dm, const std::filesystem::path& file);
+
+}  // namespace vorna

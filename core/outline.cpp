@@ -1,0 +1,158 @@
+#include "outline.h"
+
+#include "files.h"
+#include "numbers.h"
+#include "text.h"
+
+namespace vorna {
+
+namespace {
+
+// Reads the lines of an outline file one by one; past the end it gives
+// empty lines.
+class LineReader {
+public:
+    explicit LineReader(const std::string& content) : lines_(SplitLines(content)) {}
+
+    bool AtEnd() const { return pos_ >= lines_.size(); }
+    const std::string& Current() const { return current_; }
+    const std::string& Next() {
+        current_ = AtEnd() ? std::string() : lines_[pos_];
+        ++pos_;
+        return current_;
+    }
+    // Reads n lines; the last one is the value.
+    double Value(int n) {
+        for (int k = 0; k < n; ++k) Next();
+        double v = 0;
+        return ParseLocaleReal(current_, v) ? v : 0;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    size_t pos_ = 0;
+    std::string current_;
+};
+
+std::string Keyword(const std::string& line) { return UpperAscii(Trim(line)); }
+
+// Reads the vertices of a polyline whose header line was just read.
+// Returns false when the file's reading ends here.
+bool ReadPolyline(LineReader& in, OutlinePolyline& poly) {
+    std::string key;
+    do {
+        if (in.AtEnd()) return false;  // the file ends inside the header: nothing to draw
+        key = Keyword(in.Next());
+    } while (key != "VERTEX" && key != "SEQEND" && key != "EOF");
+    if (key != "VERTEX") {
+        poly.terminated = true;
+        return false;
+    }
+    for (;;) {
+        const double x = in.Value(4);
+        const double y = in.Value(2);
+        poly.vertices.push_back({x, y});
+        if (in.AtEnd() || Keyword(in.Current()) == "SEQEND") return true;
+        std::string trimmed;
+        do {
+            in.Next();
+            trimmed = Trim(in.Current());
+        } while (UpperAscii(trimmed) != "VERTEX" && trimmed != "SEQEND" && !in.AtEnd());
+        if (trimmed == "SEQEND" || trimmed == "EOF") {
+            poly.terminated = true;
+            return true;
+        }
+        // Only a VERTEX line starts another vertex; the end of the file ends
+        // the polyline without one.
+        if (UpperAscii(trimmed) != "VERTEX") return true;
+    }
+}
+
+void AppendNumber(std::string& out, double v) { out += FormatFixed(v, 4) + "\r\n"; }
+
+}  // namespace
+
+Outline ParseOutline(const std::string& content) {
+    Outline outline;
+    LineReader in(content);
+    while (!in.AtEnd()) {
+        const std::string key = Keyword(in.Next());
+        OutlineEntity e;
+        if (key == "POLYLINE") {
+            e.kind = OutlineEntity::Kind::Polyline;
+            const bool goOn = ReadPolyline(in, e.polyline);
+            outline.entities.push_back(std::move(e));
+            if (!goOn) {
+                outline.endedEarly = outline.entities.back().polyline.vertices.empty();
+                if (outline.endedEarly) break;
+            }
+        } else if (key == "CIRCLE") {
+            e.kind = OutlineEntity::Kind::Circle;
+            e.circle.centre.x = in.Value(4);
+            e.circle.centre.y = in.Value(2);
+            e.circle.radius = in.Value(4);
+            outline.entities.push_back(std::move(e));
+        } else if (key == "LINE") {
+            e.kind = OutlineEntity::Kind::Line;
+            e.line.from.x = in.Value(4);
+            e.line.from.y = in.Value(2);
+            e.line.to.x = in.Value(4);
+            e.line.to.y = in.Value(2);
+            in.Value(2);  // z of the end point
+            outline.entities.push_back(std::move(e));
+        }
+    }
+    return outline;
+}
+
+Outline ReadOutlineFile(const std::filesystem::path& file) {
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    return ParseOutline(content);
+}
+
+std::string FormatOutline(const Outline& outline) {
+    std::string out = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    for (const OutlineEntity& e : outline.entities) {
+        switch (e.kind) {
+            case OutlineEntity::Kind::Polyline:
+                out += "  0\r\nPOLYLINE\r\n  8\r\n0\r\n 66\r\n1\r\n 70\r\n1\r\n";
+                for (const PointMM& p : e.polyline.vertices) {
+                    out += "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n";
+                    AppendNumber(out, p.x);
+                    out += " 20\r\n";
+                    AppendNumber(out, p.y);
+                    out += " 30\r\n0.0\r\n";
+                }
+                out += "  0\r\nSEQEND\r\n";
+                break;
+            case OutlineEntity::Kind::Circle:
+                out += "  0\r\nCIRCLE\r\n  8\r\n0\r\n 10\r\n";
+                AppendNumber(out, e.circle.centre.x);
+                out += " 20\r\n";
+                AppendNumber(out, e.circle.centre.y);
+                out += " 30\r\n0.0\r\n 40\r\n";
+                AppendNumber(out, e.circle.radius);
+                break;
+            case OutlineEntity::Kind::Line:
+                out += "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n";
+                AppendNumber(out, e.line.from.x);
+                out += " 20\r\n";
+                AppendNumber(out, e.line.from.y);
+                out += " 30\r\n0.0\r\n 11\r\n";
+                AppendNumber(out, e.line.to.x);
+                out += " 21\r\n";
+                AppendNumber(out, e.line.to.y);
+                out += " 31\r\n0.0\r\n";
+                break;
+        }
+    }
+    out += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    return out;
+}
+
+void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline) {
+    WriteFileAtomically(file, FormatOutline(outline));
+}
+
+}  // namespace vorna

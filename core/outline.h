@@ -1,0 +1,63 @@
+// Outline files (.STA): the shape of one character piece at its true size,
+// in a small subset of the DXF entity syntax. Coordinates are millimetres,
+// x to the right and y upward, from the left end of the piece's baseline
+// (the bottom-left corner of its box).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorna {
+
+struct PointMM {
+    double x = 0;
+    double y = 0;
+    bool operator==(const PointMM&) const = default;
+};
+
+// A contour: straight segments between consecutive vertices; a closed
+// contour repeats its first vertex at the end.
+struct OutlinePolyline {
+    std::vector<PointMM> vertices;
+    // Ended by SEQEND or EOF (as opposed to the end of the file).
+    bool terminated = false;
+};
+
+struct OutlineCircle {
+    PointMM centre;
+    double radius = 0;
+};
+
+struct OutlineLine {
+    PointMM from, to;
+};
+
+// The entities of an outline file in file order.
+struct OutlineEntity {
+    enum class Kind { Polyline, Circle, Line } kind = Kind::Polyline;
+    OutlinePolyline polyline;
+    OutlineCircle circle;
+    OutlineLine line;
+};
+
+struct Outline {
+    std::vector<OutlineEntity> entities;
+    // A polyline header was followed by SEQEND or EOF before any vertex:
+    // reading ended there. Its polyline is the last entity, without vertices.
+    bool endedEarly = false;
+};
+
+// Reads an outline file. Keyword lines match after trimming and
+// upper-casing; values stand at fixed line distances after them; a value
+// that is not a number reads as 0; values missing at the end of the file
+// read as 0. Throws IoError naming the file when it is missing or unreadable.
+Outline ReadOutlineFile(const std::filesystem::path& file);
+Outline ParseOutline(const std::string& content);
+
+// Writes an outline file that ReadOutlineFile reads back: every polyline
+// ends with SEQEND, numbers use a point. Throws IoError.
+void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline);
+std::string FormatOutline(const Outline& outline);
+
+}  // namespace vorna

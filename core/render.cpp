@@ -1,0 +1,143 @@
+#include "render.h"
+
+#include "datamodule.h"
+#include "files.h"
+#include "numbers.h"
+
+namespace vorna {
+
+namespace {
+
+// Height of the band margin: the first character of a band starts this far
+// below the top edge of its page.
+constexpr double kBandTop = 5;
+
+}  // namespace
+
+int DeviceTransform::X(double mm) const { return static_cast<int>(RoundHalfEven(mm * pixelsPerMM * scaleX)); }
+int DeviceTransform::Y(double mm) const { return static_cast<int>(RoundHalfEven(mm * pixelsPerMM * scaleY)); }
+
+DeviceTransform DeviceTransform::Printer(const TdmVorna& dm) { return {dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY}; }
+DeviceTransform DeviceTransform::Screen(const TdmVorna& dm) { return {dm.dPixMMVideo, 1, 1}; }
+DeviceTransform DeviceTransform::Current(const TdmVorna& dm) { return dm.bStampa ? Printer(dm) : Screen(dm); }
+
+void DrawOutline(const Outline& outline, Canvas& canvas, const DeviceTransform& t, double x0, double y0) {
+    for (const OutlineEntity& e : outline.entities) {
+        switch (e.kind) {
+            case OutlineEntity::Kind::Polyline: {
+                const auto& v = e.polyline.vertices;
+                for (size_t i = 1; i < v.size(); ++i) {
+                    canvas.MoveTo(t.X(x0 + v[i - 1].x), t.Y(y0 - v[i - 1].y));
+                    canvas.LineTo(t.X(x0 + v[i].x), t.Y(y0 - v[i].y));
+                }
+                break;
+            }
+            case OutlineEntity::Kind::Circle: {
+                const double cx = x0 + e.circle.centre.x, cy = y0 - e.circle.centre.y, r = e.circle.radius;
+                canvas.Ellipse(t.X(cx - r), t.Y(cy - r), t.X(cx + r), t.Y(cy + r));
+                break;
+            }
+            case OutlineEntity::Kind::Line:
+                canvas.MoveTo(t.X(x0 + e.line.from.x), t.Y(y0 - e.line.from.y));
+                canvas.LineTo(t.X(x0 + e.line.to.x), t.Y(y0 - e.line.to.y));
+                break;
+        }
+    }
+}
+
+void DrawOutlineFile(const std::filesystem::path& file, Canvas& canvas, const DeviceTransform& t, double x0,
+                     double y0) {
+    DrawOutline(ReadOutlineFile(file), canvas, t, x0, y0);
+}
+
+void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX, double markY, double offsetX,
+                          double offsetY) {
+    canvas.Ellipse(t.X(markX - 2.5), t.Y(markY - 2.5), t.X(markX + 2.5), t.Y(markY + 2.5));
+    canvas.MoveTo(t.X(markX - 4.5), t.Y(markY));
+    canvas.LineTo(t.X(markX + 12.5), t.Y(markY));
+    canvas.MoveTo(t.X(markX), t.Y(markY - 4.5));
+    canvas.LineTo(t.X(markX), t.Y(markY + 12.5));
+
+    // Below the vertical arm, centred on it: the slab x of the mark.
+    const std::string labelX = FormatLocaleReal(offsetX + markX);
+    const double centre = markX * t.pixelsPerMM * t.scaleX - canvas.TextWidth(labelX) / 2.0;
+    canvas.TextOut(static_cast<int>(RoundHalfEven(centre)), t.Y(markY + 13.5), labelX);
+    // Above the horizontal arm, right of the circle: the slab y of the mark.
+    const std::string labelY = FormatLocaleReal(offsetY + markY);
+    canvas.TextOut(t.X(markX + 4.5), t.Y(markY) - canvas.TextHeight(labelY), labelY);
+}
+
+std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
+
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn) {
+    auto& list = dm.lstStampa;
+    auto pending = [](const TRecStampa& e) { return !e.sFileSagoma.empty(); };
+
+    job.BeginDocument();
+    try {
+        dm.SetPixMMStampante(job.PixelsPerInchX() / 25.4);
+        const DeviceTransform t = DeviceTransform::Printer(dm);
+        const double pw = job.PrintableWidthMM(), ph = job.PrintableHeightMM();
+        const double offX = dm.iBLat - 10;
+        double offY = dm.iBSup - 5;
+        bool firstPage = true;
+
+        for (;;) {
+            size_t r = 0;
+            while (r < list.size() && !pending(list[r])) ++r;
+            if (r == list.size()) break;
+
+            // A character taller than a band can hold would never fit: leave it out.
+            if (list[r].dY + list[r].dAltezza >= ph && kBandTop + list[r].dAltezza >= ph) {
+                if (warn)
+                    warn("The character " + DisplayName(OutlinePath(dm, list[r].sFileSagoma)) + " is " +
+                         FormatFixed(list[r].dAltezza, 1) + " mm tall and cannot fit the printable height of " +
+                         FormatFixed(ph, 0) + " mm: it was left out.");
+                list[r].sFileSagoma.clear();
+                continue;
+            }
+            // Move the band up until its first character fits the page.
+            while (list[r].dY + list[r].dAltezza >= ph) {
+                const double shift = list[r].dY < ph ? list[r].dY - kBandTop : ph - kBandTop;
+                for (size_t k = r; k < list.size(); ++k) list[k].dY -= shift;
+                offY += shift;
+            }
+
+            if (!firstPage) job.NewPage();
+            firstPage = false;
+            DrawRegistrationMark(job, t, 5, 5, offX, offY);
+
+            for (;;) {  // the pages of the band, left to right
+                bool handled = false;
+                for (TRecStampa& e : list) {
+                    if (!pending(e) || e.dY + e.dAltezza >= ph) continue;
+                    handled = true;
+                    if (e.dX < pw) DrawOutlineFile(OutlinePath(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
+                    if (e.dX + e.dLarghezza < pw)
+                        e.sFileSagoma.clear();
+                    else
+                        e.dX -= pw;  // it goes on on the page to the right
+                }
+                bool more = false;
+                for (const TRecStampa& e : list) more = more || (pending(e) && e.dY + e.dAltezza < ph);
+                if (!handled || !more) break;
+                job.NewPage();
+            }
+        }
+    } catch (...) {
+        job.Abort();
+        throw;
+    }
+    job.EndDocument();
+}
+
+void RenderPairView(TdmVorna& dm, Canvas& canvas) {
+    dm.SetPixMMVideo(canvas.PixelsPerInchX() / 25.4);
+    const DeviceTransform t = DeviceTransform::Screen(dm);
+    for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
+        const TRecStampa& e = dm.lstStampa[i];
+        DrawOutlineFile(OutlinePath(dm, e.sFileSagoma), canvas, t, e.dX + 10, e.dY + 10 + e.dAltezza);
+    }
+}
+
+}  // namespace vorna

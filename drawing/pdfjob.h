@@ -1,0 +1,81 @@
+// Print jobs on Qt printers: a printer the operator chose, or a PDF file
+// that is only put in place once the whole document is written.
+#pragma once
+
+#include <QPainter>
+#include <QPrinter>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "canvas.h"
+#include "qtcanvas.h"
+
+namespace vorna {
+
+// A print job on a QPrinter set up by the caller. The printer is used at
+// full page, so that the core places everything in millimetres from the
+// sheet's corner.
+class QtPrintJob : public PrintJob {
+public:
+    explicit QtPrintJob(QPrinter& printer);
+    ~QtPrintJob() override;
+
+    void BeginDocument() override;
+    void NewPage() override;
+    void EndDocument() override;
+    void Abort() override;
+    int PrintableWidthMM() const override;
+    int PrintableHeightMM() const override;
+
+    void SetPen(Rgb color, int width, bool visible) override { canvas_->SetPen(color, width, visible); }
+    void SetBrush(Rgb color, bool visible) override { canvas_->SetBrush(color, visible); }
+    void MoveTo(int x, int y) override { canvas_->MoveTo(x, y); }
+    void LineTo(int x, int y) override { canvas_->LineTo(x, y); }
+    void Ellipse(int l, int t, int r, int b) override { canvas_->Ellipse(l, t, r, b); }
+    void Rectangle(int l, int t, int r, int b) override { canvas_->Rectangle(l, t, r, b); }
+    void Polyline(const std::vector<DevicePoint>& p) override { canvas_->Polyline(p); }
+    void PolyPolygon(const std::vector<std::vector<DevicePoint>>& p, bool w) override { canvas_->PolyPolygon(p, w); }
+    void TextOut(int x, int y, const std::string& text) override { canvas_->TextOut(x, y, text); }
+    int TextWidth(const std::string& text) override { return canvas_->TextWidth(text); }
+    int TextHeight(const std::string& text) override { return canvas_->TextHeight(text); }
+    double PixelsPerInchX() const override { return printer_.resolution(); }
+
+protected:
+    bool Active() const { return painter_.isActive(); }
+    // Called after the document has been ended or aborted.
+    virtual void Finished(bool /*completed*/) {}
+
+private:
+    QPrinter& printer_;
+    QPainter painter_;
+    std::unique_ptr<QtCanvas> canvas_;
+};
+
+enum class Paper { A4, A3 };
+
+// A PDF placing template: written beside the target and renamed over it
+// when the document is complete, removed when the job is aborted.
+class PdfPrintJob : public QtPrintJob {
+public:
+    PdfPrintJob(const std::filesystem::path& target, Paper paper, int dotsPerInch = 600);
+    ~PdfPrintJob() override;
+
+protected:
+    void Finished(bool completed) override;
+
+private:
+    struct Output;
+    explicit PdfPrintJob(std::unique_ptr<Output> output);
+    std::unique_ptr<Output> output_;
+};
+
+class TdmVorna;
+
+// Prints the module's print list as a PDF placing template at 1:1 (needs a
+// QGuiApplication). Throws IoError; no file is left behind on failure.
+void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch = 600);
+
+}  // namespace vorna

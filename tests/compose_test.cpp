@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "compose.h"
+#include "datamodule.h"
+#include "files.h"
+#include "fixture.h"
+#include "numbers.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::ProgramDir;
+using test::WriteFile;
+
+// A program directory whose styles have a picture for every character
+// used here (the composition only tests that they exist).
+class ComposeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* dir : {"Romano/Classico/", "Romano/Lapidario/", "Mirage/Bastone/"})
+            for (unsigned char c : std::string(" *+-.ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
+                WriteFile(p.Path() / (std::string(dir) + std::to_string(c) + ".WMF"), "");
+        dm.LoadTypefaceCatalogue();
+        dm.SetLarghezza(800);
+        dm.SetAltezza(600);
+        dm.SetBLat(25);
+        dm.SetBSup(20);
+        dm.SetBInf(20);
+        dm.SetInterlinea(1);  // manual spacing unless a test says otherwise
+    }
+
+    static LayoutLine Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
+                           int32_t alignment = 0) {
+        LayoutLine l;
+        l.text = text;
+        l.height = height;
+        l.spacing = 6;
+        l.alignment = alignment;
+        l.lineSpacing = lineSpacing;
+        return l;
+    }
+
+    Layout MakeLayout(int32_t type, std::vector<LayoutLine> lines, const std::string& birth = "",
+                      const std::string& death = "") {
+        Layout layout;
+        layout.iTipoLastra = type;
+        layout.lines = std::move(lines);
+        layout.dates.birth = birth;
+        layout.dates.death = death;
+        layout.dates.height = 2;
+        layout.dates.spacing = 4;
+        layout.dates.lineSpacing = "10";
+        dm.SetTipoLastra(type);
+        return layout;
+    }
+
+    // Entries of the print list placed for the characters of `text`, in order.
+    std::vector<TRecStampa> Placed(size_t from, size_t count) {
+        return std::vector<TRecStampa>(dm.lstStampa.begin() + static_cast<ptrdiff_t>(from),
+                                       dm.lstStampa.begin() + static_cast<ptrdiff_t>(from + count));
+    }
+
+    double Adv(unsigned char c, int32_t height = 2) const { return dm.CharAdvance(0, 0, height, c); }
+
+    ProgramDir p;
+    TdmVorna dm{p.Path()};
+    Composer composer{dm};
+};
+
+TEST(PrintDateText, DropsTheLeadingZerosOfMonthAndDay) {
+    const std::pair<const char*, const char*> cases[] = {{"05-03-1950", "5-3-1950"}, {"01-01-2000", "1-1-2000"},
+                                                         {"10-12-1999", "10-12-1999"}, {"15-10-1950", "15-10-1950"},
+                                                         {"", ""}};
+    for (auto [shown, printed] : cases) EXPECT_EQ(PrintDateText(shown), printed) << shown;
+}
+
+TEST_F(ComposeTest, PlacesCharactersInPageCoordinates) {
+    BuildPrintLists(dm, MakeLayout(3, {Line("AV"), Line(""), Line(""), Line(""), Line("")}));
+    composer.ComposeLayout();
+    ASSERT_EQ(dm.lstStampa.size(), 2u);
+    const TRecStampa& a = dm.lstStampa[0];
+    // The margin corner (25, 20) of the slab lands at page point (10, 5).
+    EXPECT_EQ(a.dX, 10);
+    EXPECT_EQ(a.dY, 5);
+    EXPECT_EQ(a.dLarghezza, 29.18);
+    EXPECT_EQ(a.dAltezza, 32);
+    EXPECT_EQ(a.sFileSagoma, "Romano\\Classico\\3\\65.STA");
+    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, 10 + 29.18 + 6);
+}
+
+TEST_F(ComposeTest, ShowsEveryPlacedCharacterThroughTheDisplay) {
+    BuildPrintLists(dm, MakeLayout(3, {Line("AB"), Line(""), Line(""), Line(""), Line("")}));
+    std::vector<std::string> pictures;
+    composer.ComposeLayout([&](const fs::path& picture, double x, double top, double a, double h) {
+        pictures.push_back(picture.filename().string());
+        EXPECT_EQ(top, 20);
+        EXPECT_EQ(h, 32);
+        EXPECT_GE(x, 25);
+        EXPECT_GT(a, 0);
+    });
+    EXPECT_EQ(pictures, (std::vector<std::string>{"65.WMF", "66.WMF"}));
+}
+
+TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
+    // Layout 1: line 0, gap R1, line 1 (empty), gap R0, the dates.
+    BuildPrintLists(dm, MakeLayout(0, {Line("MARIO", 2, "20"), Line("", 2, "15"), Line("PACE", 2, "25")},
+                                   "12-05-1931", "03-11-2019"));
+    composer.ComposeLayout();
+    // Line 0 ends at 20 + 32 = 52; the birth date starts 20 mm below it.
+    const TRecStampa& star = dm.lstStampa[5];
+    EXPECT_EQ(star.sFileSagoma, "Romano\\Classico\\3\\42.STA");
+    EXPECT_EQ(star.dY + dm.iBSup - 5, 72);
+}
+
+TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
+    Layout layout = MakeLayout(1, {Line("ANNA"), Line("MARIA"), Line(""), Line("")});
+    layout.halfLineGap = "30";
+    dm.SetIntRighe(30);
+    BuildPrintLists(dm, layout);
+    // Row width as its gauge shows it: 128 + 154 + the gap of 30.
+    EXPECT_EQ(dm.lstRighe[0].iLargRiga, 312);
+    EXPECT_EQ(dm.lstRighe[1].iLargRiga, 312);
+    composer.ComposeLayout();
+    ASSERT_EQ(dm.lstStampa.size(), 9u);
+    const double offX = dm.iBLat - 10;
+    EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX + offX, 400 - 156);            // centred on the row width
+    EXPECT_DOUBLE_EQ(dm.lstStampa[4].dX + offX, 400 - 156 + 30 + 128);  // after ANNA (127.78 -> 128) and the gap
+    EXPECT_EQ(dm.lstStampa[4].dY, dm.lstStampa[0].dY);
+}
+
+TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
+    dm.lstStrette1 = {{0, "DI", 1.0}, {0, "IA", 5.0}};
+    LayoutLine line = Line("ANNI");
+    line.prefix = "DI";
+    line.prefixHeight = 1;  // 2.5: 27 mm
+    line.prefixGap = 20;
+    BuildPrintLists(dm, MakeLayout(3, {line, Line(""), Line(""), Line(""), Line("")}));
+    composer.ComposeLayout();
+    ASSERT_EQ(dm.lstStampa.size(), 6u);
+    const TRecStampa& d = dm.lstStampa[0];
+    EXPECT_EQ(d.sFileSagoma, "Romano\\Classico\\2.5\\68.STA");
+    EXPECT_EQ(d.dAltezza, 27);
+    EXPECT_EQ(d.dY + d.dAltezza, dm.lstStampa[2].dY + dm.lstStampa[2].dAltezza);  // one baseline
+    const double di = 1.0 * 27 / 22;
+    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, d.dX + Adv('D', 1) + 6 - di);
+    // No approach between the prefix and the text, only the gap.
+    EXPECT_DOUBLE_EQ(dm.lstStampa[2].dX, dm.lstStampa[1].dX + Adv('I', 1) + 20);
+    EXPECT_EQ(dm.lstStampa[2].sFileSagoma, "Romano\\Classico\\3\\65.STA");
+}
+
+TEST_F(ComposeTest, ALineEndsAtACharacterWithoutPicture) {
+    fs::remove(p.Path() / "Romano/Classico/82.WMF");  // R
+    BuildPrintLists(dm, MakeLayout(3, {Line("MARIO"), Line(""), Line(""), Line(""), Line("")}));
+    composer.ComposeLayout();
+    EXPECT_EQ(dm.lstStampa.size(), 2u);  // M and A
+}
+
+TEST_F(ComposeTest, DatesLineUpInColumns) {
+    BuildPrintLists(dm, MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    composer.ComposeLayout();
+    EXPECT_EQ(composer.sModoDate, "N");
+    ASSERT_EQ(dm.lstStampa.size(), 9u + 11u);  // * 5 - 3 - 1920 and + 12 - 11 - 2001
+    const auto& birth = composer.lstDateBlocco[0];
+    const auto& death = composer.lstDateBlocco[1];
+    EXPECT_EQ(birth.sGiorno, "5");
+    EXPECT_EQ(death.sMese, "11");
+    const double day12 = RoundHalfEven(Adv('1')) + RoundHalfEven(Adv('2')) + 4;
+    EXPECT_EQ(birth.dColGiorno, day12);
+    EXPECT_EQ(death.dColGiorno, day12);
+    // The day 5 is right-aligned in the day column, the month 3 centred in the month column.
+    const TRecStampa& five = dm.lstStampa[1];
+    const TRecStampa& twelve = dm.lstStampa[10];
+    EXPECT_DOUBLE_EQ(five.dX - twelve.dX, day12 - RoundHalfEven(Adv('5')));
+    const TRecStampa& three = dm.lstStampa[3];
+    const TRecStampa& eleven = dm.lstStampa[13];
+    EXPECT_DOUBLE_EQ(three.dX - eleven.dX, (death.dColMese - RoundHalfEven(Adv('3'))) / 2);
+    // The years are left-aligned.
+    EXPECT_DOUBLE_EQ(dm.lstStampa[5].dX, dm.lstStampa[16].dX);
+}
+
+TEST_F(ComposeTest, AFixedDateWidthSpreadsTheExtraOverFiveGaps) {
+    BuildPrintLists(dm, MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    composer.ComposeLayout();
+    const double natural = composer.dLargDate;
+    EXPECT_EQ(composer.dExtraDate, 0);
+
+    dm.SetLargDate(static_cast<int32_t>(natural) + 11);
+    composer.ComposeLayout();
+    EXPECT_EQ(composer.dLargDate, static_cast<int32_t>(natural) + 11);
+    EXPECT_DOUBLE_EQ(composer.dExtraDate, (static_cast<int32_t>(natural) + 11 - natural) / 5);
+
+    std::vector<std::string> messages;
+    dm.SetLargDate(static_cast<int32_t>(natural) - 1);
+    composer.ComposeLayout({}, [&](const std::string& text) { messages.push_back(text); });
+    EXPECT_EQ(messages, std::vector<std::string>{"E - LARGFISSA"});
+    EXPECT_EQ(composer.dExtraDate, 0);
+    EXPECT_EQ(composer.dLargDate, natural);
+
+    dm.SetLargDate(0);  // no fixed width: no extra gaps left over
+    composer.ComposeLayout();
+    EXPECT_EQ(composer.dExtraDate, 0);
+}
+
+TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
+    const double sep = Adv(' ') + Adv('-') + Adv(' ');
+    BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    composer.ComposeLayout();
+    ASSERT_EQ(dm.lstStampa.size(), 8u + 10u);  // no symbols in layout 3
+    const double offX = dm.iBLat - 10;
+    EXPECT_DOUBLE_EQ(dm.lstStampa[8].dX + offX, 400 + sep / 2);
+    EXPECT_EQ(dm.lstStampa[0].dY, dm.lstStampa[8].dY);
+
+    // An empty birth date: nothing for it, the whole death date from sep / 2
+    // right of the centre.
+    BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "", "12-11-2001"));
+    composer.ComposeLayout();
+    EXPECT_EQ(composer.sModoDate, "S");
+    ASSERT_EQ(dm.lstStampa.size(), 10u);
+    EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX + offX, 400 + sep / 2);
+}
+
+TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
+    struct Case {
+        int32_t type;
+        size_t lines, dates, rows;
+        std::vector<int32_t> alignments;
+    };
+    const Case cases[] = {
+        {0, 3, 2, 4, {1, 1, 1}},
+        {1, 4, 2, 4, {2, 0, 1, 1}},
+        {2, 3, 2, 3, {1, 1, 1}},
+        {3, 5, 0, 5, {1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<LayoutLine> lines;
+        for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
+        dm.SetInterlinea(0);
+        BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
+        EXPECT_EQ(dm.lstRighe.size(), c.lines) << c.type;
+        EXPECT_EQ(dm.lstDate.size(), c.dates) << c.type;
+        EXPECT_EQ(dm.lstInterlinee.size(), c.rows) << c.type;
+        std::vector<int32_t> alignments;
+        for (const auto& r : dm.lstRighe) alignments.push_back(r.iAllineamento);
+        EXPECT_EQ(alignments, c.alignments) << c.type;
+        // Automatic spacing: every gap holds the same computed value.
+        const int32_t gap = dm.lstRighe[0].iIntLinea;
+        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.iIntLinea, gap) << c.type;
+        for (const auto& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, gap) << c.type;
+        if (c.dates) {
+            EXPECT_EQ(dm.lstDate[0].sData, "1-1-1900");
+        }
+    }
+    EXPECT_EQ(dm.lstInterlinee.back().iIntLinea, 0);  // the last row of layout 4
+
+    // Manual spacing keeps the edits' values; layout 4 takes line 2's gap for line 1.
+    dm.SetInterlinea(1);
+    BuildPrintLists(dm, MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
+    EXPECT_EQ(dm.lstRighe[0].iIntLinea, 11);
+    EXPECT_EQ(dm.lstRighe[1].iIntLinea, 11);
+    EXPECT_EQ(dm.lstRighe[2].iIntLinea, 0);  // not a number
+    EXPECT_EQ(dm.lstRighe[0].iCorpoPreRiga, 0);
+    EXPECT_EQ(dm.lstRighe[0].iIntRighe, 0);
+}
+
+TEST_F(ComposeTest, ALineWithTextButNoHeightCannotBeComposed) {
+    BuildPrintLists(dm, MakeLayout(3, {Line("ROSSI", -1), Line(""), Line(""), Line(""), Line("")}));
+    EXPECT_THROW(composer.ComposeLayout(), CompositionError);
+    Layout shortLayout = MakeLayout(3, {Line("A")});
+    EXPECT_THROW(BuildPrintLists(dm, shortLayout), CompositionError);
+}
+
+}  // namespace
+}  // namespace vorna
