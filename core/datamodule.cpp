@@ -224,7 +224,8 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
     };
     for (const TRecRigheStampa& r : lstRighe) {
         if (!IsBlank(r.sTesto)) consume(r.sTesto, r.iFont, r.iStile, r.iCorpo);
-        if (!IsBlank(r.sPreRiga)) consume(r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga);
+        // A prefix without a height of its own is made of pieces of the line's height.
+        if (!IsBlank(r.sPreRiga)) consume(r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga < 0 ? r.iCorpo : r.iCorpoPreRiga);
     }
     for (const TRecDateStampa& d : lstDate)
         if (Trim(d.sData).size() > 4) consume(d.sData, d.iFont, d.iStile, d.iCorpo);

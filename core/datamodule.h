@@ -152,7 +152,8 @@ public:
         std::string font, style, height;
     };
     StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
-    // Takes the characters of lstRighe and lstDate from the stock.
+    // Takes the characters of lstRighe and lstDate from the stock; a prefix
+    // without a height of its own draws on the line's height.
     // `onNoStock` receives the "NOMAG" text for each text without a stock row.
     void ConsumeStock(const std::function<void(const std::string&)>& onNoStock);
 

@@ -623,8 +623,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Romano", "Classico", "3.5", "ZETA"}, {"Romano", "Classico", "2.5", "IO"}}},
         ConsumeCase{"PrefixFromTheRowOfItsOwnHeight", {Riga("ROSSI", 0, 0, 0, "DI", 1)}, {},
                     {{"Romano", "Classico", "2", "ROSSI"}, {"Romano", "Classico", "2.5", "DI"}}},
-        ConsumeCase{"PrefixWithoutHeight", {Riga("ROSSI", 0, 0, 0, "DI", -1)}, {},
-                    {{"Romano", "Classico", "2", "ROSSI"}}, 1},
+        // A prefix without a height of its own is taken at the line's height.
+        ConsumeCase{"PrefixWithoutHeightTakesTheLinesHeight", {Riga("ROSSI", 0, 0, 0, "DI", -1)}, {},
+                    {{"Romano", "Classico", "2", "ROSSIDI"}}},
         ConsumeCase{"PrefixAloneWithoutText", {Riga("  ", 0, 0, 0, "VED.", 1)}, {},
                     {{"Romano", "Classico", "2.5", "VED."}}},
         ConsumeCase{"TextWithoutRowIsReportedOnceAndTheOthersAreStillTaken",
