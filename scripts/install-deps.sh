@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-quattrocento fonts-urw-base35 fonts-dejavu-core
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   locales
   # checking the outputs in the tests: PDF pages and DXF readers
   poppler-utils python3-ezdxf librecad xvfb xauth

@@ -1,0 +1,38 @@
+// Vorna Brisko: the program's entry. No argument is read.
+#include <QApplication>
+#include <QMessageBox>
+#include <clocale>
+#include <filesystem>
+#include <memory>
+
+#include "datamodule.h"
+#include "files.h"
+#include "mainwindow.h"
+#include "prompter.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "");  // the operator's decimal separator
+    // Boxes without a kind are captioned with the application's title.
+    QApplication::setApplicationName(vorna::kApplicationTitle);
+    QApplication::setApplicationDisplayName(QString());
+
+    // (The splash window opens here.)
+
+    const std::filesystem::path programDir = QApplication::applicationDirPath().toStdString();
+    std::unique_ptr<vorna::TdmVorna> dm;
+    try {
+        dm = std::make_unique<vorna::TdmVorna>(programDir);
+    } catch (const vorna::FatalError& e) {
+        vorna::Prompter::Current().Plain(nullptr, e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        vorna::Prompter::Current().Error(nullptr, QString::fromStdString(e.what()));
+        return 1;
+    }
+
+    vorna::TfrVorna window(*dm);
+    window.FormCreate();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,888 @@
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "catalogue.h"
+#include "compose.h"
+#include "datamodule.h"
+#include "files.h"
+#include "icons.h"
+#include "layoutfile.h"
+#include "measure.h"
+#include "numbers.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+constexpr int kDefaultSpacing = 6;
+constexpr const char* kDefaultLineSpacing = "10";
+constexpr int kDefaultGap = 10;
+constexpr const char* kLayoutFilter = "LAP (*LAP *lap *Lap)";
+
+QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
+
+QString Path(const fs::path& p) { return QString::fromStdString(DisplayName(p)); }
+
+fs::path FsPath(const QString& s) {
+    const std::string utf8 = s.toStdString();
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+int IndexOrNone(const QComboBox* list) { return list ? list->currentIndex() : -1; }
+
+void Select(QComboBox* list, int index) {
+    if (list) list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+int AlignmentCode(const QLineEdit* edit) {
+    const Qt::Alignment a = edit->alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter) return 1;
+    if (a & Qt::AlignRight) return 2;
+    return 0;
+}
+
+QLabel* Caption(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QComboBox* List(const QString& name, int minimumWidth, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setMinimumWidth(minimumWidth);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
+QSpinBox* IntegerEdit(const QString& name, int minimum, int maximum, int value, QWidget* parent) {
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName(name);
+    edit->setRange(minimum, maximum);
+    edit->setValue(value);
+    edit->setSuffix(" mm");
+    return edit;
+}
+
+}  // namespace
+
+TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    setObjectName("frVorna");
+    setWindowIcon(Icon("vorna"));
+    BuildWindow();
+    resize(1275, 769);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        resize(std::min(width(), free.width()), std::min(height(), free.height()));
+        move(free.center() - rect().center());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void TfrVorna::BuildWindow() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+
+    gbLayout_ = new QGroupBox("Tipo Lastra 1", central);
+    gbLayout_->setObjectName("gbLayout");
+    auto* layoutBox = new QVBoxLayout(gbLayout_);
+    pcLayout_ = new QStackedWidget(gbLayout_);  // a page control whose tabs are hidden
+    pcLayout_->setObjectName("pcLayout");
+    for (int k = 1; k <= 4; ++k) pcLayout_->addWidget(BuildPage(k));
+    layoutBox->addWidget(pcLayout_);
+    column->addWidget(gbLayout_, 1);
+
+    column->addWidget(BuildDimensions());
+    column->addWidget(BuildBottom());
+    setCentralWidget(central);
+}
+
+QWidget* TfrVorna::BuildPage(int layout) {
+    auto* page = new QWidget;
+    page->setObjectName(QString("tsL%1").arg(layout));
+    auto* pageBox = new QVBoxLayout(page);
+    pageBox->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QString("ScrollBoxL%1").arg(layout));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* rowsBox = new QVBoxLayout(inner);
+    rowsBox->setSpacing(2);
+
+    const auto& specs = LayoutRows(layout);
+    auto& rows = Rows(layout);
+    rows.resize(specs.size());  // built once: handlers keep pointers to the rows
+    for (size_t i = 0; i < specs.size(); ++i) {
+        Row& row = rows[i];
+        row.spec = &specs[i];
+        row.layout = layout;
+        if (row.spec->intLinea) rowsBox->addWidget(BuildLineSpacing(row, row.spec->intLinea, false, inner));
+        rowsBox->addWidget(BuildRow(row, inner));
+    }
+    rowsBox->addStretch(1);
+    scroll->setWidget(inner);
+    pageBox->addWidget(scroll);
+    return page;
+}
+
+QWidget* TfrVorna::BuildLineSpacing(Row& row, int number, bool death, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    auto* box = new QHBoxLayout(strip);
+    box->setContentsMargins(12, 0, 12, 0);
+    auto* rule = new QFrame(strip);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    box->addWidget(rule, 1);
+    box->addWidget(Caption(Name("lbIntLinea", number, row.layout), strip));
+    auto* edit = new QLineEdit(kDefaultLineSpacing, strip);
+    edit->setObjectName(Name("edIntLinea", number, row.layout));
+    edit->setFixedWidth(48);
+    edit->setAlignment(Qt::AlignRight);
+    auto* upDown = new UpDown(edit, 0, 100, strip);
+    upDown->setObjectName(Name("UpDownIntLinea", number, row.layout));
+    box->addWidget(edit);
+    box->addWidget(upDown);
+    box->addWidget(new QLabel("mm", strip));
+    auto* rule2 = new QFrame(strip);
+    rule2->setFrameShape(QFrame::HLine);
+    rule2->setFrameShadow(QFrame::Sunken);
+    rule2->setFixedWidth(24);
+    box->addWidget(rule2);
+    (death ? row.lineSpacingDeath : row.lineSpacing) = edit;
+    row.upDowns.push_back(upDown);
+    return strip;
+}
+
+QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
+    const RowSpec& s = *row.spec;
+    const int k = row.layout;
+    auto* card = new QFrame(parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setObjectName(QString("row%1L%2").arg(&row - Rows(k).data() + 1).arg(k));
+    auto* grid = new QVBoxLayout(card);
+    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setSpacing(4);
+
+    // The texts and the gauge.
+    auto* texts = new QHBoxLayout;
+    texts->setSpacing(8);
+    auto textEdit = [&](const char* stem, int number) {
+        auto* edit = new UpperLineEdit(card);
+        edit->setObjectName(Name(stem, number, k));
+        edit->setMinimumWidth(120);
+        return edit;
+    };
+    if (s.kind == RowSpec::Kind::Dates) {
+        auto date = [&](const char* mark, const char* stem) {
+            auto* label = new QLabel("#", card);
+            label->setObjectName(QString("%1L%2").arg(mark).arg(k));
+            auto* edit = new DateEdit(card);
+            edit->setObjectName(QString("%1L%2").arg(stem).arg(k));
+            edit->setMinimumWidth(300);
+            texts->addWidget(label);
+            texts->addWidget(edit);
+            return edit;
+        };
+        row.birth = date("lbNato", "dtpNato");
+        if (s.sideBySide) {
+            row.death = date("lbMorto", "dtpMorto");
+        }
+        texts->addStretch(1);
+    } else {
+        if (s.preRiga) {
+            row.prefix = textEdit("edPreRiga", s.preRiga);
+            texts->addWidget(row.prefix, 1);
+        }
+        row.text = textEdit("edScritta", s.text);
+        texts->addWidget(row.text, 3);
+        if (s.kind == RowSpec::Kind::HalfLines) {
+            row.text->setAlignment(Qt::AlignRight);
+            row.text2 = textEdit("edScritta", s.text2);
+            texts->addWidget(row.text2, 3);
+        } else if (!s.align) {
+            row.text->setAlignment(s.fixedAlignment == 1 ? Qt::AlignHCenter : s.fixedAlignment == 2 ? Qt::AlignRight
+                                                                                                      : Qt::AlignLeft);
+        }
+    }
+    if (s.gauge) {
+        row.gauge = new Gauge(Name("pn", s.gauge, k), Name("ScrollBar", s.gauge, k), Name("Label", s.gauge, k), card);
+        row.gauge->setFixedWidth(220);
+        texts->addWidget(row.gauge);
+    }
+    grid->addLayout(texts);
+
+    // The choices of the row.
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(6);
+    choices->addWidget(Caption(Name("lbFont", s.lists, k), card));
+    row.font = List(Name("cbFont", s.lists, k), 120, card);
+    choices->addWidget(row.font);
+    fontLists_.push_back(row.font);
+    choices->addWidget(Caption(Name("lbStile", s.lists, k), card));
+    row.style = List(Name("cbStile", s.lists, k), 120, card);
+    choices->addWidget(row.style);
+    choices->addWidget(Caption(Name("lbCorpo", s.corpo, k), card));
+    row.height = List(Name("cbCorpo", s.corpo, k), 64, card);
+    choices->addWidget(row.height);
+    if (s.corpoPrefix) {
+        choices->addWidget(Caption(Name("lbCorpo", s.corpoPrefix, k), card));
+        row.prefixHeight = List(Name("cbCorpo", s.corpoPrefix, k), 64, card);
+        row.prefixHeight->setToolTip("Prefix");
+        choices->addWidget(row.prefixHeight);
+    }
+    choices->addWidget(Caption(Name("lbInterspazio", s.lists, k), card));
+    row.spacing = IntegerEdit(Name("edInterspazio", s.lists, k), 0, 100, kDefaultSpacing, card);
+    choices->addWidget(row.spacing);
+    if (s.intRighe) {
+        auto* gapMark = new QLabel(QString::fromUtf8("\u2194"), card);
+        choices->addWidget(gapMark);
+        row.gap = IntegerEdit(Name("edIntRighe", s.intRighe, k), 0, 999, kDefaultGap, card);
+        choices->addWidget(row.gap);
+    }
+    choices->addStretch(1);
+    if (s.align) {
+        row.alignment = new QButtonGroup(card);
+        row.alignment->setExclusive(true);
+        const char* names[3] = {"Left", "Center", "Right"};
+        const char* icons[3] = {"align-left", "align-center", "align-right"};
+        const Qt::Alignment alignments[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        for (int a = 0; a < 3; ++a) {
+            auto* button = new QToolButton(card);
+            button->setObjectName(QString("bt%1%2L%3").arg(s.align).arg(names[a]).arg(k));
+            button->setCheckable(true);
+            button->setIcon(Icon(icons[a]));
+            button->setAutoRaise(true);
+            row.alignment->addButton(button, a);
+            choices->addWidget(button);
+            connect(button, &QToolButton::clicked, this, [this, &row, alignment = alignments[a]] {
+                row.text->setAlignment(alignment);
+            });
+        }
+        row.alignment->button(0)->setChecked(true);  // Left pressed at start
+    }
+    grid->addLayout(choices);
+
+    if (s.kind == RowSpec::Kind::Dates && !s.sideBySide) {
+        // The death date stands on a row of its own with the spacing above it.
+        auto* holder = new QWidget(parent);
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(2);
+        box->addWidget(card);
+        box->addWidget(BuildLineSpacing(row, s.intLineaDeath, true, holder));
+        auto* deathCard = new QFrame(holder);
+        deathCard->setFrameShape(QFrame::StyledPanel);
+        auto* deathBox = new QHBoxLayout(deathCard);
+        deathBox->setContentsMargins(10, 6, 10, 6);
+        auto* label = new QLabel("#", deathCard);
+        label->setObjectName(QString("lbMortoL%1").arg(k));
+        row.death = new DateEdit(deathCard);
+        row.death->setObjectName(QString("dtpMortoL%1").arg(k));
+        row.death->setMinimumWidth(300);
+        deathBox->addWidget(label);
+        deathBox->addWidget(row.death);
+        deathBox->addStretch(1);
+        box->addWidget(deathCard);
+        ConnectChoices(row);
+        return holder;
+    }
+    ConnectChoices(row);
+    return card;
+}
+
+void TfrVorna::ConnectChoices(Row& row) {
+    // The close-up of a list is the operator's choice; choices made by the
+    // program run no handler.
+    connect(row.font, &QComboBox::activated, this, [this, &row] { Guarded([&] { FontCloseUp(row); }); });
+    connect(row.style, &QComboBox::activated, this, [this, &row] {
+        Guarded([&] {
+            StyleCloseUp(row);
+            if (IsMaster(row)) CopyStyle(row);
+        });
+    });
+    if (row.spec->kind != RowSpec::Kind::Dates) {
+        connect(row.height, &QComboBox::activated, this, [this, &row] {
+            Measure(row);
+            if (IsMaster(row)) CopyHeight(row);
+        });
+        if (row.prefixHeight) connect(row.prefixHeight, &QComboBox::activated, this, [this, &row] { Measure(row); });
+        connect(row.spacing, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
+        if (row.gap) connect(row.gap, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
+        connect(row.text, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
+        if (row.text2) connect(row.text2, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
+        if (row.prefix) connect(row.prefix, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
+    }
+}
+
+QWidget* TfrVorna::BuildDimensions() {
+    gbDimGenerali_ = new QGroupBox("*Dimensioni Generali", this);
+    gbDimGenerali_->setObjectName("gbDimGenerali");
+    gbDimGenerali_->setFixedHeight(99);
+    auto* box = new QHBoxLayout(gbDimGenerali_);
+    box->setSpacing(10);
+    struct Dimension {
+        QSpinBox** edit;
+        const char* name;
+        const char* caption;
+        const char* unit;
+        void (TdmVorna::*set)(int32_t);
+    };
+    const Dimension dims[] = {
+        {&edAltezza_, "edAltezza", "lbAltezza", "lbMMAlt", &TdmVorna::SetAltezza},
+        {&edLarghezza_, "edLarghezza", "lbLarghezza", "lbMMLarg", &TdmVorna::SetLarghezza},
+        {&edBSup_, "edBSup", "lbBSup", "lbMMBSup", &TdmVorna::SetBSup},
+        {&edBInf_, "edBInf", "lbBInf", "lbMMBInf", &TdmVorna::SetBInf},
+        {&edBLat_, "edBLat", "lbBLat", "lbMMBLat", &TdmVorna::SetBLat},
+    };
+    for (const Dimension& d : dims) {
+        box->addWidget(Caption(d.caption, gbDimGenerali_));
+        auto* edit = new QSpinBox(gbDimGenerali_);
+        edit->setObjectName(d.name);
+        edit->setRange(-99999, 99999);
+        edit->setMinimumWidth(80);
+        *d.edit = edit;
+        box->addWidget(edit);
+        box->addWidget(Caption(d.unit, gbDimGenerali_));
+        box->addSpacing(12);
+        connect(edit, &QSpinBox::valueChanged, this, [this, set = d.set](int value) { (dm_.*set)(value); });
+    }
+    box->addStretch(1);
+    lbInterlinea_ = Caption("lbInterlinea", gbDimGenerali_);
+    QFont f = lbInterlinea_->font();
+    f.setItalic(true);
+    lbInterlinea_->setFont(f);
+    box->addWidget(lbInterlinea_);
+    return gbDimGenerali_;
+}
+
+QWidget* TfrVorna::BuildBottom() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnBottom");
+    panel->setFixedHeight(113);
+    auto* box = new QHBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    auto* buttons = new QWidget(panel);
+    auto* grid = new QGridLayout(buttons);
+    grid->setSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    layoutButtons_ = new QButtonGroup(this);
+    layoutButtons_->setExclusive(true);
+    for (int k = 1; k <= 4; ++k) {
+        auto* b = new QToolButton(buttons);
+        b->setObjectName(QString("bt%1").arg(k));
+        b->setText(QString::number(k));
+        b->setCheckable(true);
+        b->setFixedSize(50, 50);
+        QFont f = b->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.6);
+        b->setFont(f);
+        layoutButtons_->addButton(b, k);
+        grid->addWidget(b, (k - 1) / 2, (k - 1) % 2);
+        connect(b, &QToolButton::clicked, this, [this, k] { Guarded([&] { SelectLayout(k); }); });
+    }
+    layoutButtons_->button(1)->setChecked(true);
+    box->addWidget(buttons);
+    box->addSpacing(12);
+
+    struct ActionSpec {
+        const char* name;
+        const char* caption;
+        const char* icon;
+        std::function<void()> run;
+    };
+    const ActionSpec specs[] = {
+        {"acAnteprima", "*Anteprima", "anteprima", [this] { onAnteprima ? onAnteprima() : NotAvailable(); }},
+        {"acImposta", "*Imposta", "imposta", [this] { onImposta ? onImposta() : NotAvailable(); }},
+        {"acStampa", "*Stampa", "stampa", [this] { onStampa ? onStampa() : NotAvailable(); }},
+        {"acScarta", "*Scarta", "scarta", [this] { ApplyDefaults(); }},
+        {"acMagazzino", "*Magazzino", "magazzino", [this] { onMagazzino ? onMagazzino() : NotAvailable(); }},
+        {"acApri", "*Apri", "apri", [this] { OpenProject(); }},
+        {"acSalva", "*Salva", "salva", [this] { SaveProject(); }},
+        {"acEsci", "*Esci", "esci", [this] { close(); }},
+        {"acAbout", "*About", "about", [this] { onAbout ? onAbout() : NotAvailable(); }},
+    };
+    for (const ActionSpec& spec : specs) {
+        auto* action = new QAction(Icon(spec.icon), spec.caption, this);
+        action->setObjectName(spec.name);
+        connect(action, &QAction::triggered, this, [this, run = spec.run] { Guarded(run); });
+        actions_.push_back(action);
+        auto* button = new QToolButton(panel);
+        button->setObjectName(QString("bt") + (spec.name + 2));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(48, 48));
+        button->setFixedSize(111, 101);
+        button->setAutoRaise(true);
+        box->addWidget(button);
+    }
+    box->addStretch(1);
+    return panel;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and captions
+
+void TfrVorna::FormCreate() {
+    pcLayout_->setCurrentIndex(0);
+    try {
+        dm_.ReadScaleFactors();
+        const int32_t count = dm_.iniConfig().ReadInteger("Font", "NFont", 0);
+        for (int32_t n = 1; n <= count; ++n) {
+            const std::string name = dm_.iniConfig().ReadString("Font", "TipoFont" + std::to_string(n), "");
+            for (QComboBox* list : fontLists_) list->addItem(FromCp1252(name));
+            dm_.LoadStyleCatalogue(name);
+        }
+        ApplyDefaults();
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+void TfrVorna::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrVorna::FormShow() {
+    ApplyLanguage();
+    setWindowTitle(dm_.iniConfig().ReadInteger("Vorna", "Personalizzazione", 0) != 0 ? "Vorna Plenor" : "Vorna Brisko");
+}
+
+void TfrVorna::ApplyLanguage() {
+    auto set = [&](const QString& name, const char* key) {
+        if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
+    };
+    for (int k = 1; k <= 4; ++k) {
+        const int lists = k == 4 ? 5 : 4;
+        for (int n = 1; n <= lists; ++n) {
+            set(Name("lbFont", n, k), "Font");
+            set(Name("lbStile", n, k), "Stile");
+            set(Name("lbInterspazio", n, k), "Interspazio");
+        }
+        const int heights[] = {4, 5, 5, 10};
+        for (int n = 1; n <= heights[k - 1]; ++n) set(Name("lbCorpo", n, k), "Corpo");
+        const int spacings[] = {5, 5, 4, 5};
+        for (int n = 2; n <= spacings[k - 1]; ++n) set(Name("lbIntLinea", n, k), "IntR");
+    }
+    gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
+    set("lbAltezza", "Alt");
+    set("lbLarghezza", "Largh");
+    set("lbBSup", "BSup");
+    set("lbBInf", "BInf");
+    set("lbBLat", "BLat");
+    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    for (const char* unit : {"lbMMAlt", "lbMMLarg", "lbMMBSup", "lbMMBInf", "lbMMBLat"}) set(unit, "MM");
+    const std::pair<const char*, const char*> actions[] = {
+        {"acAnteprima", "Anteprima"}, {"acImposta", "Imposta"}, {"acStampa", "Stampa"},
+        {"acScarta", "Default"},      {"acApri", "Apri"},       {"acSalva", "Salva"},
+        {"acEsci", "Esci"},           {"acMagazzino", "Magazzino"}, {"acAbout", "About"}};
+    for (auto [name, key] : actions)
+        if (auto* action = findChild<QAction*>(name)) action->setText(Text(dm_, key));
+}
+
+// ---------------------------------------------------------------------------
+// Lists of a row
+
+void TfrVorna::FillStyles(QComboBox* font, QComboBox* style, QComboBox* heights) {
+    style->clear();
+    if (heights) heights->clear();
+    const int typeface = font->currentIndex();
+    if (typeface != 0 && typeface != 1) return;
+    for (const TRecStile& s : dm_.Stili(typeface)) style->addItem(FromCp1252(s.sStile));
+    if (style->count() > 0) {
+        style->setCurrentIndex(0);
+        SelectStyle(font, style, heights);
+    }
+}
+
+QString TfrVorna::SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heights) {
+    QString face;
+    fs::path directory;
+    const int typeface = font->currentIndex();
+    const int index = style->currentIndex();
+    if ((typeface == 0 || typeface == 1) && index >= 0 && static_cast<size_t>(index) < dm_.Stili(typeface).size()) {
+        const TRecStile& s = dm_.Stili(typeface)[static_cast<size_t>(index)];
+        face = FromCp1252(s.sFontStile);
+        directory = dm_.Locate(s.sDirStile);
+    }
+    if (!heights) return face;
+    heights->clear();
+    if (!directory.empty()) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_directory(ec)) names.push_back(DisplayName(it->path().filename()));
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) heights->addItem(QString::fromStdString(n));
+        if (heights->count() > 0) heights->setCurrentIndex(0);
+    }
+    return face;
+}
+
+QString TfrVorna::FaceOfFirstStyle(int typeface) const {
+    if (typeface != 0 && typeface != 1) return {};
+    const auto& styles = dm_.Stili(typeface);
+    return styles.empty() ? QString() : FromCp1252(styles.front().sFontStile);
+}
+
+void TfrVorna::SetFaces(Row& row, const QString& textFace, const QString& prefixFace) {
+    if (row.text) row.text->SetFace(textFace);
+    if (row.text2) row.text2->SetFace(textFace);
+    if (row.birth) row.birth->SetFace(textFace);
+    if (row.death) row.death->SetFace(textFace);
+    if (row.prefix) row.prefix->SetFace(prefixFace);
+}
+
+bool TfrVorna::IsMaster(const Row& row) const { return &row == &Rows(row.layout).front(); }
+
+void TfrVorna::FontCloseUp(Row& row) {
+    FillStyles(row.font, row.style, row.height);
+    if (row.prefixHeight) FillStyles(row.font, row.style, row.prefixHeight);
+    StyleCloseUp(row);
+    if (IsMaster(row)) CopyFont(row);
+}
+
+void TfrVorna::StyleCloseUp(Row& row) {
+    const QString face = SelectStyle(row.font, row.style, row.height);
+    const QString prefixFace = row.prefixHeight ? SelectStyle(row.font, row.style, row.prefixHeight) : face;
+    SetFaces(row, face, prefixFace);
+}
+
+void TfrVorna::CopyFont(Row& master) {
+    if (dm_.iCarattere != 0) return;
+    const QString face = FaceOfFirstStyle(master.font->currentIndex());
+    for (Row& row : Rows(master.layout)) {
+        if (&row == &master) continue;
+        row.font->setCurrentIndex(master.font->currentIndex());
+        FillStyles(row.font, row.style, row.height);
+        if (row.prefixHeight) FillStyles(row.font, row.style, row.prefixHeight);
+        SetFaces(row, face, face);
+    }
+}
+
+void TfrVorna::CopyStyle(Row& master) {
+    // Layouts 3 and 4 always share the style of their first row.
+    if (dm_.iCarattere != 0 && master.layout < 3) return;
+    for (Row& row : Rows(master.layout)) {
+        if (&row == &master) continue;
+        Select(row.style, master.style->currentIndex());
+        const QString face = SelectStyle(row.font, row.style, row.height);
+        const QString prefixFace = row.prefixHeight ? SelectStyle(row.font, row.style, row.prefixHeight) : face;
+        SetFaces(row, face, prefixFace);
+    }
+}
+
+void TfrVorna::CopyHeight(Row& master) {
+    if (dm_.iCarattere != 0 && master.layout < 3) return;
+    const int index = master.height->currentIndex();
+    for (Row& row : Rows(master.layout)) {
+        if (&row != &master) Select(row.height, index);
+        if (row.prefixHeight) Select(row.prefixHeight, index);
+    }
+}
+
+void TfrVorna::Measure(Row& row) {
+    if (!row.gauge) return;
+    RowMeasure m;
+    m.text = ToCp1252(row.text->text());
+    m.spacing = row.spacing->value();
+    m.typeface = row.font->currentIndex();
+    m.style = row.style->currentIndex();
+    m.heightIndex = row.height->currentIndex();
+    if (row.prefix) {
+        m.hasPrefix = true;
+        m.prefix = ToCp1252(row.prefix->text());
+        m.prefixHeightIndex = row.prefixHeight->currentIndex();
+        m.prefixGap = row.gap->value();
+    }
+    if (row.text2) {
+        // The half-lines count together only while their layout is shown.
+        m.halves = ActiveLayout() == 2;
+        m.rightHalf = ToCp1252(row.text2->text());
+        m.halfGap = row.gap->value();
+    }
+    row.gauge->Show(MeasureRow(dm_, m));
+}
+
+// ---------------------------------------------------------------------------
+// Layouts
+
+void TfrVorna::ClearLayouts() {
+    for (int k = 1; k <= 4; ++k) {
+        for (Row& row : Rows(k)) {
+            Select(row.font, 0);
+            FontCloseUp(row);
+            Select(row.style, 0);
+            StyleCloseUp(row);
+            if (IsMaster(row)) CopyStyle(row);
+            Select(row.height, 1);
+            Select(row.prefixHeight, 1);
+        }
+        for (Row& row : Rows(k)) {
+            if (row.text) row.text->clear();
+            if (row.text2) row.text2->clear();
+            if (row.prefix) row.prefix->clear();
+            if (row.birth) row.birth->SetDateText({});
+            if (row.death) row.death->SetDateText({});
+        }
+    }
+}
+
+void TfrVorna::EnableLineSpacing(bool enabled) {
+    for (int k = 1; k <= 4; ++k)
+        for (Row& row : Rows(k)) {
+            for (QLineEdit* e : {row.lineSpacing, row.lineSpacingDeath})
+                if (e) e->setEnabled(enabled);
+            for (UpDown* u : row.upDowns) u->setEnabled(enabled);
+        }
+}
+
+int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
+
+void TfrVorna::ShowLayout(int layout) {
+    pcLayout_->setCurrentIndex(layout - 1);
+    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
+    layoutButtons_->button(layout)->setChecked(true);
+}
+
+void TfrVorna::SelectLayout(int layout) {
+    pcLayout_->setCurrentIndex(layout - 1);
+    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
+    dm_.SetTipoLastra(layout - 1);
+    layoutButtons_->button(layout)->setChecked(true);
+    ClearLayouts();
+    Row& first = Rows(layout).front();
+    (first.prefix ? static_cast<QWidget*>(first.prefix) : first.text)->setFocus();
+}
+
+void TfrVorna::ApplyDefaults() {
+    ClearLayouts();
+    const auto defaults = LoadDefaults(dm_.DefaultsFile());
+    if (!defaults) return;
+    layoutButtons_->setExclusive(false);
+    for (QAbstractButton* b : layoutButtons_->buttons()) b->setChecked(false);
+    layoutButtons_->setExclusive(true);
+
+    dm_.SetInterlinea(defaults->iInterlinea);
+    EnableLineSpacing(defaults->bInterlineaAbilitata);
+    dm_.SetCarattere(defaults->iCarattere);
+    dm_.SetTipoLastra(defaults->iTipoLastra);
+    if (defaults->iTipoLastra >= 0 && defaults->iTipoLastra <= 3) ShowLayout(defaults->iTipoLastra + 1);
+    dm_.SetDimensioniLastra(defaults->iDimensioniLastra);
+    dm_.SetAltezza(defaults->iAltezza);
+    edAltezza_->setValue(defaults->iAltezza);
+    edLarghezza_->setValue(defaults->iLarghezza);
+    dm_.SetLarghezza(defaults->iLarghezza);
+    dm_.SetBSup(defaults->iBSup);
+    edBSup_->setValue(defaults->iBSup);
+    dm_.SetBInf(defaults->iBInf);
+    edBInf_->setValue(defaults->iBInf);
+    dm_.SetBLat(defaults->iBLat);
+    edBLat_->setValue(defaults->iBLat);
+    dm_.SetLargDate(defaults->iLargDate);
+}
+
+// ---------------------------------------------------------------------------
+// The layout as a description, and back
+
+Layout TfrVorna::CurrentLayout() const {
+    const int k = dm_.iTipoLastra + 1;
+    Layout layout;
+    layout.iInterlinea = dm_.iInterlinea;
+    layout.iCarattere = dm_.iCarattere;
+    layout.iTipoLastra = dm_.iTipoLastra;
+    layout.iDimensioniLastra = dm_.iDimensioniLastra;
+    layout.iAltezza = dm_.iAltezza;
+    layout.iLarghezza = dm_.iLarghezza;
+    layout.iBSup = dm_.iBSup;
+    layout.iBInf = dm_.iBInf;
+    layout.iBLat = dm_.iBLat;
+    layout.iLargDate = dm_.iLargDate;
+    if (k < 1 || k > 4) return layout;
+
+    const auto& rows = Rows(k);
+    auto spacingText = [&](int number) {
+        if (!number) return std::string("0");
+        const auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k));
+        return edit ? ToCp1252(edit->text()) : std::string("0");
+    };
+    const FileSpec& spec = LayoutFileSpec(k);
+    for (const FileLine& f : spec.lines) {
+        const Row& row = rows[static_cast<size_t>(f.row)];
+        LayoutLine line;
+        line.text = ToCp1252((f.rightHalf ? row.text2 : row.text)->text());
+        line.font = IndexOrNone(row.font);
+        line.style = IndexOrNone(row.style);
+        line.height = IndexOrNone(row.height);
+        line.spacing = row.spacing->value();
+        line.alignment = AlignmentCode(f.rightHalf ? row.text2 : row.text);
+        if (row.prefix) {
+            line.prefix = ToCp1252(row.prefix->text());
+            line.prefixHeight = IndexOrNone(row.prefixHeight);
+            line.prefixGap = row.gap->value();
+        }
+        line.lineSpacing = spacingText(f.lineSpacing);
+        layout.lines.push_back(line);
+    }
+    if (spec.datesRow >= 0) {
+        const Row& row = rows[static_cast<size_t>(spec.datesRow)];
+        layout.dates.birth = ToCp1252(row.birth->DateText());
+        layout.dates.death = ToCp1252(row.death->DateText());
+        layout.dates.font = IndexOrNone(row.font);
+        layout.dates.style = IndexOrNone(row.style);
+        layout.dates.height = IndexOrNone(row.height);
+        layout.dates.spacing = row.spacing->value();
+        layout.dates.lineSpacing = spacingText(spec.datesLineSpacing);
+    }
+    if (k == 2) layout.halfLineGap = std::to_string(rows.front().gap->value());
+    return layout;
+}
+
+void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
+    dm_.SetInterlinea(layout.iInterlinea);
+    dm_.SetCarattere(layout.iCarattere);
+    dm_.SetTipoLastra(layout.iTipoLastra);
+    const int k = layout.iTipoLastra + 1;
+    if (k >= 1 && k <= 4) ShowLayout(k);
+    dm_.SetDimensioniLastra(layout.iDimensioniLastra);
+    dm_.SetAltezza(layout.iAltezza);
+    edAltezza_->setValue(layout.iAltezza);
+    dm_.SetLarghezza(layout.iLarghezza);
+    edLarghezza_->setValue(layout.iLarghezza);
+    dm_.SetBSup(layout.iBSup);
+    edBSup_->setValue(layout.iBSup);
+    dm_.SetBInf(layout.iBInf);
+    edBInf_->setValue(layout.iBInf);
+    dm_.SetBLat(layout.iBLat);
+    edBLat_->setValue(layout.iBLat);
+    dm_.SetLargDate(layout.iLargDate);
+    // The line-spacing edits follow the mode the file was saved in.
+    EnableLineSpacing(layout.iInterlinea != 0);
+    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    if (k < 1 || k > 4) return;
+
+    auto& rows = Rows(k);
+    auto choose = [&](Row& row, int32_t font, int32_t style) {
+        Select(row.font, font);
+        FontCloseUp(row);
+        Select(row.style, style);
+        StyleCloseUp(row);
+        if (IsMaster(row)) CopyStyle(row);
+    };
+    auto setSpacing = [&](int number, const std::string& text) {
+        if (auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k))) edit->setText(FromCp1252(text));
+    };
+    const FileSpec& spec = LayoutFileSpec(k);
+    for (size_t i = 0; i < spec.lines.size() && i < layout.lines.size(); ++i) {
+        const FileLine& f = spec.lines[i];
+        const LayoutLine& line = layout.lines[i];
+        Row& row = rows[static_cast<size_t>(f.row)];
+        if (f.rightHalf) {  // the second half-line keeps only its text
+            row.text2->setText(FromCp1252(line.text));
+            continue;
+        }
+        row.text->setText(FromCp1252(line.text));
+        choose(row, line.font, line.style);
+        Select(row.height, line.height);
+        row.spacing->setValue(line.spacing);
+        if (row.alignment && line.alignment >= 0 && line.alignment <= 2) row.alignment->button(line.alignment)->click();
+        if (row.prefix) {
+            row.prefix->setText(FromCp1252(line.prefix));
+            Select(row.prefixHeight, line.prefixHeight);
+            row.gap->setValue(line.prefixGap);
+        }
+        if (f.lineSpacing) setSpacing(f.lineSpacing, line.lineSpacing);
+    }
+    if (spec.datesRow >= 0) {
+        Row& row = rows[static_cast<size_t>(spec.datesRow)];
+        row.birth->SetDateText(FromCp1252(layout.dates.birth));
+        row.death->SetDateText(FromCp1252(layout.dates.death));
+        choose(row, layout.dates.font, layout.dates.style);
+        Select(row.height, layout.dates.height);
+        row.spacing->setValue(layout.dates.spacing);
+        setSpacing(spec.datesLineSpacing, layout.dates.lineSpacing);
+    }
+    if (k == 2) rows.front().gap->setValue(IntOr(layout.halfLineGap, 0));
+    // Every gauge shows the width of what was read.
+    for (Row& row : rows) Measure(row);
+    SetProjectCaption(fileName);
+}
+
+void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_, CurrentLayout()); }
+
+// ---------------------------------------------------------------------------
+// Layout files
+
+void TfrVorna::SetProjectCaption(const QString& fileName) {
+    const int k = dm_.iTipoLastra + 1;
+    if (k < 1 || k > 4) return;
+    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(k)).c_str()) + " - " +
+                        FromCp1252(ProjectTitle(ToCp1252(fileName))));
+}
+
+bool TfrVorna::SaveProjectTo(const QString& fileName) {
+    WriteLayoutFile(FsPath(fileName), CurrentLayout());
+    SetProjectCaption(fileName);
+    return true;
+}
+
+bool TfrVorna::OpenProjectFrom(const QString& fileName) {
+    Layout layout;
+    std::string error;
+    if (!ReadLayoutFile(FsPath(fileName), layout, error)) {
+        // The header of a file with an unknown layout type still applies.
+        if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
+        throw IoError(error);
+    }
+    ApplyLayout(layout, fileName);
+    return true;
+}
+
+void TfrVorna::SaveProject() {
+    const QString name = Prompter::Current().SaveFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
+    if (!name.isEmpty()) SaveProjectTo(name);
+}
+
+void TfrVorna::OpenProject() {
+    const QString name = Prompter::Current().OpenFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter);
+    if (!name.isEmpty()) OpenProjectFrom(name);
+}
+
+// ---------------------------------------------------------------------------
+
+void TfrVorna::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+void TfrVorna::NotAvailable() {
+    Prompter::Current().Information(this, tr("This window is not available yet."));
+}
+
+}  // namespace vorna

@@ -1,0 +1,138 @@
+// The main window: the inscription of a slab in one of four layouts, the
+// slab's dimensions, and the actions of the button bar.
+#pragma once
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "layout.h"
+#include "rows.h"
+#include "widgets.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+class TfrVorna : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrVorna(TdmVorna& dm, QWidget* parent = nullptr);
+
+    // Creation: typeface lists, style catalogue, defaults. An input/output
+    // error (an unreadable kerning file) is shown and the window opens
+    // with what was loaded so far.
+    void FormCreate();
+    // Captions from the language file, then the title by edition.
+    void FormShow();
+    void ApplyLanguage();
+
+    void ClearLayouts();
+    void EnableLineSpacing(bool enabled);
+    void ApplyDefaults();
+    void SelectLayout(int layout);  // 1..4, as its button does
+
+    // The active layout as its controls hold it, and back (a layout file
+    // opened), running the handlers each value calls for.
+    Layout CurrentLayout() const;
+    void ApplyLayout(const Layout& layout, const QString& fileName);
+    // Fills the print records of the active layout.
+    void BuildPrintLists();
+
+    void SaveProject();
+    void OpenProject();
+    bool SaveProjectTo(const QString& fileName);
+    bool OpenProjectFrom(const QString& fileName);
+
+    // Actions that open the other windows; each is given by its window
+    // when it exists.
+    std::function<void()> onAnteprima, onImposta, onStampa, onMagazzino, onAbout;
+
+    TdmVorna& Module() { return dm_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        const RowSpec* spec = nullptr;
+        int layout = 0;
+        QComboBox* font = nullptr;
+        QComboBox* style = nullptr;
+        QComboBox* height = nullptr;
+        QComboBox* prefixHeight = nullptr;
+        UpperLineEdit* text = nullptr;
+        UpperLineEdit* text2 = nullptr;
+        UpperLineEdit* prefix = nullptr;
+        DateEdit* birth = nullptr;
+        DateEdit* death = nullptr;
+        QSpinBox* spacing = nullptr;
+        QSpinBox* gap = nullptr;
+        QLineEdit* lineSpacing = nullptr;
+        QLineEdit* lineSpacingDeath = nullptr;
+        std::vector<UpDown*> upDowns;
+        QButtonGroup* alignment = nullptr;
+        Gauge* gauge = nullptr;
+    };
+
+    void BuildWindow();
+    QWidget* BuildPage(int layout);
+    QWidget* BuildRow(Row& row, QWidget* page);
+    void ConnectChoices(Row& row);
+    QWidget* BuildLineSpacing(Row& row, int number, bool death, QWidget* parent);
+    QWidget* BuildDimensions();
+    QWidget* BuildBottom();
+
+    std::vector<Row>& Rows(int layout) { return rows_[layout - 1]; }
+    const std::vector<Row>& Rows(int layout) const { return rows_[layout - 1]; }
+    bool IsMaster(const Row& row) const;
+
+    // Handlers of one row.
+    void FontCloseUp(Row& row);
+    void StyleCloseUp(Row& row);
+    void Measure(Row& row);
+    // The master row's choices go to the other rows of its layout.
+    void CopyFont(Row& master);
+    void CopyStyle(Row& master);
+    void CopyHeight(Row& master);
+
+    void FillStyles(QComboBox* font, QComboBox* style, QComboBox* heights);
+    QString SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heights);
+    QString FaceOfFirstStyle(int typeface) const;
+    void SetFaces(Row& row, const QString& textFace, const QString& prefixFace);
+
+    void ShowLayout(int layout);  // page, caption and button, nothing cleared
+    int ActiveLayout() const;
+    void SetProjectCaption(const QString& fileName);
+
+    // Runs an action; an input/output error is shown and the program goes on.
+    void Guarded(const std::function<void()>& action);
+    void NotAvailable();
+
+    TdmVorna& dm_;
+    std::array<std::vector<Row>, 4> rows_;
+    std::vector<QComboBox*> fontLists_;
+
+    QGroupBox* gbLayout_ = nullptr;
+    QStackedWidget* pcLayout_ = nullptr;
+    QGroupBox* gbDimGenerali_ = nullptr;
+    QSpinBox* edAltezza_ = nullptr;
+    QSpinBox* edLarghezza_ = nullptr;
+    QSpinBox* edBSup_ = nullptr;
+    QSpinBox* edBInf_ = nullptr;
+    QSpinBox* edBLat_ = nullptr;
+    QLabel* lbInterlinea_ = nullptr;
+    QButtonGroup* layoutButtons_ = nullptr;
+    std::vector<QAction*> actions_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,36 @@
+// The message boxes and file dialogs the windows ask the operator with.
+// Tests put in their own answers instead of waiting for a person.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace vorna {
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A plain box captioned with the application's title.
+    virtual void Plain(QWidget* parent, const QString& text);
+    // Boxes of a kind, captioned with the kind.
+    virtual void Information(QWidget* parent, const QString& text);
+    virtual void Warning(QWidget* parent, const QString& text);
+    virtual void Error(QWidget* parent, const QString& text);
+    // A question with Yes and No; true for Yes.
+    virtual bool Question(QWidget* parent, const QString& text);
+    // File dialogs; the empty text when cancelled.
+    virtual QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
+    virtual QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
+                                 const QString& defaultSuffix);
+
+    // The prompter the windows use; never null.
+    static Prompter& Current();
+    // Replaces it (tests); null puts back the one that shows real boxes.
+    static void Install(Prompter* prompter);
+};
+
+// The application's title, which captions plain boxes in both editions.
+inline const char* kApplicationTitle = "Vorna Brisko";
+
+}  // namespace vorna

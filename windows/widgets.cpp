@@ -1,0 +1,152 @@
+#include "widgets.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "icons.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr int kInscriptionPixels = 43;
+constexpr int kGaugeFullScale = 800;
+
+QFont Face(const QFont& base, const QString& family) {
+    QFont f = base;
+    if (!family.isEmpty()) f.setFamily(family);
+    f.setPixelSize(kInscriptionPixels);
+    return f;
+}
+
+}  // namespace
+
+UpperLineEdit::UpperLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setFont(Face(font(), QString()));
+    // Typed text turns into capitals at once, keeping the cursor in place.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int cursor = cursorPosition();
+        setText(upper);
+        setCursorPosition(cursor);
+    });
+}
+
+void UpperLineEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+    setInputMask("99-99-9999");
+    setText(kEmptyMask);
+    setFont(Face(font(), QString()));
+    setAlignment(Qt::AlignCenter);
+    QAction* calendar = addAction(Icon("calendar"), QLineEdit::TrailingPosition);
+    calendar->setObjectName(objectName() + "Calendar");
+    calendar->setToolTip(tr("Calendar"));
+    connect(calendar, &QAction::triggered, this, &DateEdit::PickDate);
+}
+
+QString DateEdit::DateText() const {
+    const QString shown = displayText();
+    bool digits = false;
+    for (const QChar c : shown) digits = digits || c.isDigit();
+    return digits ? shown : QString();
+}
+
+void DateEdit::SetDateText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool digits = false;
+    for (const QChar c : trimmed) digits = digits || c.isDigit();
+    setText(digits ? trimmed : QString(kEmptyMask));
+}
+
+void DateEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
+
+void DateEdit::PickDate() {
+    QMenu popup(this);
+    auto* calendar = new QCalendarWidget(&popup);
+    calendar->setObjectName("calendar");
+    calendar->setGridVisible(true);
+    const QDate shown = QDate::fromString(DateText(), "dd-MM-yyyy");
+    if (shown.isValid()) calendar->setSelectedDate(shown);
+    auto* holder = new QWidgetAction(&popup);
+    holder->setDefaultWidget(calendar);
+    popup.addAction(holder);
+    connect(calendar, &QCalendarWidget::activated, &popup, [&](const QDate& date) {
+        setText(date.toString("dd-MM-yyyy"));
+        popup.close();
+    });
+    connect(calendar, &QCalendarWidget::clicked, &popup, [&](const QDate& date) {
+        setText(date.toString("dd-MM-yyyy"));
+        popup.close();
+    });
+    popup.exec(mapToGlobal(QPoint(0, height())));
+}
+
+UpDown::UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent)
+    : QWidget(parent), edit_(edit), min_(minimum), max_(maximum) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFixedSize(18, 13);
+        b->setFocusPolicy(Qt::NoFocus);
+        box->addWidget(b);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void UpDown::Step(int by) {
+    bool ok = false;
+    int value = edit_->text().trimmed().toInt(&ok);
+    if (!ok) value = 0;
+    edit_->setText(QString::number(std::clamp(value + by, min_, max_)));
+}
+
+Gauge::Gauge(const QString& panelName, const QString& barName, const QString& labelName, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(panelName);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(barName);
+    bar_->setRange(0, kGaugeFullScale);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(12);
+    label_ = new QLabel(this);
+    label_->setObjectName(labelName);
+    label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label_->setMinimumWidth(48);
+    QFont f = label_->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    label_->setFont(f);
+    auto* unit = new QLabel("mm", this);
+    box->addWidget(bar_, 1);
+    box->addWidget(label_);
+    box->addWidget(unit);
+}
+
+void Gauge::Show(int widthMM) {
+    label_->setText(QString::number(widthMM));
+    bar_->setMaximum(kGaugeFullScale);
+    bar_->setValue(std::clamp(widthMM, 0, kGaugeFullScale));
+    QPalette p = label_->palette();
+    p.setColor(QPalette::WindowText, widthMM > kGaugeFullScale ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    label_->setPalette(p);
+}
+
+}  // namespace vorna

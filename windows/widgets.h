@@ -1,0 +1,76 @@
+// Small controls of the editor: inscription edits that hold capitals, a
+// date field that may hold no date, a text edit with an up-down, and the
+// width gauge of a row.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace vorna {
+
+// A single-line edit whose text is always upper case: typed characters are
+// converted as they come.
+class UpperLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit UpperLineEdit(QWidget* parent = nullptr);
+    // The font face of the style, at the editor's 43 px.
+    void SetFace(const QString& family);
+};
+
+// A date field in the form dd-MM-yyyy that may hold no date: it then shows
+// the empty mask "  -  -    " and gives the empty text. A calendar next to
+// it picks a date.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr const char* kEmptyMask = "  -  -    ";
+    explicit DateEdit(QWidget* parent = nullptr);
+    // "dd-MM-yyyy", or the empty text when the field holds no date.
+    QString DateText() const;
+    // Takes a date text back; the empty text or the empty mask clear the field.
+    void SetDateText(const QString& text);
+    bool HoldsDate() const { return !DateText().isEmpty(); }
+    void SetFace(const QString& family);
+
+private:
+    void PickDate();
+};
+
+// An integer text edit with an up-down beside it: the text may hold
+// anything (read as 0 when it is not a number), the arrows step by 1 from
+// 0 to 100.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent = nullptr);
+    QToolButton* Up() const { return up_; }
+    QToolButton* Down() const { return down_; }
+
+private:
+    void Step(int by);
+    QLineEdit* edit_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int min_, max_;
+};
+
+// The width gauge of a row: a bar with a full scale of 800 mm and the
+// width in whole millimetres, red above 800.
+class Gauge : public QWidget {
+    Q_OBJECT
+public:
+    Gauge(const QString& panelName, const QString& barName, const QString& labelName, QWidget* parent = nullptr);
+    void Show(int widthMM);
+    QProgressBar* Bar() const { return bar_; }
+    QLabel* Number() const { return label_; }
+
+private:
+    QProgressBar* bar_;
+    QLabel* label_;
+};
+
+}  // namespace vorna
