@@ -9,6 +9,8 @@
 #include "files.h"
 #include "mainwindow.h"
 #include "prompter.h"
+#include "settingswindow.h"
+#include "splashwindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(vorna::kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());
 
-    // (The splash window opens here.)
+    // The splash window shows while the rest loads and closes itself.
+    vorna::TfrSplash::ShowAtStartUp(QApplication::applicationDirPath().toStdString());
 
     const std::filesystem::path programDir = QApplication::applicationDirPath().toStdString();
     std::unique_ptr<vorna::TdmVorna> dm;
@@ -33,6 +36,18 @@ int main(int argc, char** argv) {
 
     vorna::TfrVorna window(*dm);
     window.FormCreate();
+    window.onImposta = [&] {
+        const int32_t tipoLastra = dm->iTipoLastra;
+        {
+            vorna::TfrImposta settings(*dm, &window);
+            settings.exec();
+        }
+        window.SettingsClosed(tipoLastra);
+    };
+    window.onAbout = [&] {
+        vorna::TfrSplash about(programDir);
+        about.exec();
+    };
     window.show();
     return app.exec();
 }

@@ -190,9 +190,9 @@ void Composer::Place(unsigned char c, double x, double top, double advance, doub
     const fs::path picture = Picture(styleDir, c);
     std::error_code ec;
     if (!pictureChecked && !fs::exists(picture, ec)) throw IoError("Picture file not found: " + DisplayName(picture));
-    if (display_) display_(picture, x, top, advance, h);
     TRecStampa e;
     e.sFileSagoma = outlineDir + std::to_string(c) + ".STA";
+    if (display_) display_(picture, e.sFileSagoma, x, top, advance, h);
     e.dX = x - dOffX;
     e.dY = top - dOffY;
     e.dLarghezza = advance;

@@ -56,10 +56,11 @@ enum class DatePlace { Centre, LeftOfCentre, RightOfCentre };
 // between compositions.
 class Composer {
 public:
-    // Receives every placed character: its picture file, left edge and top
-    // in slab mm, advance and height.
-    using Display =
-        std::function<void(const std::filesystem::path& picture, double x, double top, double advance, double height)>;
+    // Receives every placed character: its picture file, its outline file
+    // (as the print list names it), left edge and top in slab mm, advance
+    // and height.
+    using Display = std::function<void(const std::filesystem::path& picture, const std::string& outline, double x,
+                                       double top, double advance, double height)>;
     // Receives the texts of information messages ("LargFissa").
     using Inform = std::function<void(const std::string& text)>;
 

@@ -183,13 +183,18 @@ void TdmVorna::SetStockLabels() {
 void TdmVorna::LoadStock() {
     lstQtaMin.clear();
     LoadStockFile(StockFile(), Lookup("QtaMin"), tbMag, lstQtaMin);
+    bScortaModificata = false;
 }
 
 void TdmVorna::ResetStock() {
     for (size_t i = 0; i < tbMag.Size(); ++i) tbMag.Row(i).counters.fill(0);
+    if (tbMag.Size() > 0) bScortaModificata = true;
 }
 
-void TdmVorna::SaveStock() { SaveStockFile(StockFile(), Lookup("QtaMin"), tbMag); }
+void TdmVorna::SaveStock() {
+    SaveStockFile(StockFile(), Lookup("QtaMin"), tbMag);
+    bScortaModificata = false;
+}
 
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
     StockKey key;
@@ -219,7 +224,10 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
         StockRow& r = tbMag.Row(*row);
         for (char c : text) {
             const int k = StockCounterFor(static_cast<unsigned char>(c));
-            if (k >= 0) r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
+            if (k >= 0) {
+                r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
+                bScortaModificata = true;
+            }
         }
     };
     for (const TRecRigheStampa& r : lstRighe) {

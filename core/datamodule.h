@@ -81,6 +81,9 @@ public:
     std::vector<std::string> lstQtaMin;
     std::array<std::string, kStockFileFields> stockCaptions;  // column captions, file order
     std::string sFileScorta = "Scorta.maz";
+    // The stock table holds changes that were not saved to the stock file
+    // (pieces taken by a print, a reset, edits in the stock window).
+    bool bScortaModificata = false;
 
     // --- configuration and messages ---
     IniFile& iniConfig() { return *ini_; }

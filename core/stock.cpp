@@ -68,6 +68,12 @@ size_t StockTable::Resort(size_t index) {
     return static_cast<size_t>(inserted - rows_.begin());
 }
 
+void StockTable::Erase(size_t index, size_t count) {
+    const auto first = rows_.begin() + static_cast<ptrdiff_t>(std::min(index, rows_.size()));
+    const auto last = rows_.begin() + static_cast<ptrdiff_t>(std::min(index + count, rows_.size()));
+    rows_.erase(first, last);
+}
+
 std::optional<size_t> StockTable::Locate(const std::string& font, const std::string& style,
                                          const std::string& height) const {
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -105,6 +111,32 @@ int StockCounterFor(unsigned char c) {
 std::string StockFieldFor(unsigned char c) {
     const int k = StockCounterFor(c);
     return k < 0 ? std::string() : StockCounterNames()[k];
+}
+
+int32_t MinimumOf(const std::vector<std::string>& minimums, int counter) {
+    if (counter < 0 || static_cast<size_t>(counter) >= minimums.size()) return 0;
+    // A decimal integer: an optional sign and digits, blanks around them ignored.
+    const std::string text = Trim(minimums[static_cast<size_t>(counter)]);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return 0;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t{INT32_MAX} + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return 0;
+    return static_cast<int32_t>(value);
+}
+
+StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums,
+                            const std::string& qtaMinCaption) {
+    if (IsMinimumRow(row, qtaMinCaption)) return StockCellMark::Minimum;
+    if (counter < 0 || counter >= kStockCounters) return StockCellMark::Normal;
+    return row.Count(counter) < MinimumOf(minimums, counter) ? StockCellMark::Below : StockCellMark::Enough;
 }
 
 void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,

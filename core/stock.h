@@ -46,6 +46,8 @@ public:
     size_t Append(StockRow row);
     // After a name of a row was changed: moves it to its sorted place, which is returned.
     size_t Resort(size_t index);
+    // Removes `count` rows from `index` on.
+    void Erase(size_t index, size_t count = 1);
 
     // The first row, in table order, whose three names begin with the given
     // values (case-sensitive); nothing when none does.
@@ -65,6 +67,26 @@ private:
 int StockCounterFor(unsigned char character);
 // The counter's field name, or the empty text.
 std::string StockFieldFor(unsigned char character);
+
+// The look of a cell of the stock window (Part 4.3).
+enum class StockCellMark {
+    Normal,   // a text column of an ordinary row: the grid's own look
+    Minimum,  // any cell of the minimum row: yellow
+    Below,    // a count below its minimum: red
+    Enough,   // a count at or above its minimum: white
+};
+
+// Whether a row is the minimum row: its typeface text is the caption of "QtaMin".
+inline bool IsMinimumRow(const StockRow& row, const std::string& qtaMinCaption) { return row.sFont == qtaMinCaption; }
+
+// The minimum of counter k: item k of `minimums` read as a decimal integer;
+// 0 when it is not one or when there is no item k.
+int32_t MinimumOf(const std::vector<std::string>& minimums, int counter);
+
+// The colouring rule: `counter` is the cell's counter index, or -1 for the
+// text columns. An empty count counts as 0.
+StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums,
+                            const std::string& qtaMinCaption);
 
 // Reads a stock file into `table` (emptied first). Lines with fewer than 45
 // fields are skipped; from longer lines the first 45 are taken. A counter

@@ -23,6 +23,10 @@ void QtPrintJob::BeginDocument() {
         throw IoError("Unable to start printing on " +
                       (printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName())
                           .toStdString());
+    // Place everything from the corner of the area the printer can print
+    // on: the sheet's corner on a PDF, inside the hardware margins on paper.
+    const QRectF area = PrintableArea();
+    painter_.translate(area.left() * printer_.resolution() / 25.4, area.top() * printer_.resolution() / 25.4);
     QFont font("DejaVu Sans");
     font.setPointSizeF(7);
     painter_.setFont(font);
@@ -51,13 +55,16 @@ void QtPrintJob::Abort() {
     Finished(false);
 }
 
-int QtPrintJob::PrintableWidthMM() const {
-    return static_cast<int>(printer_.pageLayout().fullRect(QPageLayout::Millimeter).width());
+QRectF QtPrintJob::PrintableArea() const {
+    QPageLayout layout = printer_.pageLayout();
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMargins(layout.minimumMargins());
+    return layout.paintRect(QPageLayout::Millimeter);
 }
 
-int QtPrintJob::PrintableHeightMM() const {
-    return static_cast<int>(printer_.pageLayout().fullRect(QPageLayout::Millimeter).height());
-}
+int QtPrintJob::PrintableWidthMM() const { return static_cast<int>(PrintableArea().width()); }
+
+int QtPrintJob::PrintableHeightMM() const { return static_cast<int>(PrintableArea().height()); }
 
 struct PdfPrintJob::Output {
     QPrinter printer{QPrinter::HighResolution};

@@ -42,6 +42,9 @@ public:
     int TextHeight(const std::string& text) override { return canvas_->TextHeight(text); }
     double PixelsPerInchX() const override { return printer_.resolution(); }
 
+    // The area the printer can print on, in mm from the sheet's corner.
+    QRectF PrintableArea() const;
+
 protected:
     bool Active() const { return painter_.isActive(); }
     // Called after the document has been ended or aborted.

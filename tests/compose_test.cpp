@@ -93,14 +93,18 @@ TEST_F(ComposeTest, PlacesCharactersInPageCoordinates) {
 TEST_F(ComposeTest, ShowsEveryPlacedCharacterThroughTheDisplay) {
     BuildPrintLists(dm, MakeLayout(3, {Line("AB"), Line(""), Line(""), Line(""), Line("")}));
     std::vector<std::string> pictures;
-    composer.ComposeLayout([&](const fs::path& picture, double x, double top, double a, double h) {
+    std::vector<std::string> outlines;
+    composer.ComposeLayout([&](const fs::path& picture, const std::string& outline, double x, double top, double a,
+                               double h) {
         pictures.push_back(picture.filename().string());
+        outlines.push_back(outline);
         EXPECT_EQ(top, 20);
         EXPECT_EQ(h, 32);
         EXPECT_GE(x, 25);
         EXPECT_GT(a, 0);
     });
     EXPECT_EQ(pictures, (std::vector<std::string>{"65.WMF", "66.WMF"}));
+    EXPECT_EQ(outlines, (std::vector<std::string>{"Romano\\Classico\\3\\65.STA", "Romano\\Classico\\3\\66.STA"}));
 }
 
 TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {

@@ -668,5 +668,70 @@ TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled
                                                         StockLine("Mirage", "Bastone", "3", taken)}));
 }
 
+// The colouring rule of the stock window (Part 4.3), on the core's rows.
+TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
+    const std::string caption = kQtaMinCaption;
+    std::vector<std::string> minimums(42, "1");
+    minimums[15] = "5";    // A
+    minimums[16] = "";     // B: empty counts as 0
+    minimums[17] = "x";    // C: not a number counts as 0
+    minimums[18] = "0x10"; // D: not a decimal integer counts as 0
+    minimums[19] = " 3 ";  // E: blanks around a number are ignored
+    StockRow row;
+    row.sFont = "Romano";
+    for (auto& c : row.counters) c = 1;
+    auto mark = [&](int k) { return MarkStockCell(row, k, minimums, caption); };
+
+    for (const auto& [count, expected] : std::vector<std::pair<int, StockCellMark>>{
+             {4, StockCellMark::Below}, {5, StockCellMark::Enough}, {6, StockCellMark::Enough}}) {
+        row.counters[15] = count;
+        EXPECT_EQ(mark(15), expected) << count;
+    }
+    row.counters[15].reset();  // a cleared count is 0
+    EXPECT_EQ(mark(15), StockCellMark::Below);
+    row.counters[16] = 0;
+    EXPECT_EQ(mark(16), StockCellMark::Enough);
+    row.counters[16] = -1;
+    EXPECT_EQ(mark(16), StockCellMark::Below);
+    row.counters[17] = 0;
+    EXPECT_EQ(mark(17), StockCellMark::Enough);
+    row.counters[18] = 0;
+    EXPECT_EQ(mark(18), StockCellMark::Enough);
+    EXPECT_EQ(MinimumOf(minimums, 19), 3);
+    EXPECT_EQ(mark(-1), StockCellMark::Normal);  // the text columns
+
+    // Every cell of the minimum row, text columns included.
+    row.sFont = caption;
+    for (int k = -1; k < 42; ++k) EXPECT_EQ(mark(k), StockCellMark::Minimum) << k;
+
+    // Without minimums (no minimum row in the file) nothing is below.
+    row.sFont = "Mirage";
+    row.counters[20] = 0;
+    EXPECT_EQ(MarkStockCell(row, 20, {}, caption), StockCellMark::Enough);
+    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 0), -7);
+    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 1), 2);
+    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 2), 0);
+    EXPECT_EQ(MinimumOf({"-7"}, 41), 0);
+}
+
+TEST(StockTableErase, RemovesRowsAndKeepsTheOrder) {
+    StockTable t;
+    for (const char* h : {"2", "3", "4", "5"}) {
+        StockRow r;
+        r.sFont = "Romano";
+        r.sStile = "Classico";
+        r.sCorpo = h;
+        t.Append(r);
+    }
+    t.Erase(1, 2);
+    ASSERT_EQ(t.Size(), 2u);
+    EXPECT_EQ(t.Row(0).sCorpo, "2");
+    EXPECT_EQ(t.Row(1).sCorpo, "5");
+    t.Erase(1);
+    EXPECT_EQ(t.Size(), 1u);
+    t.Erase(5);  // past the end: nothing
+    EXPECT_EQ(t.Size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorna

@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QPrinter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -20,7 +22,12 @@
 #include "layoutfile.h"
 #include "measure.h"
 #include "numbers.h"
+#include "currentprinter.h"
+#include "pdfjob.h"
+#include "previewwindow.h"
 #include "prompter.h"
+#include "render.h"
+#include "stockwindow.h"
 #include "qtcanvas.h"
 #include "text.h"
 
@@ -414,11 +421,11 @@ QWidget* TfrVorna::BuildBottom() {
         std::function<void()> run;
     };
     const ActionSpec specs[] = {
-        {"acAnteprima", "*Anteprima", "anteprima", [this] { onAnteprima ? onAnteprima() : NotAvailable(); }},
+        {"acAnteprima", "*Anteprima", "anteprima", [this] { AnteprimaExecute(); }},
         {"acImposta", "*Imposta", "imposta", [this] { onImposta ? onImposta() : NotAvailable(); }},
-        {"acStampa", "*Stampa", "stampa", [this] { onStampa ? onStampa() : NotAvailable(); }},
+        {"acStampa", "*Stampa", "stampa", [this] { StampaExecute(); }},
         {"acScarta", "*Scarta", "scarta", [this] { ApplyDefaults(); }},
-        {"acMagazzino", "*Magazzino", "magazzino", [this] { onMagazzino ? onMagazzino() : NotAvailable(); }},
+        {"acMagazzino", "*Magazzino", "magazzino", [this] { onMagazzino ? onMagazzino() : MagazzinoExecute(); }},
         {"acApri", "*Apri", "apri", [this] { OpenProject(); }},
         {"acSalva", "*Salva", "salva", [this] { SaveProject(); }},
         {"acEsci", "*Esci", "esci", [this] { close(); }},
@@ -870,6 +877,79 @@ void TfrVorna::OpenProject() {
     const QString name = Prompter::Current().OpenFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter);
     if (!name.isEmpty()) OpenProjectFrom(name);
 }
+
+// ---------------------------------------------------------------------------
+// Preview and print
+
+void TfrVorna::AnteprimaExecute() {
+    dm_.SetStampa(false);
+    dm_.SetIntRighe(Rows(2).front().gap->value());
+    BuildPrintLists();
+    TfrAnteprima preview(dm_, this);
+    preview.exec();
+}
+
+void TfrVorna::StampaExecute() {
+    dm_.SetStampa(true);
+    dm_.SetIntRighe(Rows(2).front().gap->value());
+    dm_.SetNonStampare(false);
+    BuildPrintLists();
+    int result;
+    {
+        TfrAnteprima preview(dm_, this);
+        result = preview.exec();
+    }
+    if (result != QDialog::Accepted) return;
+
+    // The printer chosen in a print dialog stays the current one for the run.
+    QPrinter& printer = CurrentPrinter();
+    printer.setResolution(600);
+    printer.setFullPage(true);
+    if (!Prompter::Current().ChoosePrinter(this, printer)) return;
+    if (!dm_.bNonStampare) {
+        QtPrintJob job(printer);
+        RenderPrintList(dm_, job, [this](const std::string& text) {
+            Prompter::Current().Warning(this, QString::fromStdString(text));
+        });
+    }
+    if (Prompter::Current().InformationQuestion(this, Text(dm_, "ScalaLett")))
+        dm_.ConsumeStock([this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
+}
+
+void TfrVorna::closeEvent(QCloseEvent* event) {
+    if (dm_.bScortaModificata && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
+        try {
+            dm_.SaveStock();
+        } catch (const std::exception& e) {
+            // The stock stays in memory and the window open: nothing is lost.
+            Prompter::Current().Error(this, QString::fromStdString(e.what()));
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Back from the settings window
+
+void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
+    EnableLineSpacing(dm_.iInterlinea == 1);
+    if (dm_.iTipoLastra != tipoLastraBefore && dm_.iTipoLastra >= 0 && dm_.iTipoLastra <= 3)
+        SelectLayout(dm_.iTipoLastra + 1);
+    ApplyLanguage();
+    MeasureRows();
+}
+
+void TfrVorna::MeasureRows() {
+    for (int k = 1; k <= 4; ++k)
+        for (Row& row : Rows(k)) Measure(row);
+}
+
+// ---------------------------------------------------------------------------
+// The stock window
+
+void TfrVorna::MagazzinoExecute() { ShowStockWindow(dm_, this); }
 
 // ---------------------------------------------------------------------------
 

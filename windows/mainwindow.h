@@ -35,6 +35,12 @@ public:
     // Captions from the language file, then the title by edition.
     void FormShow();
     void ApplyLanguage();
+    // After the settings window: the line-spacing mode, the layout type
+    // when it changed (given the one before), the captions in the
+    // language now chosen, and every gauge measured with the pairs now
+    // stored.
+    void SettingsClosed(int32_t tipoLastraBefore);
+    void MeasureRows();
 
     void ClearLayouts();
     void EnableLineSpacing(bool enabled);
@@ -53,14 +59,23 @@ public:
     bool SaveProjectTo(const QString& fileName);
     bool OpenProjectFrom(const QString& fileName);
 
+    // The preview and print actions.
+    void AnteprimaExecute();
+    void StampaExecute();
+
+    // Opens the stock window modally.
+    void MagazzinoExecute();
+
     // Actions that open the other windows; each is given by its window
     // when it exists.
-    std::function<void()> onAnteprima, onImposta, onStampa, onMagazzino, onAbout;
+    std::function<void()> onImposta, onMagazzino, onAbout;
 
     TdmVorna& Module() { return dm_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Pieces taken from the stock but never saved are not lost silently.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Row {

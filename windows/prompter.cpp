@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace vorna {
 
@@ -30,9 +32,25 @@ void Prompter::Warning(QWidget* parent, const QString& text) {
 
 void Prompter::Error(QWidget* parent, const QString& text) { Box(parent, QMessageBox::Critical, QObject::tr("Error"), text); }
 
+bool Prompter::PlainQuestion(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool Prompter::Question(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Question, QObject::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool Prompter::InformationQuestion(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QObject::tr("Information"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool Prompter::ChoosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString Prompter::OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
@@ -40,9 +58,10 @@ QString Prompter::OpenFileName(QWidget* parent, const QString& directory, const 
 }
 
 QString Prompter::SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
-                               const QString& defaultSuffix) {
+                               const QString& defaultSuffix, bool confirmOverwrite) {
     QFileDialog dialog(parent, QString(), directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPrinter;
+
 namespace vorna {
 
 class Prompter {
@@ -19,10 +21,17 @@ public:
     virtual void Error(QWidget* parent, const QString& text);
     // A question with Yes and No; true for Yes.
     virtual bool Question(QWidget* parent, const QString& text);
+    // A question with Yes and No in a plain box captioned with the
+    // application's title; true for Yes.
+    virtual bool PlainQuestion(QWidget* parent, const QString& text);
+    // A question with Yes and No in a box of the information kind.
+    virtual bool InformationQuestion(QWidget* parent, const QString& text);
+    // The system's print dialog for `printer`; false when cancelled.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer);
     // File dialogs; the empty text when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
     virtual QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
-                                 const QString& defaultSuffix);
+                                 const QString& defaultSuffix, bool confirmOverwrite = true);
 
     // The prompter the windows use; never null.
     static Prompter& Current();

@@ -1,0 +1,51 @@
+// Editing the kerning pairs of a style: the approach stored for a pair, the
+// two pieces of a pair placed for drawing at true size, and saving a pair
+// into its typeface's pair list and its style's kerning file.
+//
+// Typefaces and styles are 0-based positions in the typeface and style
+// lists of Vorna.ini ("TipoFont" t and "Stile" s with t, s counted from 1).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vorna {
+
+class TdmVorna;
+
+// The style folder of a typeface's style as Vorna.ini names it ("DirStile"
+// s of section "TipoFont" t), relative to the program directory.
+std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
+
+// The folder the pair view takes the outlines from: the style folder, the
+// name of the typeface's first height and "\". The first typeface uses "2"
+// in the standard edition, "2.5" in the customised one and, for any other
+// edition value, the style folder itself; every other typeface uses "2.5".
+std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
+
+// The approach stored for a pair of a style: the first entry of the
+// typeface's pair list with that style and pair. Nothing for a pair that
+// is not stored and for typefaces without a pair list (the third and
+// later ones).
+std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair);
+
+// Empties the print list and puts the two pieces of a pair in it at true
+// size: the first at 0, the second after the first's advance, moved back by
+// the approach. A pair of one character has the code 0 as its second.
+void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach);
+
+enum class PairSaveResult {
+    Saved,       // the list changed and the kerning file was written
+    NoPairList,  // a typeface without a pair list: nothing changed
+    NotAPair,    // not two characters: nothing changed
+};
+
+// Saves a pair of a style with its approach. A stored pair takes the new
+// approach in place, or is removed when the approach is 0; a new pair is
+// appended, with approach 0 too. Then the style's kerning file is written
+// with every pair of that style in list order. Throws IoError when the
+// file cannot be written; the pair list and the file then stay as they were.
+PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach);
+
+}  // namespace vorna

@@ -1,0 +1,54 @@
+// Shared pieces of the fuzz targets: a private scratch file for readers
+// that take a path, and a canvas that draws nothing.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "canvas.h"
+
+namespace vorna::fuzz {
+
+// A file of this process only, rewritten with the input each time.
+inline std::filesystem::path Scratch(const char* name, const uint8_t* data, size_t size) {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                  ("vorna-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    const std::filesystem::path file = dir / name;
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(size));
+    return file;
+}
+
+inline std::string Bytes(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+class NullCanvas : public PrintJob {
+public:
+    void SetPen(Rgb, int, bool) override {}
+    void SetBrush(Rgb, bool) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Ellipse(int, int, int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void Polyline(const std::vector<DevicePoint>&) override {}
+    void PolyPolygon(const std::vector<std::vector<DevicePoint>>&, bool) override {}
+    void TextOut(int, int, const std::string&) override {}
+    int TextWidth(const std::string& t) override { return static_cast<int>(t.size()) * 10; }
+    int TextHeight(const std::string&) override { return 20; }
+    double PixelsPerInchX() const override { return 600; }
+    void BeginDocument() override {}
+    void NewPage() override {}
+    void EndDocument() override {}
+    void Abort() override {}
+    int PrintableWidthMM() const override { return 210; }
+    int PrintableHeightMM() const override { return 297; }
+};
+
+}  // namespace vorna::fuzz

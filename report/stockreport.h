@@ -1,0 +1,52 @@
+// The printed stock report of Part 4.3: the template "Magazzino.fr3" filled
+// from the configuration and the catalogue, over the rows of the stock table.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "reportengine.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// The template file: the "StampaMag" value of section "Vorna" followed
+// directly by "Magazzino.fr3", used as it is (a relative path is taken from
+// the current directory; "\" separators of a Windows configuration work).
+QString StockReportTemplateFile(const TdmVorna& dm);
+
+// The template file named by the configuration does not exist.
+class StockTemplateMissing : public report::ReportError {
+public:
+    explicit StockTemplateMissing(const QString& file)
+        : report::ReportError(("Report template not found: " + file).toStdString()), file_(file) {}
+    const QString& File() const { return file_; }
+
+private:
+    QString file_;
+};
+
+// The stock table as the report's data set, every row in table order, the
+// minimum row included. Fields by their names (sFont, sStile, sCorpo and the
+// 42 counters); an empty count is an empty text.
+class StockDataSet : public report::DataSet {
+public:
+    explicit StockDataSet(const TdmVorna& dm) : dm_(dm) {}
+    int RowCount() const override;
+    int FieldIndex(const QString& name) const override;
+    QString Value(int row, int field) const override;
+
+private:
+    const TdmVorna& dm_;
+};
+
+// Loads the template and fills it as the printing steps of Part 4.3 say
+// (logo from "ICONA" when that file exists, "mProgramma" and "lbDitta" from
+// "MDIVB" and "LBVB", "lbCarattere", "lbCorpo" and the 42 header boxes),
+// then prepares the pages over the stock table. Throws StockTemplateMissing
+// when the template file does not exist, report::ReportError when it cannot
+// be read.
+report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace vorna

@@ -1,0 +1,216 @@
+// The printer calibration window: the factors shown, defaulted and saved,
+// and the test square printed to a PDF and measured.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "calibrationwindow.h"
+#include "datamodule.h"
+#include "inifile.h"
+#include "qtcanvas.h"
+#include "side_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::AnsweringPrompter;
+using test::Click;
+using test::DemoProgram;
+using test::Find;
+using test::LocaleScope;
+using test::TempDir;
+using test::Type;
+
+constexpr const char* kSection = "Fattori di Scala";
+
+class CalibrationWindowTest : public ::testing::Test {
+protected:
+    TdmVorna& Module() {
+        if (!dm_) {
+            dm_ = std::make_unique<TdmVorna>(program.Path());
+            dm_->ReadScaleFactors();
+        }
+        return *dm_;
+    }
+    TfrTest& Open(QPrinter* printer = nullptr) {
+        window_ = std::make_unique<TfrTest>(Module(), nullptr, printer);
+        window_->show();
+        return *window_;
+    }
+    IniFile Ini() { return IniFile(program / "Vorna.ini"); }
+    QString Field(const char* name) { return Find<QLineEdit>(*window_, name)->text(); }
+
+    DemoProgram program;
+    AnsweringPrompter prompter;
+    std::unique_ptr<TdmVorna> dm_;
+    std::unique_ptr<TfrTest> window_;
+};
+
+TEST_F(CalibrationWindowTest, FieldsShowTheFactorsOfVornaIni) {
+    const struct {
+        const char* locale;
+        const char* x;  // null: the key is missing
+        const char* y;
+        const char* shownX;
+        const char* shownY;
+    } cases[] = {
+        {"C", nullptr, nullptr, "1", "1"},
+        {"C", "1.02", "0.98", "1.02", "0.98"},
+        {"it_IT.UTF-8", "1,02", "0,975", "1,02", "0,975"},
+        {"C", "abc", "", "1", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.x ? c.x : "(none)"));
+        LocaleScope locale(c.locale);
+        if (!locale.Ok()) GTEST_SKIP() << c.locale << " is not installed";
+        test::WriteFile(program / "Vorna.ini", test::ReadFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Vorna.ini"));
+        IniFile ini(program / "Vorna.ini");
+        if (c.x) {
+            ini.WriteString(kSection, "FattScalaX", c.x);
+            ini.WriteString(kSection, "FattScalaY", c.y);
+        } else {
+            // No section at all.
+            std::string content = test::ReadFile(program / "Vorna.ini");
+            const size_t at = content.find("[Fattori di Scala]");
+            ASSERT_NE(at, std::string::npos);
+            content.erase(at, content.find('[', at + 1) - at);
+            test::WriteFile(program / "Vorna.ini", content);
+        }
+        dm_.reset();
+        Module().SetFattScalaX(3);  // the fields come from the file, not the module
+        Open();
+        EXPECT_EQ(Field("edFattoreScalaX"), c.shownX);
+        EXPECT_EQ(Field("edFattoreScalaY"), c.shownY);
+        EXPECT_EQ(window_->windowTitle(), FromCp1252(Module().Lookup("Test")));
+    }
+}
+
+TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
+    Ini().WriteFloat(kSection, "FattScalaX", 1.02);
+    Ini().WriteFloat(kSection, "FattScalaY", 0.98);
+    TfrTest& w = Open();
+    Click(w, "btDefault");
+    EXPECT_EQ(Field("edFattoreScalaX"), "1");
+    EXPECT_EQ(Field("edFattoreScalaY"), "1");
+    EXPECT_EQ(Module().dFattScalaX, 1.0);
+    EXPECT_EQ(Module().dFattScalaY, 1.0);
+    EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaX", 0), 1.02);  // the file keeps its values
+
+    Click(w, "btSalva");
+    EXPECT_EQ(Ini().ReadString(kSection, "FattScalaX", ""), "1");
+    EXPECT_EQ(Ini().ReadString(kSection, "FattScalaY", ""), "1");
+
+    Type(w, "edFattoreScalaX", "1.015");
+    QTest::mouseClick(Find<QWidget>(w, "UpDownFattoreScalaY")->findChild<QToolButton*>("Up"), Qt::LeftButton);
+    EXPECT_EQ(Field("edFattoreScalaY"), "2");
+    Click(w, "btSalva");
+    EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaX", 0), 1.015);
+    EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaY", 0), 2.0);
+    EXPECT_EQ(Module().dFattScalaX, 1.015);
+    EXPECT_EQ(Module().dFattScalaY, 2.0);
+    EXPECT_TRUE(prompter.information.empty());
+}
+
+TEST_F(CalibrationWindowTest, FactorsThatAreNoPositiveNumbersAreNotSaved) {
+    Ini().WriteFloat(kSection, "FattScalaX", 1.02);
+    Ini().WriteFloat(kSection, "FattScalaY", 0.98);
+    const std::string before = test::ReadFile(program / "Vorna.ini");
+    const char* cases[] = {"abc", "", "0", "-1", "1,5x"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        TfrTest& w = Open();
+        prompter.information.clear();
+        Type(w, "edFattoreScalaY", text);
+        Click(w, "btSalva");
+        ASSERT_EQ(prompter.information.size(), 1u);
+        EXPECT_EQ(prompter.information[0], FromCp1252(Module().Lookup("FATTOREKO")));
+        EXPECT_EQ(test::ReadFile(program / "Vorna.ini"), before);
+        EXPECT_EQ(Module().dFattScalaY, 0.98);
+    }
+}
+
+// A PDF printer like the one a print dialog sets up for a file.
+std::unique_ptr<QPrinter> PdfPrinter() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(600);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return printer;
+}
+
+// The box of the dark pixels of the first page, in millimetres.
+struct Box {
+    double left = 0, top = 0, width = 0, height = 0, pageWidth = 0, pageHeight = 0;
+};
+
+Box MeasurePage(const fs::path& pdf, const TempDir& dir) {
+    constexpr int kDpi = 600;
+    const fs::path prefix = dir / "page";
+    const std::string command = "pdftoppm -r " + std::to_string(kDpi) + " -gray -aaVector no -singlefile '" +
+                                pdf.string() + "' '" + prefix.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[static_cast<size_t>(y) * width + x] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    const double mm = 25.4 / kDpi;
+    if (right < 0) return {};
+    return {left * mm, top * mm, (right - left) * mm, (bottom - top) * mm, width * mm, height * mm};
+}
+
+TEST_F(CalibrationWindowTest, TestSquareMeasuresThroughTheSavedFactors) {
+    TempDir out;
+    const auto printer = PdfPrinter();
+    TfrTest& w = Open(printer.get());
+    Type(w, "edFattoreScalaX", "1.02");
+    Type(w, "edFattoreScalaY", "0.98");
+    Click(w, "btSalva");
+    // A change that is not saved does not print.
+    Type(w, "edFattoreScalaX", "1.5");
+    prompter.saveAnswer = QString::fromStdString((out / "square.pdf").string());
+    Click(w, "btStampa");
+    EXPECT_EQ(prompter.saveDialogs, 1);
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_DOUBLE_EQ(Module().dPixMMStampante, 600 / 25.4);
+
+    const Box box = MeasurePage(out / "square.pdf", out);
+    EXPECT_NEAR(box.width, 102, 0.15);
+    EXPECT_NEAR(box.height, 98, 0.15);
+    // Centred on the page.
+    EXPECT_NEAR(box.left + box.width / 2, box.pageWidth / 2, 0.3);
+    EXPECT_NEAR(box.top + box.height / 2, box.pageHeight / 2, 0.3);
+}
+
+TEST_F(CalibrationWindowTest, NoFileNameNoPrint) {
+    TempDir out;
+    const auto printer = PdfPrinter();
+    printer->setOutputFileName(QString::fromStdString((out / "earlier.pdf").string()));
+    TfrTest& w = Open(printer.get());
+    prompter.saveAnswer.clear();  // the operator cancels the file dialog
+    Click(w, "btStampa");
+    EXPECT_EQ(prompter.saveDialogs, 1);
+    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_FALSE(fs::exists(out / "earlier.pdf"));
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,0 +1,229 @@
+// The preview window and the print flow of the main window, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "datamodule.h"
+#include "fixture.h"
+#include "mainwindow.h"
+#include "previewwindow.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::TempDir;
+
+// Answers the dialogs as the test says and records what was asked.
+class Answers : public Prompter {
+public:
+    std::vector<QString> infos, errors, questions;
+    QString saveName;           // the DXF dialog's answer; empty: cancelled
+    bool printerChosen = true;  // the print dialog's answer
+    fs::path pdf;               // where the chosen printer prints
+    bool stockAnswer = false;   // the "ScalaLett" question's answer
+    bool exitAnswer = false;    // the unsaved stock question's answer
+
+    void Information(QWidget*, const QString& text) override { infos.push_back(text); }
+    void Warning(QWidget*, const QString& text) override { infos.push_back(text); }
+    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
+    bool Question(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        return exitAnswer;
+    }
+    bool InformationQuestion(QWidget*, const QString& text) override {
+        questions.push_back(text);
+        return stockAnswer;
+    }
+    bool ChoosePrinter(QWidget*, QPrinter& printer) override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return printerChosen;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, bool) override { return saveName; }
+};
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(VORNA_DEMO_PROGRAM_DIR, dir.Path(), fs::copy_options::recursive);
+        dm = std::make_unique<TdmVorna>(dir.Path());
+        window = std::make_unique<TfrVorna>(*dm);
+        window->FormCreate();
+        Prompter::Install(&answers);
+        answers.pdf = dir / "print.pdf";
+    }
+    void TearDown() override { Prompter::Install(nullptr); }
+
+    template <class T>
+    T* Find(QWidget* parent, const QString& name) {
+        T* w = parent->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    // Runs `inside` on the modal preview once it is open.
+    void WhenPreviewOpens(const std::function<void(TfrAnteprima&)>& inside) {
+        QTimer::singleShot(0, [inside] {
+            auto* preview = qobject_cast<TfrAnteprima*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            QApplication::processEvents();  // the first composition
+            inside(*preview);
+        });
+    }
+    void Click(QWidget* parent, const QString& button) {
+        QToolButton* b = Find<QToolButton>(parent, button);
+        if (b) b->defaultAction()->trigger();
+    }
+
+    TempDir dir;
+    std::unique_ptr<TdmVorna> dm;
+    std::unique_ptr<TfrVorna> window;
+    Answers answers;
+};
+
+TEST_F(PreviewTest, ScalesTheSlabIntoItsBackground) {
+    dm->SetLarghezza(600), dm->SetAltezza(400), dm->SetBLat(20), dm->SetBSup(20), dm->SetBInf(20);
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    QWidget* background = Find<QWidget>(&preview, "pnSfondoAnteprima");
+    ASSERT_EQ(background->size(), QSize(913, 464));
+    preview.ComposeSlab();
+    EXPECT_DOUBLE_EQ(preview.Scale(), 1.16);
+    EXPECT_EQ(Find<QWidget>(&preview, "pnAnteprima")->geometry(), QRect(108, 0, 696, 464));
+    const QRect margin = Find<QWidget>(&preview, "MargineLapide")->geometry();
+    EXPECT_EQ(margin.topLeft(), QPoint(23, 23));
+    EXPECT_EQ(margin.size(), QSize(696 - 46, 464 - 46));
+}
+
+TEST_F(PreviewTest, ShowsAPictureForEveryPlacedCharacter) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA MARIA");
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    preview.ComposeSlab();
+    ASSERT_EQ(preview.Pictures().size(), 10u);
+    EXPECT_EQ(dm->lstStampa.size(), 10u);
+    for (const PlacedPicture& p : preview.Pictures()) EXPECT_NE(p.picture, nullptr) << p.outline;
+    // A picture that cannot be read is drawn as its piece's outline.
+    fs::remove(dir / "Romano/Classico/65.WMF");
+    test::WriteFile(dir / "Romano/Classico/65.WMF", "not a picture");
+    preview.ComposeSlab();
+    EXPECT_EQ(preview.Pictures()[0].picture, nullptr);
+    EXPECT_FALSE(preview.grab().isNull());
+}
+
+TEST_F(PreviewTest, AutomaticSpacingOverwritesTheGapEditsAtRecompose) {
+    dm->SetInterlinea(0);
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ROSSI");
+    Find<QLineEdit>(window.get(), "edScritta2L1")->setText("MARIO");
+    window->BuildPrintLists();
+    const int automatic = dm->lstRighe[0].iIntLinea;
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    QLineEdit* gap = Find<QLineEdit>(&preview, "edIntLinea2L1");
+    gap->setText("99");
+    Find<QLineEdit>(&preview, "edInterspazio1L1")->setText("10");
+    Click(&preview, "btAnteprima");
+    EXPECT_EQ(gap->text(), QString::number(automatic));
+    EXPECT_EQ(dm->lstRighe[0].iInterspazio, 10);  // the spacing takes effect
+}
+
+TEST_F(PreviewTest, APlainPreviewOffersNeitherPrintNorDxf) {
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        EXPECT_FALSE(Find<QToolButton>(&preview, "btPrint")->isVisible());
+        EXPECT_FALSE(Find<QToolButton>(&preview, "btDXF")->isVisible());
+        EXPECT_TRUE(Find<QToolButton>(&preview, "btAnteprima")->isVisible());
+        preview.reject();
+    });
+    window->AnteprimaExecute();
+    EXPECT_TRUE(answers.questions.empty());
+}
+
+TEST_F(PreviewTest, DxfWithACancelledDialogStillClosesAndPrintsNothing) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    answers.saveName.clear();
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        EXPECT_TRUE(Find<QToolButton>(&preview, "btDXF")->isVisible());
+        Click(&preview, "btDXF");
+    });
+    window->StampaExecute();
+    EXPECT_TRUE(dm->bNonStampare);
+    EXPECT_FALSE(fs::exists(answers.pdf));       // nothing drawn on the printer
+    ASSERT_EQ(answers.questions.size(), 1u);      // the stock question all the same
+}
+
+TEST_F(PreviewTest, DxfExportWritesTheDrawing) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    answers.saveName = QString::fromStdString((dir / "anna.dxf").string());
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btDXF"); });
+    window->StampaExecute();
+    EXPECT_NE(test::ReadFile(dir / "anna.dxf").find("CONTOUR"), std::string::npos);
+    for (const auto& e : answers.errors) ADD_FAILURE() << e.toStdString();
+}
+
+TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    ASSERT_TRUE(row);
+    const int a = StockTable::CounterByName("iA");
+    for (bool yes : {false, true}) {
+        const int before = dm->tbMag.Row(*row).Count(a);
+        answers.stockAnswer = yes;
+        fs::remove(answers.pdf);
+        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+        window->StampaExecute();
+        EXPECT_TRUE(fs::exists(answers.pdf)) << yes;
+        EXPECT_EQ(dm->tbMag.Row(*row).Count(a), yes ? before - 2 : before);
+        EXPECT_EQ(dm->bScortaModificata, yes);
+    }
+}
+
+TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
+    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    dm->lstRighe = {TRecRigheStampa{"AA", 0, 0, 1, 6, 0, "", -1, 0, -1, 10}};
+    dm->lstDate.clear();
+    dm->ConsumeStock({});
+    const int a = StockTable::CounterByName("iA");
+    const int count = dm->tbMag.Row(*row).Count(a);
+
+    answers.exitAnswer = false;
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answers.questions.size(), 1u);
+    TdmVorna reread(dir.Path());
+    EXPECT_EQ(reread.tbMag.Row(*reread.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count + 2);
+
+    answers.exitAnswer = true;
+    window->show();
+    EXPECT_TRUE(window->close());
+    TdmVorna saved(dir.Path());
+    EXPECT_EQ(saved.tbMag.Row(*saved.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count);
+    EXPECT_FALSE(dm->bScortaModificata);
+
+    answers.questions.clear();
+    window->show();
+    EXPECT_TRUE(window->close());  // nothing changed: nothing asked
+    EXPECT_TRUE(answers.questions.empty());
+}
+
+}  // namespace
+}  // namespace vorna
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

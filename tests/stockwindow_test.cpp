@@ -1,0 +1,756 @@
+// The stock window (Part 4.3) driven as the operator drives it: cells typed
+// into, rows left, the toolbar's actions with their questions answered by
+// the test, rows deleted; and the stock report rendered to PDF and read
+// back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "datamodule.h"
+#include "fixture.h"
+#include "mainwindow.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "reportengine.h"
+#include "reportpreview.h"
+#include "stock.h"
+#include "stockreport.h"
+#include "stockwindow.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// Counter indices of the characters the tests use.
+constexpr int kA = 15, kB = 16, kC = 17, kD = 18, kE = 19;
+
+// Keeps every box shown and answers the questions from a script (No when
+// the script is empty).
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        std::string kind;  // plain, information, warning, error, question, plain-question
+        QString text;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> answers;
+    std::deque<QString> files;
+
+    void Plain(QWidget*, const QString& t) override { shown.push_back({"plain", t}); }
+    void Information(QWidget*, const QString& t) override { shown.push_back({"information", t}); }
+    void Warning(QWidget*, const QString& t) override { shown.push_back({"warning", t}); }
+    void Error(QWidget*, const QString& t) override { shown.push_back({"error", t}); }
+    bool Question(QWidget*, const QString& t) override {
+        shown.push_back({"question", t});
+        return Answer();
+    }
+    bool PlainQuestion(QWidget*, const QString& t) override {
+        shown.push_back({"plain-question", t});
+        return Answer();
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, bool) override {
+        shown.push_back({"save-file", {}});
+        if (files.empty()) return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+
+private:
+    bool Answer() {
+        if (answers.empty()) return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// A line of the stock file; counters not given are `fill`.
+std::string StockLine(const std::string& font, const std::string& style, const std::string& height,
+                      const std::map<int, std::string>& counters = {}, const std::string& fill = "1") {
+    std::string line = font + "|" + style + "|" + height;
+    for (int k = 0; k < kStockCounters; ++k) {
+        const auto it = counters.find(k);
+        line += "|" + (it == counters.end() ? fill : it->second);
+    }
+    return line;
+}
+
+// The demo's language file and a Vorna.ini whose report template is the
+// demo's, in `dir`.
+void MakeProgram(const fs::path& dir, const std::vector<std::string>& stock, const std::string& stampaMag,
+                 const std::string& icona = "") {
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "VORNA.ITA", dir / "VORNA.ITA");
+    fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Magazzino.fr3", dir / "Magazzino.fr3");
+    WriteFile(dir / "Vorna.ini", CrLf({"[Vorna]", "dbMessaggi=VORNA.ITA", "Personalizzazione=0",
+                                       "StampaMag=" + stampaMag, "ICONA=" + icona, "[MESSAGE]",
+                                       "MDIVB=Vorna Brisko", "LBVB=Marmi Esempio", "[Font]", "NFont=2",
+                                       "TipoFont1=Romano", "TipoFont2=Mirage"}));
+    WriteFile(dir / "Scorta.maz", CrLf(stock));
+}
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+int PdfPages(const fs::path& pdf) {
+    const std::string info = Run("pdfinfo '" + pdf.string() + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::string PdfText(const fs::path& pdf, int page = 0) {
+    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    return Run("pdftotext -layout" + range + " '" + pdf.string() + "' -");
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class StockWindowTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path dir = tmp / "program";
+    ScriptedPrompter prompter;
+    std::unique_ptr<TdmVorna> dm;
+    std::unique_ptr<TfrMagazzino> window;
+    std::string qtaMin;
+
+    // Minimums: 5 for A, 0 for B, empty for C, not a number for D, 1 for the rest.
+    std::vector<std::string> Stock() {
+        return {StockLine("QtaMin", "", "", {{kA, "5"}, {kB, "0"}, {kC, ""}, {kD, "x"}}),
+                StockLine("Romano", "Classico", "2", {{kA, "4"}}),
+                StockLine("Romano", "Classico", "2.5", {{kA, "5"}}),
+                StockLine("Romano", "Classico", "3", {{kA, "6"}}),
+                StockLine("Romano", "Classico", "3.5", {{kA, ""}, {kB, "-1"}, {kC, "0"}, {kD, "0"}}),
+                StockLine("Mirage", "Bastone", "2", {{kA, "7"}})};
+    }
+
+    void SetUp() override {
+        Prompter::Install(&prompter);
+        MakeProgram(dir, Stock(), dir.string() + "/");
+        Open();
+    }
+
+    void TearDown() override {
+        window.reset();
+        Prompter::Install(nullptr);
+    }
+
+    void Open() {
+        window.reset();
+        dm = std::make_unique<TdmVorna>(dir);
+        qtaMin = dm->Lookup("QtaMin");
+        window = std::make_unique<TfrMagazzino>(*dm, nullptr);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->Grid()->setFocus();
+    }
+
+    int RowOf(const std::string& font, const std::string& style, const std::string& height) const {
+        for (size_t i = 0; i < dm->tbMag.Size(); ++i) {
+            const StockRow& r = dm->tbMag.Row(i);
+            if (r.sFont == font && r.sStile == style && r.sCorpo == height) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int MinRow() const { return RowOf(qtaMin, "", ""); }
+    QModelIndex Cell(int row, int counter) const {
+        return window->Model()->index(row, StockTableModel::kFirstCounterColumn + counter);
+    }
+    QModelIndex TextCell(int row, int column) const { return window->Model()->index(row, column); }
+    QColor Colour(const QModelIndex& index) const { return window->Delegate()->CellColour(index); }
+
+    // The colour painted in the cell's corner, away from its text and grid lines.
+    QColor Painted(const QModelIndex& index) const {
+        QTableView* grid = window->Grid();
+        grid->scrollTo(index);
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect r = grid->visualRect(index);
+        return image.pixelColor(r.left() + 3, r.top() + 3);
+    }
+
+    // Types into a cell as the operator does: the cell focused, the keys typed, Enter.
+    void Type(const QModelIndex& index, const QString& keys) {
+        StockGrid* grid = window->Grid();
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        QTest::keyClicks(grid, keys.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "typing opens the cell's editor";
+        if (keys.size() > 1) QTest::keyClicks(editor, keys.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> k;
+        for (const auto& s : prompter.shown) k.push_back(s.kind);
+        return k;
+    }
+    QString Text(const char* key) const { return FromCp1252(dm->Lookup(key)); }
+};
+
+// ---------------------------------------------------------------------------
+// Opening
+
+TEST_F(StockWindowTest, ShowsTheStockTableWithTheCaptionsOfThePart) {
+    EXPECT_EQ(window->windowTitle(), Text("Magazzino"));
+    EXPECT_FALSE(window->bModificato);
+    StockTableModel* m = window->Model();
+    ASSERT_EQ(m->rowCount(), 6);
+    EXPECT_EQ(m->columnCount(), 46);
+    EXPECT_TRUE(window->Grid()->isColumnHidden(StockTableModel::kColumnInc));
+    EXPECT_EQ(m->headerData(StockTableModel::kColumnFont, Qt::Horizontal).toString(), Text("Car"));
+    EXPECT_EQ(m->headerData(StockTableModel::kColumnStyle, Qt::Horizontal).toString(), Text("Stile"));
+    EXPECT_EQ(m->headerData(StockTableModel::kColumnHeight, Qt::Horizontal).toString(), Text("Corpo"));
+    EXPECT_EQ(m->headerData(StockTableModel::kFirstCounterColumn, Qt::Horizontal).toString(), ",");
+    EXPECT_EQ(m->headerData(StockTableModel::kFirstCounterColumn + kA, Qt::Horizontal).toString(), "A");
+    EXPECT_EQ(m->headerData(StockTableModel::kColumnCount - 1, Qt::Horizontal).toString(), QString::fromUtf8("ò"));
+    EXPECT_EQ(window->Grid()->columnWidth(StockTableModel::kColumnFont), 144);
+    EXPECT_EQ(window->Grid()->columnWidth(StockTableModel::kColumnHeight), 60);
+    EXPECT_EQ(window->Grid()->columnWidth(StockTableModel::kFirstCounterColumn + kA), 50);
+    EXPECT_EQ(window->Grid()->font().family(), "Arial");
+    EXPECT_EQ(window->Grid()->font().pixelSize(), 13);
+    EXPECT_TRUE(window->Grid()->horizontalHeader()->font().bold());
+    // Text columns are read only; counts can be edited.
+    EXPECT_FALSE(m->flags(TextCell(0, StockTableModel::kColumnStyle)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(Cell(0, kA)) & Qt::ItemIsEditable);
+    // An empty field of the stock file is read as 0.
+    EXPECT_EQ(m->data(Cell(RowOf("Romano", "Classico", "3.5"), kA), Qt::DisplayRole).toString(), "0");
+    // The actions' captions.
+    const std::pair<const char*, const char*> actions[] = {
+        {"acAzzera", "Annulla"}, {"acSalva", "Salva"}, {"acStampa", "Stampa"}, {"acEsci", "Esci"}};
+    for (auto [name, key] : actions) {
+        auto* a = window->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), Text(key));
+    }
+    for (const char* name : {"btFirst", "btPrior", "btNext", "btLast"})
+        EXPECT_NE(window->findChild<QToolButton*>(name), nullptr) << name;
+}
+
+// ---------------------------------------------------------------------------
+// The colouring rule
+
+TEST_F(StockWindowTest, MinimumRowIsYellowAndCountsBelowTheirMinimumRed) {
+    const QColor yellow(255, 255, 0), red(255, 0, 0), white(255, 255, 255);
+    const int min = MinRow();
+    ASSERT_GE(min, 0);
+    for (int c = 1; c < StockTableModel::kColumnCount; ++c)
+        EXPECT_EQ(Colour(TextCell(min, c)), yellow) << "column " << c;
+
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "2"), kA)), red);      // 4 < 5
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "2.5"), kA)), white);  // 5 = 5
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kA)), white);    // 6 > 5
+    const int r35 = RowOf("Romano", "Classico", "3.5");
+    EXPECT_EQ(Colour(Cell(r35, kA)), red);    // an empty field of the file is read as 0
+    EXPECT_EQ(Colour(Cell(r35, kB)), red);    // -1 below a minimum of 0
+    EXPECT_EQ(Colour(Cell(r35, kC)), white);  // an empty minimum is 0
+    EXPECT_EQ(Colour(Cell(r35, kD)), white);  // a minimum that is not a number is 0
+    // The text columns of the other rows keep the grid's look.
+    EXPECT_FALSE(Colour(TextCell(r35, StockTableModel::kColumnStyle)).isValid());
+
+    // And so they are painted.
+    EXPECT_EQ(Painted(Cell(RowOf("Romano", "Classico", "2"), kA)), red);
+    EXPECT_EQ(Painted(Cell(RowOf("Romano", "Classico", "3"), kA)), white);
+    EXPECT_EQ(Painted(TextCell(min, StockTableModel::kColumnStyle)), yellow);
+    EXPECT_EQ(Painted(Cell(min, kA)), yellow);
+}
+
+TEST_F(StockWindowTest, WithoutAMinimumRowNoCountIsRed) {
+    MakeProgram(tmp / "other", {StockLine("Romano", "Classico", "2", {{kA, "0"}})}, "");
+    dir = tmp / "other";
+    Open();
+    EXPECT_TRUE(dm->lstQtaMin.empty());
+    EXPECT_EQ(Colour(Cell(0, kA)), QColor(255, 255, 255));
+}
+
+TEST_F(StockWindowTest, ChangedMinimumsTakeEffectWhenTheMinimumRowIsLeft) {
+    const int min = MinRow();
+    const QModelIndex five = Cell(RowOf("Romano", "Classico", "2.5"), kA);
+    const QModelIndex six = Cell(RowOf("Romano", "Classico", "3"), kA);
+    Type(Cell(min, kA), "7");
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(min)).Count(kA), 7);
+    EXPECT_TRUE(window->bModificato);
+    // Enter went to the next cell of the same row: the minimums are not read yet.
+    EXPECT_EQ(window->Grid()->currentIndex(), Cell(min, kB));
+    EXPECT_EQ(dm->lstQtaMin[kA], "5");
+    EXPECT_EQ(Colour(six), QColor(255, 255, 255));
+
+    QTest::keyClick(window->Grid(), Qt::Key_Down);  // leaving the row
+    ASSERT_NE(window->Grid()->currentIndex().row(), min);
+    ASSERT_EQ(dm->lstQtaMin.size(), 42u);
+    EXPECT_EQ(dm->lstQtaMin[kA], "7");
+    EXPECT_EQ(dm->lstQtaMin[kC], "0");  // the display text, no longer the file's empty field
+    EXPECT_EQ(Colour(five), QColor(255, 0, 0));
+    EXPECT_EQ(Colour(six), QColor(255, 0, 0));
+    EXPECT_EQ(Painted(six), QColor(255, 0, 0));
+}
+
+TEST_F(StockWindowTest, LeavingAnotherRowKeepsTheMinimums) {
+    const auto before = dm->lstQtaMin;
+    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "2"), kA));
+    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "3"), kA));
+    EXPECT_EQ(dm->lstQtaMin, before);
+}
+
+TEST_F(StockWindowTest, ClearingACountLeavesItEmptyAndItCountsAsZero) {
+    const int r = RowOf("Romano", "Classico", "3");
+    StockGrid* grid = window->Grid();
+    grid->setCurrentIndex(Cell(r, kA));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(dm->tbMag.Row(static_cast<size_t>(r)).counters[kA].has_value());
+    EXPECT_EQ(window->Model()->data(Cell(r, kA)).toString(), "");
+    EXPECT_TRUE(window->bModificato);
+    EXPECT_EQ(Colour(Cell(r, kA)), QColor(255, 0, 0));
+    // Letters are not counts.
+    grid->setCurrentIndex(Cell(r, kB));
+    QTest::keyClicks(grid, "x");
+    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kB), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+TEST_F(StockWindowTest, EnterMovesToTheNextCellAndTypingSearchesATextColumn) {
+    StockGrid* grid = window->Grid();
+    const int r = RowOf("Romano", "Classico", "2");
+    grid->setCurrentIndex(Cell(r, kA));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), Cell(r, kB));
+    EXPECT_FALSE(window->bModificato);
+
+    grid->setCurrentIndex(TextCell(0, StockTableModel::kColumnHeight));
+    QTest::keyClicks(grid, "3.");
+    EXPECT_EQ(grid->currentIndex().row(), RowOf("Romano", "Classico", "3.5"));
+    EXPECT_FALSE(window->bModificato);
+}
+
+TEST_F(StockWindowTest, NavigationBarMovesTheFocusedRow) {
+    StockGrid* grid = window->Grid();
+    window->findChild<QToolButton*>("btLast")->click();
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    window->findChild<QToolButton*>("btPrior")->click();
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+    window->findChild<QToolButton*>("btFirst")->click();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_FALSE(window->findChild<QToolButton*>("btPrior")->isEnabled());
+    window->findChild<QToolButton*>("btNext")->click();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Reset, save, exit
+
+TEST_F(StockWindowTest, ResetMakesEveryCountZeroAndMarksTheWindowChanged) {
+    const auto minimums = dm->lstQtaMin;
+    window->findChild<QAction*>("acAzzera")->trigger();
+    EXPECT_TRUE(prompter.shown.empty());  // no question
+    for (const StockRow& r : dm->tbMag.Rows())
+        for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(r.counters[k], std::optional<int32_t>(0));
+    EXPECT_TRUE(window->bModificato);
+    // The colouring rule still reads the old minimums until the minimum row is left.
+    EXPECT_EQ(dm->lstQtaMin, minimums);
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kA)), QColor(255, 0, 0));  // 0 < 5
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kE)), QColor(255, 0, 0));  // 0 < 1
+    window->Grid()->setCurrentIndex(Cell(MinRow(), kA));
+    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "3"), kA));
+    EXPECT_EQ(dm->lstQtaMin, std::vector<std::string>(42, "0"));
+    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kA)), QColor(255, 255, 255));
+    // The file is not written.
+    EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
+}
+
+TEST_F(StockWindowTest, SaveAnsweredYesWritesTheStockFile) {
+    const int r = RowOf("Romano", "Classico", "3");
+    Type(Cell(r, kA), "42");
+    ASSERT_TRUE(window->bModificato);
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].kind, "plain-question");  // titled "Vorna Brisko"
+    EXPECT_EQ(prompter.shown[0].text, Text("DatMag"));
+    EXPECT_FALSE(window->bModificato);
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "42"}}) + "\r\n"),
+              std::string::npos);
+    // Reopened, the saved count is there.
+    Open();
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(RowOf("Romano", "Classico", "3"))).Count(kA), 42);
+}
+
+TEST_F(StockWindowTest, SaveAnsweredNoWritesNothingAndKeepsTheWindowChanged) {
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "42");
+    prompter.answers = {false};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"plain-question"});
+    EXPECT_TRUE(window->bModificato);
+    EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
+
+    // Not changed: No leaves it unchanged as well.
+    Open();
+    prompter.shown.clear();
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_FALSE(window->bModificato);
+}
+
+TEST_F(StockWindowTest, SavingAnEditNotYetEnteredSavesIt) {
+    const int r = RowOf("Romano", "Classico", "3");
+    StockGrid* grid = window->Grid();
+    grid->setCurrentIndex(Cell(r, kA));
+    QTest::keyClicks(grid, "9");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "1");  // 91, the editor still open
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 91);
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "91"}})),
+              std::string::npos);
+}
+
+TEST_F(StockWindowTest, SaveErrorIsShownAndTheWindowStaysChanged) {
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "8");
+    fs::remove(dir / "Scorta.maz");
+    fs::create_directory(dir / "Scorta.maz");  // cannot be written over
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "error"}));
+    EXPECT_TRUE(window->bModificato);
+}
+
+TEST_F(StockWindowTest, ExitWithoutChangesClosesWithoutAQuestion) {
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(StockWindowTest, ExitAfterAnEditAsksAndYesKeepsTheWindowOpen) {
+    const int r = RowOf("Romano", "Classico", "3");
+    Type(Cell(r, kA), "12");
+    prompter.answers = {true};
+    window->findChild<QAction*>("acEsci")->trigger();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].kind, "plain-question");
+    EXPECT_EQ(prompter.shown[0].text, Text("ModNoSalvate"));
+    EXPECT_TRUE(window->isVisible());
+
+    // No closes it without saving; the edit stays in the data module's table.
+    prompter.answers = {false};
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
+    EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
+}
+
+TEST_F(StockWindowTest, ClosingByTheTitleBarAsksNothing) {
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "12");
+    window->close();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Deleting rows
+
+TEST_F(StockWindowTest, DeletingRowsAsksTheGridsQuestionAndDoesNotMarkTheWindowChanged) {
+    StockGrid* grid = window->Grid();
+    const int r2 = RowOf("Romano", "Classico", "2");
+    const int r25 = RowOf("Romano", "Classico", "2.5");
+    grid->setCurrentIndex(TextCell(r2, StockTableModel::kColumnStyle));
+    grid->selectionModel()->select(TextCell(r25, StockTableModel::kColumnStyle),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    prompter.answers = {false};
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
+    EXPECT_EQ(prompter.shown[0].text, Text("CancRighe"));
+    EXPECT_EQ(dm->tbMag.Size(), 6u);
+
+    prompter.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(dm->tbMag.Size(), 4u);
+    EXPECT_EQ(RowOf("Romano", "Classico", "2"), -1);
+    EXPECT_EQ(RowOf("Romano", "Classico", "2.5"), -1);
+    EXPECT_NE(RowOf("Romano", "Classico", "3"), -1);
+    EXPECT_EQ(window->Model()->rowCount(), 4);
+    EXPECT_FALSE(window->bModificato);
+
+    // Exit closes without the question; the rows are gone from the data module.
+    prompter.shown.clear();
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dm->tbMag.Size(), 4u);
+}
+
+TEST_F(StockWindowTest, DeletingTheFocusedRowAsksForOneRow) {
+    StockGrid* grid = window->Grid();
+    grid->selectionModel()->clearSelection();
+    grid->selectionModel()->setCurrentIndex(TextCell(RowOf("Mirage", "Bastone", "2"), StockTableModel::kColumnStyle),
+                                            QItemSelectionModel::NoUpdate);
+    prompter.answers = {true};
+    window->DeleteSelectedRows();
+    EXPECT_EQ(prompter.shown.at(0).text, Text("CancRiga"));
+    EXPECT_EQ(RowOf("Mirage", "Bastone", "2"), -1);
+    EXPECT_EQ(dm->tbMag.Size(), 5u);
+}
+
+// ---------------------------------------------------------------------------
+// The report
+
+class StockReportTest : public StockWindowTest {
+protected:
+    std::vector<report::PreparedReport> shownReports;
+
+    void SetUp() override {
+        StockWindowTest::SetUp();
+        window->onShowReport = [this](const report::PreparedReport& r) { shownReports.push_back(r); };
+    }
+
+    fs::path Pdf(const report::PreparedReport& r, const std::string& name = "report.pdf") {
+        const fs::path pdf = tmp / name;
+        report::WritePdf(r, QString::fromStdString(pdf.string()));
+        return pdf;
+    }
+};
+
+TEST_F(StockReportTest, ShowsEveryRowUnderTheHeaderWithoutTheTypeface) {
+    window->findChild<QAction*>("acStampa")->trigger();
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(shownReports.size(), 1u);
+    const fs::path pdf = Pdf(shownReports[0]);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Vorna Brisko"), std::string::npos) << text;   // MDIVB
+    EXPECT_NE(text.find("Marmi Esempio"), std::string::npos) << text;  // LBVB
+    EXPECT_NE(text.find(Text("Car").toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find(Text("Corpo").toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find(QDate::currentDate().toString("yyyy").toStdString()), std::string::npos) << text;
+    // The 42 characters of the header, in counter order.
+    std::string header;
+    for (char c : StockCounterChars()) header += Cp1252ToUtf8(std::string(1, c)) + " ";
+    std::string squeezed;
+    for (char c : text)
+        if (c != ' ') squeezed += c;
+    std::string wanted;
+    for (char c : header)
+        if (c != ' ') wanted += c;
+    EXPECT_NE(squeezed.find(wanted), std::string::npos) << text;
+    EXPECT_NE(squeezed.find("1/1"), std::string::npos) << text;  // page 1 of 1
+    // Four style rows and the minimum row; no typeface column.
+    EXPECT_EQ(Count(text, "Classico"), 4u) << text;
+    EXPECT_EQ(Count(text, "Bastone"), 1u) << text;
+    EXPECT_EQ(Count(text, "Romano"), 0u) << text;
+    EXPECT_EQ(Count(text, "Mirage"), 0u) << text;
+    EXPECT_EQ(Count(text, Text("QtaMin").toStdString()), 0u) << text;
+    // The counts of a row, right after its style and height.
+    EXPECT_NE(squeezed.find("Classico2.5" + std::string(15, '1') + "5"), std::string::npos) << text;
+}
+
+TEST_F(StockReportTest, ThreeTypefaceRowsAndTheMinimumRowMakeFourDataRows) {
+    MakeProgram(tmp / "four",
+                {StockLine("QtaMin", "", "", {}, "2"), StockLine("Romano", "Classico", "2"),
+                 StockLine("Romano", "Lapidario", "3"), StockLine("Mirage", "Bastone", "4")},
+                (tmp / "four").string() + "/");
+    dir = tmp / "four";
+    Open();
+    const report::PreparedReport r = PrepareStockReport(*dm);
+    ASSERT_EQ(r.PageCount(), 1);
+    int dataMemos = 0;
+    for (const auto& placed : r.pages[0].objects)
+        if (placed.object->name.compare("mStile", Qt::CaseInsensitive) == 0) ++dataMemos;
+    EXPECT_EQ(dataMemos, 4);
+    const std::string text = PdfText(Pdf(r));
+    for (const char* s : {"Classico", "Lapidario", "Bastone"}) EXPECT_EQ(Count(text, s), 1u) << s;
+}
+
+TEST_F(StockReportTest, ALongStockRunsOverAsManyPagesAsItNeeds) {
+    // 30 rows fit under the header of a page: 100 rows make four pages.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back(StockLine("Romano", "S" + std::to_string(1000 + i), "2", {}, std::to_string(i % 10)));
+    MakeProgram(tmp / "long", lines, (tmp / "long").string() + "/");
+    dir = tmp / "long";
+    Open();
+    const report::PreparedReport r = PrepareStockReport(*dm);
+    const fs::path pdf = Pdf(r);
+    ASSERT_EQ(PdfPages(pdf), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const std::string text = PdfText(pdf, page);
+        std::string squeezed;
+        for (char c : text)
+            if (c != ' ') squeezed += c;
+        EXPECT_NE(squeezed.find(std::to_string(page) + "/4"), std::string::npos) << text;
+        EXPECT_NE(text.find("Vorna Brisko"), std::string::npos) << "the header on every page";
+        EXPECT_NE(text.find("Marmi Esempio"), std::string::npos) << "the footer on every page";
+        const size_t rows = page < 4 ? 30 : 10;
+        EXPECT_EQ(Count(text, "S10"), rows) << "page " << page;
+    }
+    const std::string all = PdfText(pdf);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(Count(all, "S" + std::to_string(1000 + i)), 1u) << i;
+}
+
+TEST_F(StockReportTest, AMissingTemplateIsToldAndNothingIsPrinted) {
+    MakeProgram(tmp / "none", Stock(), (tmp / "nowhere").string() + "/");
+    dir = tmp / "none";
+    Open();
+    window->onShowReport = [this](const report::PreparedReport& r) { shownReports.push_back(r); };
+    window->findChild<QAction*>("acStampa")->trigger();
+    EXPECT_TRUE(shownReports.empty());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].kind, "information");
+    EXPECT_TRUE(prompter.shown[0].text.startsWith(Text("NoStampaMag"))) << prompter.shown[0].text.toStdString();
+    EXPECT_TRUE(prompter.shown[0].text.contains("nowhere/Magazzino.fr3"));
+}
+
+TEST_F(StockReportTest, AnUnreadableTemplateIsReportedAsAnError) {
+    WriteFile(dir / "Magazzino.fr3", "<report format=\"1\"><page><band kind=\"data\"><memo>");
+    window->findChild<QAction*>("acStampa")->trigger();
+    EXPECT_TRUE(shownReports.empty());
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"error"});
+}
+
+TEST_F(StockReportTest, TheTemplateIsStampaMagFollowedByItsName) {
+    // A folder with a trailing separator: that folder's template.
+    EXPECT_EQ(StockReportTemplateFile(*dm), QString::fromStdString(dir.string()) + "/Magazzino.fr3");
+    // Empty: the template in the current directory.
+    MakeProgram(tmp / "cwd", Stock(), "");
+    dir = tmp / "cwd";
+    Open();
+    window->onShowReport = [this](const report::PreparedReport& r) { shownReports.push_back(r); };
+    EXPECT_EQ(StockReportTemplateFile(*dm), "Magazzino.fr3");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.string()));
+    window->findChild<QAction*>("acStampa")->trigger();
+    QDir::setCurrent(before);
+    EXPECT_EQ(shownReports.size(), 1u);
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(StockReportTest, TheLogoComesFromIconaWhenThatFileExists) {
+    // The template's own picture.
+    report::PreparedReport own = PrepareStockReport(*dm);
+    const report::Object* logo = own.source->Find("LOGO");
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(logo->picture, nullptr);
+    EXPECT_TRUE(logo->picture->IsVector());
+
+    QImage png(40, 20, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    ASSERT_TRUE(png.save(QString::fromStdString((tmp / "ImgLogo.png").string())));
+    MakeProgram(tmp / "logo", Stock(), (tmp / "logo").string() + "/", (tmp / "ImgLogo.png").string());
+    dir = tmp / "logo";
+    Open();
+    report::PreparedReport withLogo = PrepareStockReport(*dm);
+    ASSERT_NE(withLogo.source->Find("logo")->picture, nullptr);
+    EXPECT_FALSE(withLogo.source->Find("logo")->picture->IsVector());
+
+    // A missing file leaves the template's picture.
+    MakeProgram(tmp / "nologo", Stock(), (tmp / "nologo").string() + "/", (tmp / "missing.png").string());
+    dir = tmp / "nologo";
+    Open();
+    EXPECT_TRUE(PrepareStockReport(*dm).source->Find("logo")->picture->IsVector());
+}
+
+TEST_F(StockReportTest, PreviewSavesAPdf) {
+    window->onShowReport = nullptr;  // the real preview
+    const fs::path pdf = tmp / "preview.pdf";
+    prompter.files = {QString::fromStdString(pdf.string())};
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        seen = true;
+        if (QAction* save = preview->findChild<QAction*>(kSavePdfAction)) save->trigger();
+        preview->reject();
+    });
+    window->findChild<QAction*>("acStampa")->trigger();
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_NE(PdfText(pdf).find("Bastone"), std::string::npos);
+}
+
+TEST(StockMainWindow, MagazzinoOpensTheStockWindowModally) {
+    ScriptedPrompter prompter;
+    Prompter::Install(&prompter);
+    TempDir tmp;
+    const fs::path dir = tmp / "program";
+    fs::create_directories(dir);
+    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
+        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
+        fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
+    }
+    {
+        TdmVorna dm(dir);
+        TfrVorna main(dm);
+        main.FormCreate();
+        main.show();
+        int rows = -1;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto* stock = qobject_cast<TfrMagazzino*>(QApplication::activeModalWidget());
+            if (!stock) return;
+            modal = stock->isModal();
+            rows = stock->Model()->rowCount();
+            stock->findChild<QAction*>("acEsci")->trigger();
+        });
+        main.findChild<QAction*>("acMagazzino")->trigger();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(rows, static_cast<int>(dm.tbMag.Size()));
+        EXPECT_GT(rows, 1);
+        EXPECT_EQ(main.findChild<TfrMagazzino*>(), nullptr) << "destroyed when closed";
+    }
+    Prompter::Install(nullptr);
+}
+
+}  // namespace
+}  // namespace vorna
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains("propagateSizeHints")) standard(type, context, text);
+    });
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,851 @@
+// The main window driven as the operator drives it: typing into the
+// inscription edits, choosing from the lists, pressing the layout and
+// action buttons, with the dialogs answered by a scripted prompter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <deque>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "compose.h"
+#include "datamodule.h"
+#include "fixture.h"
+#include "layoutfile.h"
+#include "mainwindow.h"
+#include "measure.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// Answers the file dialogs from a script and keeps every message shown.
+class ScriptedPrompter : public Prompter {
+public:
+    std::deque<QString> files;  // the names the file dialogs return, in order
+    std::vector<QString> errors, others;
+    QString dialogDirectory;
+
+    void Plain(QWidget*, const QString& text) override { others.push_back(text); }
+    void Information(QWidget*, const QString& text) override { others.push_back(text); }
+    void Warning(QWidget*, const QString& text) override { others.push_back(text); }
+    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
+    bool Question(QWidget*, const QString& text) override {
+        others.push_back(text);
+        return false;
+    }
+    QString OpenFileName(QWidget*, const QString& directory, const QString&) override { return Next(directory); }
+    QString SaveFileName(QWidget*, const QString& directory, const QString&, const QString&, bool) override {
+        return Next(directory);
+    }
+
+private:
+    QString Next(const QString& directory) {
+        dialogDirectory = directory;
+        if (files.empty()) {
+            ADD_FAILURE() << "a file dialog nobody expected";
+            return {};
+        }
+        QString name = files.front();
+        files.pop_front();
+        return name;
+    }
+};
+
+QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString N(const char* stem, int number, int layout) { return Name(stem, number, layout); }
+
+template <class T>
+T* Find(QWidget& window, const QString& name) {
+    T* control = window.findChild<T*>(name);
+    if (!control) throw std::runtime_error("the window has no control " + name.toStdString());
+    return control;
+}
+
+// Scrolls a row into sight, as the operator does before clicking it.
+void Reveal(QWidget* control) {
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(control);
+}
+
+void Click(QWidget* control) {
+    Reveal(control);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Clicks into a field and types over what it held.
+void Type(QWidget* field, const QString& text) {
+    Click(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+}
+
+// A choice from a drop-down list: what its close-up hands to the window.
+void Choose(QComboBox* list, int index) {
+    if (index < 0 || index >= list->count())
+        throw std::runtime_error(list->objectName().toStdString() + " has no entry " + std::to_string(index));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+int AlignmentCode(const QLineEdit* edit) {
+    const Qt::Alignment a = edit->alignment() & Qt::AlignHorizontal_Mask;
+    return (a & Qt::AlignHCenter) ? 1 : (a & Qt::AlignRight) ? 2 : 0;
+}
+
+// What a control shows, as one text: the entry chosen in a list, the value
+// of a number edit, the text of an edit, the date of a date field.
+std::string Shown(QWidget& window, const QString& name) {
+    QObject* c = window.findChild<QObject*>(name);
+    if (auto* list = qobject_cast<QComboBox*>(c)) return std::to_string(list->currentIndex());
+    if (auto* spin = qobject_cast<QSpinBox*>(c)) return std::to_string(spin->value());
+    if (auto* date = qobject_cast<DateEdit*>(c)) return date->DateText().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(c)) return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(c)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QToolButton*>(c)) return button->isChecked() ? "pressed" : "released";
+    throw std::runtime_error("the window has no control " + name.toStdString());
+}
+
+int Number(QWidget& window, const QString& name) { return std::stoi(Shown(window, name)); }
+
+// Every value a layout page shows, by control name.
+std::map<std::string, std::string> Snapshot(QWidget& page) {
+    std::map<std::string, std::string> s;
+    auto named = [](QObject* o) { return !o->objectName().isEmpty() && !o->objectName().startsWith("qt_"); };
+    for (auto* e : page.findChildren<QLineEdit*>()) {
+        if (!named(e)) continue;
+        if (auto* date = qobject_cast<DateEdit*>(e))
+            s[e->objectName().toStdString()] = "date " + date->DateText().toStdString();
+        else
+            s[e->objectName().toStdString()] = e->text().toStdString() + " align " +
+                                               std::to_string(AlignmentCode(e)) + (e->isEnabled() ? "" : " disabled");
+    }
+    for (auto* c : page.findChildren<QComboBox*>()) {
+        std::string entries;
+        for (int i = 0; i < c->count(); ++i) entries += " " + c->itemText(i).toStdString();
+        s[c->objectName().toStdString()] = std::to_string(c->currentIndex()) + " of" + entries;
+    }
+    for (auto* b : page.findChildren<QSpinBox*>()) s[b->objectName().toStdString()] = std::to_string(b->value());
+    for (auto* l : page.findChildren<QLabel*>())
+        if (l->objectName().startsWith("Label")) s[l->objectName().toStdString()] = l->text().toStdString();
+    for (auto* b : page.findChildren<QToolButton*>())
+        if (b->isCheckable() && named(b)) s[b->objectName().toStdString()] = b->isChecked() ? "pressed" : "released";
+    return s;
+}
+
+// The composition lists of a data module, one record a line.
+std::string PrintLists(const TdmVorna& dm) {
+    std::ostringstream s;
+    for (const TRecRigheStampa& r : dm.lstRighe)
+        s << "line '" << r.sTesto << "' " << r.iFont << "/" << r.iStile << "/" << r.iCorpo << " sp " << r.iInterspazio
+          << " al " << r.iAllineamento << " pre '" << r.sPreRiga << "' " << r.iCorpoPreRiga << " w " << r.iLargRiga
+          << " gap " << r.iIntRighe << " ls " << r.iIntLinea << "\n";
+    for (const TRecDateStampa& d : dm.lstDate)
+        s << "date '" << d.sData << "' " << d.iFont << "/" << d.iStile << "/" << d.iCorpo << " sp " << d.iInterspazio
+          << " ls " << d.iIntLinea << "\n";
+    for (const TRecInterlinea& i : dm.lstInterlinee)
+        s << "spacing " << i.iIntLinea << " " << i.iInterspazio << " " << i.bPresente << "\n";
+    for (const TRecStampa& p : dm.lstStampa)
+        s << "placed " << p.sFileSagoma << " " << p.dX << " " << p.dY << " " << p.dLarghezza << " " << p.dAltezza
+          << "\n";
+    return s.str();
+}
+
+// The demo program directory without the programs themselves, which the
+// window never reads.
+void CopyDemoProgram(const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
+        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
+        fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
+    }
+}
+
+const char* const kWords[] = {"ANNA MARIA", "ROSSI", "RIP", "CARA MAMMA", "DI", "IN MEMORIA", "NONNA", "LUCIA",
+                              "VIVE", "AMATA", "SEMPRE", "PAPA"};
+
+class WindowTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path dir = tmp / "program";
+    ScriptedPrompter prompter;
+    std::unique_ptr<TdmVorna> dm;
+    std::unique_ptr<TfrVorna> window;
+
+    void SetUp() override {
+        CopyDemoProgram(dir);
+        Prompter::Install(&prompter);
+    }
+    void TearDown() override {
+        window.reset();
+        Prompter::Install(nullptr);
+    }
+
+    // DEFAULT.SET: line-spacing mode, propagation mode, layout type, slab
+    // 600 x 800 with margins 60, 60, 50.
+    void WriteDefaults(const std::string& interlinea, int carattere, int tipoLastra) {
+        WriteFile(dir / "DEFAULT.SET", CrLf({interlinea, std::to_string(carattere), "0", std::to_string(tipoLastra), "0",
+                                             "600", "800", "60", "60", "50", "", "0"}));
+    }
+
+    // Starts the program on the program directory: data module, window
+    // creation, window shown.
+    TfrVorna& Open() {
+        window.reset();
+        dm = std::make_unique<TdmVorna>(dir);
+        window = std::make_unique<TfrVorna>(*dm);
+        window->FormCreate();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    template <class T = QWidget>
+    T* Get(const QString& name) {
+        return Find<T>(*window, name);
+    }
+    std::string Value(const QString& name) { return Shown(*window, name); }
+    QString LayoutCaption(int k) { return FromCp1252(dm->Lookup("TLastra" + std::to_string(k))); }
+
+    // The width the gauge of a row should show, measured by the core from
+    // what the row's controls hold.
+    int32_t Expected(const QString& text, const QString& lists, const QString& corpo) {
+        RowMeasure m;
+        m.text = ToCp1252(Get<QLineEdit>(text)->text());
+        m.spacing = Get<QSpinBox>("edInterspazio" + lists)->value();
+        m.typeface = Get<QComboBox>("cbFont" + lists)->currentIndex();
+        m.style = Get<QComboBox>("cbStile" + lists)->currentIndex();
+        m.heightIndex = Get<QComboBox>("cbCorpo" + corpo)->currentIndex();
+        return MeasureRow(*dm, m);
+    }
+
+    // Fills every control of layout k as an operator would: a typeface of
+    // its own on row 2, a height on every list, spacings, gaps, line
+    // spacings, alignments, then the texts and the dates.
+    void FillLayout(int k) {
+        QWidget* page = Get("tsL" + QString::number(k));
+        Choose(Get<QComboBox>(N("cbFont", 2, k)), 1);
+        for (int m = 1; m <= 10; ++m)
+            if (auto* heights = page->findChild<QComboBox*>(N("cbCorpo", m, k)))
+                Choose(heights, (m + 1) % heights->count());
+        for (int n = 1; n <= 5; ++n) {
+            if (auto* spacing = page->findChild<QSpinBox*>(N("edInterspazio", n, k)))
+                Type(spacing, QString::number(4 + n));
+            if (auto* gap = page->findChild<QSpinBox*>(N("edIntRighe", n, k))) Type(gap, QString::number(11 + n));
+            if (auto* lineSpacing = page->findChild<QLineEdit*>(N("edIntLinea", n, k)))
+                Type(lineSpacing, QString::number(20 + n));
+            if (n % 3 == 1)
+                if (auto* b = page->findChild<QToolButton*>(QString("bt%1CenterL%2").arg(n).arg(k))) Click(b);
+            if (n % 3 == 2)
+                if (auto* b = page->findChild<QToolButton*>(QString("bt%1RightL%2").arg(n).arg(k))) Click(b);
+        }
+        QStringList texts;
+        for (auto* e : page->findChildren<UpperLineEdit*>()) texts << e->objectName();
+        texts.sort();
+        for (int i = 0; i < texts.size(); ++i) Type(Get(texts[i]), kWords[i % std::size(kWords)]);
+        if (k < 4) {
+            Type(Get(QString("dtpNatoL%1").arg(k)), "05031950");
+            Type(Get(QString("dtpMortoL%1").arg(k)), "10122020");
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Gauges
+
+TEST_F(WindowTest, TypingShowsTheWidthTheCoreMeasures) {
+    Open();
+    Type(Get("edScritta1L1"), "ANNA MARIA");
+    const int32_t width = Expected("edScritta1L1", "1L1", "1L1");
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(Value("Label1L1"), std::to_string(width));
+    EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->value(), width);
+    EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->maximum(), 800);
+    EXPECT_EQ(Value("Label2L1"), "") << "another row was measured";
+}
+
+TEST_F(WindowTest, TypedLowerCaseTurnsIntoCapitalsWhereverTheCursorIs) {
+    Open();
+    auto* edit = Get<QLineEdit>("edScritta1L1");
+    Type(edit, "ana maria");
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClicks(edit, "n");
+    EXPECT_EQ(edit->text(), "ANNA MARIA");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
+}
+
+TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
+    struct Case {
+        const char* text;
+        const char* spacing;
+        int width;
+        bool red;
+    };
+    const Case cases[] = {{"MMMMMMMMMMM", "47", 800, false}, {"MMMMMMMMI", "69", 801, true}};
+    Open();
+    const QColor normal = Get<QLabel>("Label1L1")->palette().color(QPalette::WindowText);
+    ASSERT_NE(normal, QColor(Qt::red));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Type(Get("edScritta1L1"), c.text);
+        Type(Get("edInterspazio1L1"), c.spacing);  // the spacing re-measures the row
+        ASSERT_EQ(Expected("edScritta1L1", "1L1", "1L1"), c.width) << "the demo catalogue changed";
+        EXPECT_EQ(Value("Label1L1"), std::to_string(c.width));
+        EXPECT_EQ(Get<QLabel>("Label1L1")->palette().color(QPalette::WindowText), c.red ? QColor(Qt::red) : normal);
+        EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->value(), 800);
+    }
+}
+
+TEST_F(WindowTest, ChoosingTheHeightOfRowOneMeasuresRowOneOnly) {
+    Open();
+    Type(Get("edScritta1L1"), "ANNA");
+    Type(Get("edScritta2L1"), "ANNA");
+    const std::string before = Value("Label2L1");
+    ASSERT_EQ(Value("Label1L1"), before);
+
+    Choose(Get<QComboBox>("cbCorpo1L1"), 5);
+    EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
+    EXPECT_NE(Value("Label1L1"), before);
+    EXPECT_EQ(Value("cbCorpo2L1"), "5") << "the height is copied";
+    EXPECT_EQ(Value("Label2L1"), before) << "a copied height does not measure its row";
+}
+
+// ---------------------------------------------------------------------------
+// The first row's choices and the other rows
+
+TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
+    enum Pick { Typeface, Style, Height };
+    struct Case {
+        int layout;
+        int carattere;
+        Pick pick;
+        bool copied;
+    };
+    const Case cases[] = {
+        {1, 0, Typeface, true}, {1, 0, Style, true},  {1, 0, Height, true},  {1, 1, Typeface, false},
+        {1, 1, Style, false},   {1, 1, Height, false}, {2, 1, Style, false},  {3, 0, Typeface, true},
+        {3, 1, Typeface, false}, {3, 1, Style, true},  {3, 1, Height, true},  {4, 0, Typeface, true},
+        {4, 1, Typeface, false}, {4, 1, Style, true},  {4, 1, Height, true},
+    };
+    // The last list number of each layout, and an edit of a row other than the first.
+    const int lists[] = {4, 4, 4, 5};
+    const int heights[] = {4, 5, 5, 10};
+    const char* const otherEdit[] = {"edScritta4L1", "edScritta4L2", "edPreRiga1L3", "edPreRiga5L4"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", iCarattere " << c.carattere << ", pick "
+                                        << c.pick);
+        WriteDefaults("0", c.carattere, c.layout - 1);
+        Open();
+        const int k = c.layout;
+        const auto& romano = dm->Stili(0);
+        const auto& mirage = dm->Stili(1);
+        ASSERT_EQ(romano.size(), 2u);
+        ASSERT_EQ(mirage.size(), 1u);
+        auto* other = Get<QLineEdit>(otherEdit[k - 1]);
+        switch (c.pick) {
+            case Typeface:
+                Choose(Get<QComboBox>(N("cbFont", 1, k)), 1);
+                for (int n = 2; n <= lists[k - 1]; ++n) {
+                    EXPECT_EQ(Value(N("cbFont", n, k)), c.copied ? "1" : "0") << n;
+                    EXPECT_EQ(Get<QComboBox>(N("cbStile", n, k))->count(), c.copied ? 1 : 2) << n;
+                }
+                EXPECT_EQ(other->font().family().toStdString(),
+                          (c.copied ? mirage : romano).front().sFontStile);
+                break;
+            case Style:
+                Choose(Get<QComboBox>(N("cbStile", 1, k)), 1);
+                for (int n = 2; n <= lists[k - 1]; ++n)
+                    EXPECT_EQ(Value(N("cbStile", n, k)), c.copied ? "1" : "0") << n;
+                EXPECT_EQ(other->font().family().toStdString(), romano[c.copied ? 1 : 0].sFontStile);
+                break;
+            case Height:
+                Choose(Get<QComboBox>(N("cbCorpo", 1, k)), 4);
+                for (int m = 2; m <= heights[k - 1]; ++m)
+                    EXPECT_EQ(Value(N("cbCorpo", m, k)), c.copied ? "4" : "1") << m;
+                break;
+        }
+        EXPECT_TRUE(prompter.errors.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clearing, defaults, layout selection
+
+TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
+    Open();
+    // Every layout gets text, dates and choices from the sample layouts;
+    // layout 1, shown last, also the second typeface.
+    for (const char* sample : {"Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP", "Rossi.LAP"}) {
+        prompter.files.push_back(Q(dir / sample));
+        Click(Get("btApri"));
+    }
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    Choose(Get<QComboBox>("cbFont1L1"), 1);
+    Type(Get("edInterspazio2L1"), "9");
+    Click(Get("bt2RightL1"));
+    ASSERT_NE(Value("edScritta1L2"), "");
+    ASSERT_NE(Value("dtpNatoL3"), "");
+    ASSERT_NE(Value("edPreRiga4L4"), "");
+    ASSERT_EQ(Value("cbFont2L1"), "1");
+
+    std::map<std::string, std::string> kept;
+    const QRegularExpression keptNames("^(edIntLinea|edInterspazio|edIntRighe)\\dL\\d$|^bt\\d(Left|Center|Right)L\\d$");
+    for (QObject* o : window->findChildren<QObject*>(keptNames))
+        kept[o->objectName().toStdString()] = Shown(*window, o->objectName());
+    ASSERT_EQ(kept.size(), 15u + 17u + 8u + 3u * 11u);
+
+    Click(Get("btScarta"));
+
+    const std::string face = dm->Stili(0).front().sFontStile;
+    const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
+    const auto styles = window->findChildren<QComboBox*>(QRegularExpression("^cbStile\\d+L\\d$"));
+    const auto heights = window->findChildren<QComboBox*>(QRegularExpression("^cbCorpo\\d+L\\d$"));
+    ASSERT_EQ(fonts.size(), 17);
+    ASSERT_EQ(styles.size(), 17);
+    ASSERT_EQ(heights.size(), 24);
+    for (QComboBox* list : fonts) EXPECT_EQ(list->currentIndex(), 0) << list->objectName().toStdString();
+    for (QComboBox* list : styles) {
+        EXPECT_EQ(list->currentIndex(), 0) << list->objectName().toStdString();
+        EXPECT_EQ(list->count(), 2) << list->objectName().toStdString();
+    }
+    for (QComboBox* list : heights) EXPECT_EQ(list->currentIndex(), 1) << list->objectName().toStdString();
+    for (UpperLineEdit* e : window->findChildren<UpperLineEdit*>()) {
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+        EXPECT_EQ(e->font().family().toStdString(), face) << e->objectName().toStdString();
+    }
+    const auto dates = window->findChildren<DateEdit*>();
+    ASSERT_EQ(dates.size(), 6);
+    for (DateEdit* d : dates) {
+        EXPECT_EQ(d->DateText(), "") << d->objectName().toStdString();
+        EXPECT_EQ(d->displayText(), "  -  -    ") << d->objectName().toStdString();
+    }
+    for (const char* label : {"Label1L1", "Label1L2", "Label1L3", "Label1L4"}) EXPECT_EQ(Value(label), "0") << label;
+    for (const auto& [name, value] : kept) EXPECT_EQ(Shown(*window, QString::fromStdString(name)), value) << name;
+}
+
+TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
+    struct Case {
+        const char* interlinea;
+        int tipoLastra;
+        bool enabled;
+        int32_t iInterlinea;
+    };
+    const Case cases[] = {{"1", 2, true, 1}, {"True", 3, true, 0}, {"0", 1, false, 0}, {"1", 7, true, 1}};
+    Open();
+    Type(Get("edScritta1L1"), "ROSSI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interlinea << " layout type " << c.tipoLastra);
+        const int pageBefore = Get<QStackedWidget>("pcLayout")->currentIndex();
+        WriteFile(dir / "DEFAULT.SET", CrLf({c.interlinea, "1", "0", std::to_string(c.tipoLastra), "2", "500", "700",
+                                             "40", "30", "20", "", "90"}));
+        Click(Get("btScarta"));
+
+        EXPECT_EQ(dm->iInterlinea, c.iInterlinea);
+        EXPECT_EQ(dm->iCarattere, 1);
+        EXPECT_EQ(dm->iTipoLastra, c.tipoLastra);
+        EXPECT_EQ(dm->iDimensioniLastra, 2);
+        EXPECT_EQ(dm->iLargDate, 90);
+        const int32_t module[] = {dm->iAltezza, dm->iLarghezza, dm->iBSup, dm->iBInf, dm->iBLat};
+        const char* const edits[] = {"edAltezza", "edLarghezza", "edBSup", "edBInf", "edBLat"};
+        const int32_t values[] = {500, 700, 40, 30, 20};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(module[i], values[i]) << edits[i];
+            EXPECT_EQ(Number(*window, edits[i]), values[i]) << edits[i];
+        }
+        const bool known = c.tipoLastra >= 0 && c.tipoLastra <= 3;
+        EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), known ? c.tipoLastra : pageBefore);
+        if (known) {
+            EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(c.tipoLastra + 1));
+        }
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(Value(QString("bt%1").arg(k)), known && k == c.tipoLastra + 1 ? "pressed" : "released") << k;
+
+        const auto spacings = window->findChildren<QLineEdit*>(QRegularExpression("^edIntLinea\\dL\\d$"));
+        const auto upDowns = window->findChildren<UpDown*>(QRegularExpression("^UpDownIntLinea\\dL\\d$"));
+        ASSERT_EQ(spacings.size(), 15);
+        ASSERT_EQ(upDowns.size(), 15);
+        for (QLineEdit* e : spacings) EXPECT_EQ(e->isEnabled(), c.enabled) << e->objectName().toStdString();
+        for (UpDown* u : upDowns) EXPECT_EQ(u->isEnabled(), c.enabled) << u->objectName().toStdString();
+        EXPECT_EQ(Value("edScritta1L1"), "");
+    }
+}
+
+TEST_F(WindowTest, WithoutDefaultsFileDiscardingOnlyClears) {
+    fs::remove(dir / "DEFAULT.SET");
+    Open();
+    Click(Get("bt3"));
+    Type(Get("edAltezza"), "1234");
+    Type(Get("edScritta1L3"), "ROSSI");
+    dm->SetInterlinea(1);
+    Click(Get("btScarta"));
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
+    EXPECT_EQ(Value("bt3"), "pressed");
+    EXPECT_EQ(dm->iTipoLastra, 2);
+    EXPECT_EQ(dm->iInterlinea, 1);
+    EXPECT_EQ(Number(*window, "edAltezza"), 1234);
+    EXPECT_EQ(dm->iAltezza, 1234);
+    EXPECT_EQ(Value("edScritta1L3"), "");
+    EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
+    Open();
+    const char* const firstText[] = {"edScritta1L1", "edScritta1L2", "edScritta1L3", "edPreRiga1L4"};
+    for (int k : {2, 4, 1, 3, 3}) {
+        SCOPED_TRACE(k);
+        // Some text on the layout shown, and on another one read from a file.
+        prompter.files.push_back(Q(dir / "Famiglia Ricci.LAP"));
+        Click(Get("btApri"));
+        ASSERT_NE(Value("edScritta1L4"), "");
+        Click(Get(QString("bt%1").arg(k)));
+
+        EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
+        EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k));
+        EXPECT_EQ(dm->iTipoLastra, k - 1);
+        EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
+        for (UpperLineEdit* e : window->findChildren<UpperLineEdit*>())
+            EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+        for (DateEdit* d : window->findChildren<DateEdit*>()) EXPECT_EQ(d->DateText(), "");
+        EXPECT_EQ(window->focusWidget(), Get(firstText[k - 1]));
+
+        Type(Get(firstText[k - 1]), "ROSSI");
+    }
+    EXPECT_TRUE(prompter.errors.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Layout files
+
+class LayoutFileWindowTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
+    const int k = GetParam();
+    WriteDefaults("1", 0, k - 1);  // manual line spacing: its edits take typing
+    TfrVorna& first = Open();
+    FillLayout(k);
+    Type(Get("edAltezza"), "750");
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+
+    const fs::path file = tmp / "Lastra Bianchi.lap";
+    prompter.files.push_back(Q(file));
+    Click(Get("btSalva"));
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(fs::equivalent(fs::path(prompter.dialogDirectory.toStdString()), dir)) << "the dialog starts elsewhere";
+    EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
+    const auto saved = Snapshot(*Get("tsL" + QString::number(k)));
+    first.BuildPrintLists();
+    Composer(*dm).ComposeLayout();
+    const std::string printed = PrintLists(*dm);
+    ASSERT_FALSE(dm->lstStampa.empty());
+
+    // The saved file composed without any window.
+    TdmVorna reader(dir);
+    reader.ReadScaleFactors();
+    reader.LoadTypefaceCatalogue();
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(file, layout, error)) << error;
+    reader.SetInterlinea(layout.iInterlinea);
+    reader.SetCarattere(layout.iCarattere);
+    reader.SetTipoLastra(layout.iTipoLastra);
+    reader.SetDimensioniLastra(layout.iDimensioniLastra);
+    reader.SetAltezza(layout.iAltezza);
+    reader.SetLarghezza(layout.iLarghezza);
+    reader.SetBSup(layout.iBSup);
+    reader.SetBInf(layout.iBInf);
+    reader.SetBLat(layout.iBLat);
+    reader.SetLargDate(layout.iLargDate);
+    BuildPrintLists(reader, layout);
+    Composer(reader).ComposeLayout();
+    EXPECT_EQ(PrintLists(reader), printed);
+
+    // The file opened in a fresh start of the program, shown on another layout.
+    WriteDefaults("0", 1, k % 4);
+    Open();
+    prompter.files.push_back(Q(file));
+    Click(Get("btApri"));
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
+    EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
+    EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
+    EXPECT_EQ(Snapshot(*Get("tsL" + QString::number(k))), saved);
+    EXPECT_EQ(Number(*window, "edAltezza"), 750);
+    EXPECT_EQ(dm->iAltezza, 750);
+    EXPECT_EQ(dm->iInterlinea, 1);
+    EXPECT_EQ(dm->iCarattere, 0);
+    window->BuildPrintLists();
+    Composer(*dm).ComposeLayout();
+    EXPECT_EQ(PrintLists(*dm), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LayoutFileWindowTest, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(WindowTest, OlderFileWithCombinedTypefaceAndStyleOpens) {
+    // A second typeface with three styles, so that the combined value 7
+    // (typeface 1, style 2) names one.
+    std::string ini = ReadFile(dir / "Vorna.ini");
+    const size_t at = ini.find("NStili=1", ini.find("[TipoFont2]"));
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 8, "NStili=3");
+    ini += CrLf({"Stile2=Stretto", "FontStile2=DejaVu Sans Condensed", "DirStile2=Mirage\\Bastone\\",
+                 "Stile3=Largo", "FontStile3=DejaVu Sans Mono", "DirStile3=Mirage\\Bastone\\"});
+    WriteFile(dir / "Vorna.ini", ini);
+    const fs::path file = tmp / "VECCHIO.LAP";
+    WriteFile(file, CrLf({"1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0",    // header
+                          "ROSSI", "1", "2", "6", "1", "", "0", "0", "12",                      // line 1
+                          "MARIO", "7", "3", "8", "2", "", "0", "0", "14",                      // line 2
+                          "RIP", "0", "4", "5", "0", "", "0", "0", "16",                        // line 3
+                          "05-03-1950", "6", "2", "7", "10-12-2020", "6", "2", "9", "18", "0"}));  // dates
+    WriteDefaults("0", 0, 3);
+    Open();
+    prompter.files.push_back(Q(file));
+    Click(Get("btApri"));
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"edScritta1L1", "ROSSI"},  {"cbFont1L1", "0"},       {"cbStile1L1", "1"},        {"cbCorpo1L1", "2"},
+        {"edInterspazio1L1", "6"},  {"bt1CenterL1", "pressed"}, {"edIntLinea3L1", "12"},
+        {"edScritta2L1", "MARIO"},  {"cbFont2L1", "1"},       {"cbStile2L1", "2"},        {"cbCorpo2L1", "3"},
+        {"edInterspazio2L1", "8"},  {"bt2RightL1", "pressed"}, {"edIntLinea2L1", "14"},
+        {"edScritta4L1", "RIP"},    {"cbFont4L1", "0"},       {"cbStile4L1", "0"},        {"cbCorpo4L1", "4"},
+        {"edInterspazio4L1", "5"},  {"bt4LeftL1", "pressed"}, {"edIntLinea5L1", "16"},
+        {"dtpNatoL1", "05-03-1950"}, {"dtpMortoL1", "10-12-2020"}, {"cbFont3L1", "1"},   {"cbStile3L1", "1"},
+        {"cbCorpo3L1", "2"},        {"edInterspazio3L1", "9"}, {"edIntLinea4L1", "18"},
+        {"edAltezza", "600"},       {"edLarghezza", "800"},   {"edBLat", "50"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(Value(name), value) << name;
+    EXPECT_EQ(Get<QComboBox>("cbStile2L1")->count(), 3);
+    EXPECT_EQ(Get<QComboBox>("cbCorpo2L1")->count(), 4) << "the heights of the second typeface";
+    EXPECT_EQ(Get<QLineEdit>("edScritta2L1")->font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 0);
+    EXPECT_EQ(dm->iInterlinea, 1);
+    EXPECT_TRUE(Get("edIntLinea2L1")->isEnabled());
+    EXPECT_EQ(Value("Label2L1"), std::to_string(Expected("edScritta2L1", "2L1", "2L1")));
+}
+
+// ---------------------------------------------------------------------------
+// Print lists
+
+struct PrintRow {
+    QString text;
+    QString lists;  // number and layout of the typeface, style and spacing controls
+    QString corpo;  // number and layout of the height list
+    QString gauge;
+    QString lineSpacing;
+    int alignment;  // -1: the alignment of the text edit
+    QString prefix = {};  // empty: the row has no prefix
+    QString prefixCorpo = {};
+    QString gap = {};
+};
+struct PrintCase {
+    std::vector<PrintRow> rows;
+    QString dateLists;  // empty: no dates
+    QString dateCorpo = {};
+    QString dateLineSpacing = {};
+};
+
+PrintCase PrintCaseOf(int layout) {
+    switch (layout) {
+        case 1:
+            return {{{"edScritta1L1", "1L1", "1L1", "Label1L1", "edIntLinea3L1", -1},
+                     {"edScritta2L1", "2L1", "2L1", "Label2L1", "edIntLinea2L1", -1},
+                     {"edScritta4L1", "4L1", "4L1", "Label4L1", "edIntLinea5L1", -1}},
+                    "3L1", "3L1", "edIntLinea4L1"};
+        case 2:
+            return {{{"edScritta1L2", "1L2", "1L2", "Label1L2", "edIntLinea3L2", 2},
+                     {"edScritta2L2", "1L2", "1L2", "Label1L2", "edIntLinea2L2", 0},
+                     {"edScritta3L2", "2L2", "2L2", "Label2L2", "edIntLinea2L2", 1, "edPreRiga1L2", "3L2",
+                      "edIntRighe2L2"},
+                     {"edScritta4L2", "4L2", "5L2", "Label4L2", "edIntLinea5L2", 1}},
+                    "3L2", "4L2", "edIntLinea4L2"};
+        case 3:
+            return {{{"edScritta1L3", "1L3", "1L3", "Label1L3", "edIntLinea2L3", -1},
+                     {"edScritta2L3", "2L3", "2L3", "Label2L3", "edIntLinea2L3", -1},
+                     {"edScritta3L3", "3L3", "3L3", "Label3L3", "edIntLinea3L3", -1, "edPreRiga1L3", "4L3",
+                      "edIntRighe1L3"}},
+                    "4L3", "5L3", "edIntLinea4L3"};
+        default: {
+            PrintCase c;
+            for (int n = 1; n <= 5; ++n)
+                c.rows.push_back({N("edScritta", n, 4), QString("%1L4").arg(n), QString("%1L4").arg(2 * n - 1),
+                                  N("Label", n, 4), N("edIntLinea", n == 1 ? 2 : n, 4), -1, N("edPreRiga", n, 4),
+                                  QString("%1L4").arg(2 * n), N("edIntRighe", n, 4)});
+            return c;
+        }
+    }
+}
+
+class PrintListWindowTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
+    const int k = GetParam();
+    const PrintCase c = PrintCaseOf(k);
+    WriteDefaults("1", 0, k - 1);  // manual: the line spacings are the edits'
+    Open();
+    FillLayout(k);
+    window->BuildPrintLists();
+
+    ASSERT_EQ(dm->lstRighe.size(), c.rows.size());
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "record " << i);
+        const PrintRow& row = c.rows[i];
+        const TRecRigheStampa& r = dm->lstRighe[i];
+        const QString& lists = row.lists;
+        EXPECT_EQ(r.sTesto, Value(row.text));
+        EXPECT_EQ(r.iFont, Number(*window, "cbFont" + lists));
+        EXPECT_EQ(r.iStile, Number(*window, "cbStile" + lists));
+        EXPECT_EQ(r.iCorpo, Number(*window, "cbCorpo" + row.corpo));
+        EXPECT_EQ(r.iInterspazio, Number(*window, "edInterspazio" + lists));
+        EXPECT_EQ(r.iAllineamento, row.alignment >= 0 ? row.alignment : AlignmentCode(Get<QLineEdit>(row.text)));
+        EXPECT_EQ(r.iLargRiga, Number(*window, row.gauge));
+        EXPECT_GT(r.iLargRiga, 0);
+        EXPECT_EQ(r.iIntLinea, Number(*window, row.lineSpacing));
+        const bool prefix = !row.prefix.isEmpty();
+        EXPECT_EQ(r.sPreRiga, prefix ? Value(row.prefix) : "");
+        EXPECT_EQ(r.iCorpoPreRiga, prefix ? Number(*window, "cbCorpo" + row.prefixCorpo) : -1);
+        EXPECT_EQ(r.iIntRighe, prefix ? Number(*window, row.gap) : -1);
+    }
+    if (!c.dateLists.isEmpty()) {
+        ASSERT_EQ(dm->lstDate.size(), 2u);
+        const QString& lists = c.dateLists;
+        for (const TRecDateStampa& d : dm->lstDate) {
+            EXPECT_EQ(d.iFont, Number(*window, "cbFont" + lists));
+            EXPECT_EQ(d.iStile, Number(*window, "cbStile" + lists));
+            EXPECT_EQ(d.iCorpo, Number(*window, "cbCorpo" + c.dateCorpo));
+            EXPECT_EQ(d.iInterspazio, Number(*window, "edInterspazio" + lists));
+            EXPECT_EQ(d.iIntLinea, Number(*window, c.dateLineSpacing));
+        }
+        EXPECT_EQ(dm->lstDate[0].sData, "5-3-1950");
+        EXPECT_EQ(dm->lstDate[1].sData, "10-12-2020");
+    } else {
+        EXPECT_TRUE(dm->lstDate.empty());
+    }
+
+    // One row of spacing controls per row below the first.
+    const size_t spacings = k == 3 ? 3 : k == 4 ? 5 : 4;
+    ASSERT_EQ(dm->lstInterlinee.size(), spacings);
+    for (size_t i = 0; i < spacings; ++i) {
+        SCOPED_TRACE(testing::Message() << "spacing row " << i);
+        const int n = static_cast<int>(i);
+        const TRecInterlinea& s = dm->lstInterlinee[i];
+        EXPECT_EQ(s.iIntLinea, k == 4 && i == 4 ? 0 : Number(*window, N("edIntLinea", n + 2, k)));
+        EXPECT_EQ(s.iInterspazio, Number(*window, N("edInterspazio", n + 1, k)));
+        EXPECT_TRUE(s.bPresente);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, PrintListWindowTest, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(WindowTest, PrintedDateDropsTheLeadingZerosOfDayAndMonth) {
+    const std::pair<const char*, const char*> cases[] = {{"05031950", "5-3-1950"},     {"01012000", "1-1-2000"},
+                                                         {"10121999", "10-12-1999"},   {"15101950", "15-10-1950"},
+                                                         {"", ""}};
+    Open();
+    Type(Get("edScritta1L1"), "ROSSI");
+    for (const auto& [typed, printed] : cases) {
+        SCOPED_TRACE(typed);
+        Type(Get("dtpNatoL1"), typed);
+        window->BuildPrintLists();
+        ASSERT_EQ(dm->lstDate.size(), 2u);
+        EXPECT_EQ(dm->lstDate[0].sData, printed);
+        EXPECT_EQ(dm->lstDate[1].sData, "") << "the death date was left empty";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST_F(WindowTest, FileErrorInAnActionIsShownAndTheWindowGoesOn) {
+    const fs::path busy = tmp / "Occupato.LAP";
+    WriteFile(busy / "dentro.txt", "x");
+    for (const char* action : {"btSalva", "btApri"}) {
+        SCOPED_TRACE(action);
+        prompter.errors.clear();
+        Open();
+        Type(Get("edScritta1L1"), "ROSSI");
+        const QString caption = Get<QGroupBox>("gbLayout")->title();
+        prompter.files.push_back(Q(busy));
+        Click(Get(action));
+        EXPECT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), caption);
+        EXPECT_EQ(Value("edScritta1L1"), "ROSSI");
+        EXPECT_TRUE(fs::is_directory(busy));
+
+        Type(Get("edScritta1L1"), "ANNA");
+        EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
+        prompter.files.push_back(Q(tmp / "Buono.LAP"));
+        Click(Get("btSalva"));
+        EXPECT_EQ(prompter.errors.size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(tmp / "Buono.LAP"));
+    }
+}
+
+TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {
+    struct Case {
+        const char* style;
+        QStringList typefaces;
+    };
+    const Case cases[] = {{"Mirage/Bastone", {"Romano", "Mirage"}}, {"Romano/Classico", {"Romano"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        fs::remove_all(dir);
+        CopyDemoProgram(dir);
+        const fs::path kerning = dir / c.style / "STRETTE.VRN";
+        fs::remove(kerning);
+        WriteFile(kerning / "dentro.txt", "x");
+        prompter.errors.clear();
+        Open();
+        EXPECT_EQ(prompter.errors.size(), 1u);
+        const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
+        ASSERT_EQ(fonts.size(), 17);
+        for (QComboBox* list : fonts) {
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+            EXPECT_EQ(names, c.typefaces) << list->objectName().toStdString();
+        }
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform complains about every window it sizes.
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains("propagateSizeHints")) standard(type, context, text);
+    });
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

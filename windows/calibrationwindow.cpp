@@ -1,0 +1,163 @@
+#include "calibrationwindow.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "calibration.h"
+#include "currentprinter.h"
+#include "datamodule.h"
+#include "decimalupdown.h"
+#include "files.h"
+#include "icons.h"
+#include "numbers.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr int kClientWidth = 311;
+constexpr int kClientHeight = 162;
+constexpr const char* kSection = "Fattori di Scala";
+
+QString PrinterName(const QPrinter& printer) {
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+}  // namespace
+
+TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(parent), dm_(dm), printer_(printer) {
+    setObjectName("frTest");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 2);
+    auto* grid = new QGridLayout();
+    auto field = [&](int row, const QString& axis, QLabel*& label, QLineEdit*& edit, DecimalUpDown*& upDown) {
+        label = new QLabel(this);
+        label->setObjectName("lbFattoreScala" + axis);
+        edit = new QLineEdit("0", this);
+        edit->setObjectName("edFattoreScala" + axis);
+        edit->setMaximumWidth(90);
+        upDown = new DecimalUpDown(edit, 0, 100, this);
+        upDown->setObjectName("UpDownFattoreScala" + axis);
+        auto* box = new QHBoxLayout();
+        box->setSpacing(0);
+        box->addWidget(edit);
+        box->addWidget(upDown);
+        box->addStretch(1);
+        grid->addWidget(label, row, 0);
+        grid->addLayout(box, row, 1);
+    };
+    field(0, "X", lbFattoreScalaX_, edFattoreScalaX_, UpDownFattoreScalaX_);
+    field(1, "Y", lbFattoreScalaY_, edFattoreScalaY_, UpDownFattoreScalaY_);
+    column->addLayout(grid);
+    column->addStretch(1);
+
+    tbNavigator_ = new QToolBar(this);
+    tbNavigator_->setObjectName("tbNavigator");
+    tbNavigator_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbNavigator_->setIconSize(QSize(24, 24));
+    tbNavigator_->setMovable(false);
+    acDefault_ = AddAction("acDefault", "scarta", &TfrTest::acDefaultExecute);
+    acSalva_ = AddAction("acSalva", "salva", &TfrTest::acSalvaExecute);
+    acStampa_ = AddAction("acStampa", "stampa", &TfrTest::acStampaExecute);
+    acEsci_ = AddAction("acEsci", "esci", &TfrTest::acEsciExecute);
+    column->addWidget(tbNavigator_);
+
+    setFixedSize(kClientWidth, kClientHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+}
+
+QAction* TfrTest::AddAction(const QString& name, const QString& icon, void (TfrTest::*handler)()) {
+    auto* action = new QAction(Icon(icon), QString(), this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    tbNavigator_->addAction(action);
+    if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setObjectName("bt" + name.mid(2));
+    return action;
+}
+
+QString TfrTest::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
+
+void TfrTest::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrTest::FormShow() {
+    setWindowTitle(Text("Test"));
+    lbFattoreScalaX_->setText(Text("FattoreScalaX"));
+    lbFattoreScalaY_->setText(Text("FattoreScalaY"));
+    acDefault_->setText(Text("Default"));
+    acSalva_->setText(Text("Salva"));
+    acStampa_->setText(Text("Stampa"));
+    acEsci_->setText(Text("Esci"));
+    const IniFile& ini = dm_.iniConfig();
+    edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaX", 1.0))));
+    edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaY", 1.0))));
+}
+
+void TfrTest::acDefaultExecute() {
+    dm_.SetFattScalaX(1.0);
+    dm_.SetFattScalaY(1.0);
+    edFattoreScalaX_->setText("1");
+    edFattoreScalaY_->setText("1");
+}
+
+bool TfrTest::ReadFactor(QLineEdit* field, double& value) {
+    if (FieldNumber(field, value) && value > 0) return true;
+    // A factor of 0 or below would print every template as nothing.
+    Prompter::Current().Information(this, Text("FATTOREKO"));
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+void TfrTest::acSalvaExecute() {
+    double x = 0, y = 0;
+    if (!ReadFactor(edFattoreScalaX_, x) || !ReadFactor(edFattoreScalaY_, y)) return;
+    IniFile& ini = dm_.iniConfig();
+    ini.WriteFloat(kSection, "FattScalaX", x);
+    ini.WriteFloat(kSection, "FattScalaY", y);
+    dm_.SetFattScalaX(x);
+    dm_.SetFattScalaY(y);
+}
+
+void TfrTest::acStampaExecute() {
+    QPrinter& printer = printer_ ? *printer_ : CurrentPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A printer that writes a file: the operator names the file each
+        // time, so that no earlier print is overwritten unasked.
+        const QString suggested = printer.outputFileName().isEmpty()
+                                      ? QString::fromStdString(DisplayName(dm_.ProgramDirectory() / "Test.pdf"))
+                                      : printer.outputFileName();
+        const QString name = Prompter::Current().SaveFileName(this, suggested, "PDF (*.pdf)", "pdf");
+        if (name.isEmpty()) return;
+        printer.setOutputFileName(name);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) throw IoError("Unable to start printing on " + PrinterName(printer).toStdString());
+    QtCanvas canvas(painter);
+    DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
+    if (!painter.end()) throw IoError("Unable to finish printing on " + PrinterName(printer).toStdString());
+}
+
+void TfrTest::acEsciExecute() { close(); }
+
+void TfrTest::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace vorna

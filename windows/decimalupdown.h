@@ -1,0 +1,31 @@
+// An up-down beside a decimal number field: the arrows add or take 1 from
+// the number the field holds (read with the operator's decimal separator,
+// 0 when it is not a number), kept within a range.
+#pragma once
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+
+namespace vorna {
+
+class DecimalUpDown : public QWidget {
+    Q_OBJECT
+public:
+    DecimalUpDown(QLineEdit* edit, double minimum, double maximum, QWidget* parent = nullptr);
+    QToolButton* Up() const { return up_; }
+    QToolButton* Down() const { return down_; }
+
+private:
+    void Step(double by);
+    QLineEdit* edit_;
+    QToolButton* up_;
+    QToolButton* down_;
+    double min_, max_;
+};
+
+// The text of a field as a real number with the operator's decimal
+// separator (a point is accepted too); false when it is not one.
+bool FieldNumber(const QLineEdit* edit, double& value);
+
+}  // namespace vorna

@@ -1,0 +1,454 @@
+#include "previewwindow.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "datamodule.h"
+#include "icons.h"
+#include "rows.h"
+#include "dxf.h"
+#include "files.h"
+#include "numbers.h"
+#include "outline.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "render.h"
+#include "widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
+
+int WholeNumber(const QLineEdit* edit) { return edit ? IntOr(ToCp1252(edit->text()), 0) : 0; }
+
+// Rows of spacing edits per layout: row r has the gap edit r + 2 (except
+// the last row of layout 4) and the spacing edit r + 1.
+constexpr int kSpacingRows[4] = {4, 4, 3, 5};
+
+bool HasGap(int layout, int row) { return !(layout == 4 && row == 4); }
+
+// The dashed maroon rectangle of the margins.
+class MarginShape : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QGuiApplication::palette().color(QPalette::Window));
+        QPen pen(QColor(128, 0, 0));
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// Draws every placed character's picture stretched into its box, or its
+// outline when the picture cannot be read.
+class PictureLayer : public QWidget {
+public:
+    PictureLayer(const TdmVorna& dm, const std::vector<PlacedPicture>& pictures, const double& scale, QWidget* parent)
+        : QWidget(parent), dm_(dm), pictures_(pictures), scale_(scale) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        QtCanvas canvas(p);
+        const DeviceTransform screen{scale_, 1, 1};
+        for (const PlacedPicture& placed : pictures_) {
+            if (!event->rect().intersects(placed.box)) continue;
+            if (placed.picture) {
+                DrawPicture(*placed.picture, canvas, placed.box.left(), placed.box.top(), placed.box.right() + 1,
+                            placed.box.bottom() + 1);
+            } else {
+                canvas.SetPen({40, 40, 40}, 0, true);
+                canvas.SetBrush({255, 255, 255}, false);
+                try {
+                    DrawOutlineFile(dm_.Locate(placed.outline), canvas, screen, placed.x, placed.top + placed.height);
+                } catch (const std::exception&) {
+                    canvas.Rectangle(placed.box.left(), placed.box.top(), placed.box.right(), placed.box.bottom());
+                }
+            }
+        }
+    }
+
+private:
+    const TdmVorna& dm_;
+    const std::vector<PlacedPicture>& pictures_;
+    const double& scale_;
+};
+
+// The slab itself: a stone-coloured panel.
+class SlabPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(236, 233, 226));
+        p.setPen(QColor(150, 145, 135));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+}  // namespace
+
+TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm), composer_(dm) {
+    setObjectName("frAnteprima");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(BuildTop());
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(BuildLeft());
+    pnSfondoAnteprima_ = new QWidget(this);
+    pnSfondoAnteprima_->setObjectName("pnSfondoAnteprima");
+    pnSfondoAnteprima_->setAutoFillBackground(true);
+    QPalette bg = pnSfondoAnteprima_->palette();
+    bg.setColor(QPalette::Window, QColor(96, 102, 108));
+    pnSfondoAnteprima_->setPalette(bg);
+    pnAnteprima_ = new SlabPanel(pnSfondoAnteprima_);
+    pnAnteprima_->setObjectName("pnAnteprima");
+    margineLapide_ = new MarginShape(pnAnteprima_);
+    margineLapide_->setObjectName("MargineLapide");
+    pictureLayer_ = new PictureLayer(dm_, lstImmagini_, dScala_, pnAnteprima_);
+    middle->addWidget(pnSfondoAnteprima_, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(BuildBottom());
+    setFixedSize(1174, 638);
+
+    // Creation: captions, and the print and DXF commands only for printing.
+    ApplyLanguage();
+    findChild<QToolButton*>("btPrint")->setVisible(dm_.bStampa);
+    findChild<QToolButton*>("btDXF")->setVisible(dm_.bStampa);
+    if (parent) move(parent->geometry().center() - rect().center());
+}
+
+QWidget* TfrAnteprima::BuildTop() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(61);
+    auto* box = new QHBoxLayout(bar);
+    box->setContentsMargins(12, 6, 12, 6);
+    struct Margin {
+        QLineEdit** edit;
+        const char* name;
+        const char* label;
+        const char* unit;
+    };
+    const Margin margins[] = {{&edBSup_, "edBSup", "lbBSup", "lbMMBSup"},
+                              {&edBInf_, "edBInf", "lbBInf", "lbMMBInf"},
+                              {&edBLat_, "edBLat", "lbBLat", "lbMMBLat"}};
+    for (const Margin& m : margins) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(m.label);
+        auto* edit = new QLineEdit(bar);
+        edit->setObjectName(m.name);
+        edit->setFixedWidth(64);
+        edit->setAlignment(Qt::AlignRight);
+        auto* unit = new QLabel(bar);
+        unit->setObjectName(m.unit);
+        *m.edit = edit;
+        box->addWidget(label);
+        box->addWidget(edit);
+        box->addWidget(unit);
+        box->addSpacing(18);
+    }
+    box->addStretch(1);
+    return bar;
+}
+
+QWidget* TfrAnteprima::BuildLeft() {
+    pcLeft_ = new QStackedWidget(this);
+    pcLeft_->setObjectName("pcLeft");
+    pcLeft_->setFixedWidth(261);
+    for (int k = 1; k <= 4; ++k) {
+        auto* page = new QWidget(pcLeft_);
+        page->setObjectName(QString("TabSheet%1").arg(k));
+        auto* grid = new QGridLayout(page);
+        grid->setContentsMargins(10, 10, 10, 10);
+        grid->setVerticalSpacing(4);
+        int line = 0;
+        for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
+            auto add = [&](const char* label, const char* edit, const char* upDown, int number, const char* text) {
+                auto* l = new QLabel(page);
+                l->setObjectName(Name(label, number, k));
+                auto* e = new QLineEdit(text, page);
+                e->setObjectName(Name(edit, number, k));
+                e->setFixedWidth(56);
+                e->setAlignment(Qt::AlignRight);
+                auto* u = new UpDown(e, 0, 100, page);
+                u->setObjectName(Name(upDown, number, k));
+                grid->addWidget(l, line, 0);
+                grid->addWidget(e, line, 1);
+                grid->addWidget(u, line, 2);
+                ++line;
+            };
+            add("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1, "6");
+            if (HasGap(k, r)) add("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2, "10");
+            grid->setRowMinimumHeight(line++, 10);
+        }
+        grid->setRowStretch(line, 1);
+        pcLeft_->addWidget(page);
+    }
+    return pcLeft_;
+}
+
+QWidget* TfrAnteprima::BuildBottom() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(113);
+    auto* box = new QHBoxLayout(bar);
+    box->setContentsMargins(12, 6, 12, 6);
+    struct Command {
+        const char* action;
+        const char* button;
+        const char* icon;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"acAnteprima", "btAnteprima", "anteprima", [this] { Recompose(); }},
+        {"acDXTEXP", "btDXF", "salva", [this] { ExportDxf(); }},
+        {"acPrint", "btPrint", "stampa", [this] { Print(); }},
+        {"acEsci", "btEsci", "esci", [this] { reject(); }},
+    };
+    box->addStretch(1);
+    for (const Command& c : commands) {
+        auto* action = new QAction(Icon(c.icon), QString(), this);
+        action->setObjectName(c.action);
+        connect(action, &QAction::triggered, this, [this, run = c.run] {
+            try {
+                run();
+            } catch (const std::exception& e) {
+                ownBox_ = true;
+                Prompter::Current().Error(this, QString::fromStdString(e.what()));
+            }
+        });
+        auto* button = new QToolButton(bar);
+        button->setObjectName(c.button);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(48, 48));
+        button->setFixedSize(111, 101);
+        button->setAutoRaise(true);
+        box->addWidget(button);
+    }
+    return bar;
+}
+
+void TfrAnteprima::ApplyLanguage() {
+    setWindowTitle(Text(dm_, "Anteprima"));
+    findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
+    findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
+    findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
+    findChild<QAction*>("acDXTEXP")->setText("DXF Export");
+    const std::pair<const char*, const char*> labels[] = {
+        {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
+    for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_, key));
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->objectName().startsWith("lbInterspazio")) label->setText(Text(dm_, "Interspazio"));
+        if (label->objectName().startsWith("lbIntLinea")) label->setText(Text(dm_, "IntR"));
+    }
+}
+
+QLineEdit* TfrAnteprima::Edit(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+void TfrAnteprima::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    edBSup_->setText(QString::number(dm_.iBSup));
+    edBInf_->setText(QString::number(dm_.iBInf));
+    edBLat_->setText(QString::number(dm_.iBLat));
+    ShowSpacingPage();
+    // The first composition, with the window at its size.
+    layout()->activate();
+    try {
+        ComposeSlab();
+    } catch (const std::exception& e) {
+        ownBox_ = true;
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+bool TfrAnteprima::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        deactivated_ = true;
+    } else if (event->type() == QEvent::WindowActivate) {
+        // Coming back from another window composes again; coming back from
+        // one of this window's own message boxes does not, or the message
+        // would come back without end.
+        if (deactivated_ && !ownBox_ && shownOnce_) {
+            try {
+                ComposeSlab();
+            } catch (const std::exception& e) {
+                ownBox_ = true;
+                Prompter::Current().Error(this, QString::fromStdString(e.what()));
+            }
+        } else {
+            ownBox_ = false;
+        }
+        deactivated_ = false;
+    }
+    return QDialog::event(event);
+}
+
+void TfrAnteprima::Inform(const QString& text) {
+    ownBox_ = true;
+    Prompter::Current().Information(this, text);
+}
+
+int TfrAnteprima::ToPixels(double mm) const { return static_cast<int>(RoundHalfEven(mm * dScala_)); }
+
+void TfrAnteprima::ShowSpacingPage() {
+    const int k = dm_.iTipoLastra + 1;
+    if (k < 1 || k > 4) return;
+    pcLeft_->setCurrentIndex(k - 1);
+    for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
+        const bool present = static_cast<size_t>(r) < dm_.lstInterlinee.size() && dm_.lstInterlinee[static_cast<size_t>(r)].bPresente;
+        const TRecInterlinea entry = static_cast<size_t>(r) < dm_.lstInterlinee.size() ? dm_.lstInterlinee[static_cast<size_t>(r)]
+                                                                                        : TRecInterlinea{};
+        auto show = [&](const char* label, const char* edit, const char* upDown, int number, int value) {
+            findChild<QLabel*>(Name(label, number, k))->setVisible(present);
+            QLineEdit* e = Edit(Name(edit, number, k));
+            e->setText(QString::number(value));
+            e->setVisible(present);
+            findChild<QWidget*>(Name(upDown, number, k))->setVisible(present);
+        };
+        show("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1, entry.iInterspazio);
+        if (HasGap(k, r)) show("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2, entry.iIntLinea);
+    }
+}
+
+std::shared_ptr<const Picture> TfrAnteprima::LoadPicture(const fs::path& file) {
+    auto it = pictures_.find(file);
+    if (it != pictures_.end()) return it->second;
+    auto picture = std::make_shared<Picture>();
+    std::string error;
+    std::shared_ptr<const Picture> result;
+    if (ReadPicture(file, *picture, error)) result = picture;
+    pictures_[file] = result;
+    return result;
+}
+
+void TfrAnteprima::ComposeSlab() {
+    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
+        Inform(Text(dm_, "DimGenKO"));
+        return;
+    }
+    const int32_t gap = dm_.AutoLineSpacing();
+    if (gap != -1)
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (e->objectName().startsWith("edIntLinea")) e->setText(QString::number(gap));
+    lstImmagini_.clear();
+
+    const double w = pnSfondoAnteprima_->width(), h = pnSfondoAnteprima_->height();
+    dScala_ = std::min(w / dm_.iLarghezza, h / dm_.iAltezza);
+    const int panelW = ToPixels(dm_.iLarghezza), panelH = ToPixels(dm_.iAltezza);
+    pnAnteprima_->setGeometry(static_cast<int>(RoundHalfEven((w - panelW) / 2)),
+                              static_cast<int>(RoundHalfEven((h - panelH) / 2)), panelW, panelH);
+    margineLapide_->setGeometry(ToPixels(dm_.iBLat), ToPixels(dm_.iBSup), panelW - ToPixels(2.0 * dm_.iBLat),
+                                panelH - ToPixels(dm_.iBSup) - ToPixels(dm_.iBInf));
+    pictureLayer_->setGeometry(0, 0, panelW, panelH);
+    pictures_.clear();  // pictures are read again at every composition
+
+    composer_.ComposeLayout(
+        [this](const fs::path& picture, const std::string& outline, double x, double top, double a, double height) {
+            PlacedPicture placed;
+            placed.box = QRect(ToPixels(x), ToPixels(top), ToPixels(a), ToPixels(height));
+            placed.picture = LoadPicture(picture);
+            placed.outline = outline;
+            placed.x = x, placed.top = top, placed.height = height;
+            lstImmagini_.push_back(std::move(placed));
+        },
+        [this](const std::string& text) { Inform(FromCp1252(text)); });
+    pictureLayer_->update();
+}
+
+void TfrAnteprima::Recompose() {
+    lstImmagini_.clear();
+    pictureLayer_->update();
+    dm_.SetBSup(WholeNumber(edBSup_));
+    dm_.SetBInf(WholeNumber(edBInf_));
+    dm_.SetBLat(WholeNumber(edBLat_));
+    const int k = dm_.iTipoLastra + 1;
+    auto gap = [&](int j) { return WholeNumber(Edit(Name("edIntLinea", j, k))); };
+    auto spacing = [&](int j) { return WholeNumber(Edit(Name("edInterspazio", j, k))); };
+    auto& R = dm_.lstRighe;
+    auto& D = dm_.lstDate;
+    auto has = [&](size_t lines, size_t dates) { return R.size() >= lines && D.size() >= dates; };
+    switch (k) {
+        case 1:
+            if (!has(3, 2)) break;
+            R[1].iIntLinea = gap(2), R[0].iInterspazio = spacing(1);
+            R[0].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
+            D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
+            R[2].iIntLinea = gap(5), R[2].iInterspazio = spacing(4);
+            for (size_t i = 0; i < 3; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], false, false);
+            break;
+        case 2:
+            if (!has(4, 2)) break;
+            R[2].iIntLinea = gap(2), R[0].iInterspazio = R[1].iInterspazio = spacing(1);
+            R[0].iIntLinea = gap(3), R[2].iInterspazio = spacing(2);
+            D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
+            R[3].iIntLinea = gap(5), R[3].iInterspazio = spacing(4);
+            R[0].iLargRiga = R[1].iLargRiga = composer_.LineWidth(R[0], false, true);
+            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
+            R[3].iLargRiga = composer_.LineWidth(R[3], false, false);
+            break;
+        case 3:
+            if (!has(3, 1)) break;
+            R[1].iIntLinea = gap(2), R[0].iInterspazio = spacing(1);
+            R[2].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
+            R[2].iInterspazio = spacing(3), D[0].iIntLinea = gap(4);
+            R[0].iLargRiga = composer_.LineWidth(R[0], false, false);
+            R[1].iLargRiga = composer_.LineWidth(R[1], false, false);
+            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
+            break;
+        case 4:
+            if (!has(5, 0)) break;
+            R[0].iInterspazio = spacing(1);
+            for (int j = 2; j <= 5; ++j) {
+                R[static_cast<size_t>(j - 1)].iIntLinea = gap(j);
+                R[static_cast<size_t>(j - 1)].iInterspazio = spacing(j);
+            }
+            for (size_t i = 0; i < 5; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], true, false);
+            break;
+        default:
+            break;
+    }
+    ComposeSlab();
+}
+
+void TfrAnteprima::ExportDxf() {
+    ownBox_ = true;
+    const QString name = Prompter::Current().SaveFileName(
+        this, QString::fromStdString(DisplayName(dm_.ProgramDirectory())), "DXF (*DXF *dxf)", "DXF", false);
+    if (!name.isEmpty()) {
+        const std::string utf8 = name.toStdString();
+        WriteDxfFile(dm_, fs::path(std::u8string(utf8.begin(), utf8.end())));
+    }
+    dm_.SetNonStampare(true);
+    accept();
+}
+
+void TfrAnteprima::Print() {
+    Recompose();
+    accept();
+}
+
+}  // namespace vorna

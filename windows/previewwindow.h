@@ -1,0 +1,83 @@
+// The preview: the slab composed and shown with every piece's picture in
+// place, its margins and row spacings adjustable, and in the print variant
+// the way on to the printer or to a DXF drawing.
+#pragma once
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "compose.h"
+#include "picture.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// One placed character as the slab panel shows it.
+struct PlacedPicture {
+    QRect box;  // on the slab panel, pixels
+    std::shared_ptr<const Picture> picture;  // null: drawn as its outline
+    std::string outline;                     // the outline file, as the print list names it
+    double x = 0, top = 0, height = 0;       // slab mm
+};
+
+class TfrAnteprima : public QDialog {
+    Q_OBJECT
+public:
+    TfrAnteprima(TdmVorna& dm, QWidget* parent = nullptr);
+
+    // Composes the slab into the print list and shows it.
+    void ComposeSlab();
+    // Reads the margins and the page of the active layout back into the
+    // module and composes again.
+    void Recompose();
+    void ShowSpacingPage();
+    int ToPixels(double mm) const;
+
+    double Scale() const { return dScala_; }
+    const std::vector<PlacedPicture>& Pictures() const { return lstImmagini_; }
+    Composer& Composition() { return composer_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* BuildTop();
+    QWidget* BuildLeft();
+    QWidget* BuildBottom();
+    void ApplyLanguage();
+    void ExportDxf();
+    void Print();
+    void Inform(const QString& text);
+    std::shared_ptr<const Picture> LoadPicture(const std::filesystem::path& file);
+    QLineEdit* Edit(const QString& name) const;
+
+    TdmVorna& dm_;
+    Composer composer_;
+    double dScala_ = 0;
+    std::vector<PlacedPicture> lstImmagini_;
+    std::map<std::filesystem::path, std::shared_ptr<const Picture>> pictures_;
+
+    QLineEdit* edBSup_ = nullptr;
+    QLineEdit* edBInf_ = nullptr;
+    QLineEdit* edBLat_ = nullptr;
+    QStackedWidget* pcLeft_ = nullptr;
+    QWidget* pnSfondoAnteprima_ = nullptr;
+    QWidget* pnAnteprima_ = nullptr;
+    QWidget* margineLapide_ = nullptr;
+    QWidget* pictureLayer_ = nullptr;
+
+    bool shownOnce_ = false;
+    bool deactivated_ = false;  // the window lost the focus to another one
+    bool ownBox_ = false;       // ... to one of its own message boxes
+};
+
+}  // namespace vorna

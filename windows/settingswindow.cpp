@@ -1,0 +1,547 @@
+#include "settingswindow.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "calibrationwindow.h"
+#include "catalogue.h"
+#include "datamodule.h"
+#include "decimalupdown.h"
+#include "icons.h"
+#include "kerningedit.h"
+#include "languages.h"
+#include "numbers.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "render.h"
+#include "text.h"
+#include "widgets.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr int kClientWidth = 462;
+constexpr int kClientHeight = 524;
+constexpr int kPairPanelWidth = 426;
+constexpr int kPairPanelHeight = 205;
+
+QLabel* Caption(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// A locale's name as its speakers write it: "Deutsch (Deutschland)".
+QString LocaleDisplayName(const QLocale& locale) {
+    QString language = locale.nativeLanguageName();
+    if (!language.isEmpty()) language[0] = language[0].toUpper();
+    const QString territory = locale.nativeTerritoryName();
+    return territory.isEmpty() ? language : language + " (" + territory + ")";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Radio groups
+
+int TfrImposta::RadioGroup::ItemIndex() const { return buttons->checkedId(); }
+
+void TfrImposta::RadioGroup::SetItemIndex(int index) {
+    if (QAbstractButton* b = buttons->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // No item at that index: no item is chosen.
+    buttons->setExclusive(false);
+    for (QAbstractButton* b : buttons->buttons()) b->setChecked(false);
+    buttons->setExclusive(true);
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+TfrImposta::TfrImposta(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName("frImposta");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    BuildWindow();
+    setFixedSize(kClientWidth, kClientHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+QAction* TfrImposta::AddAction(const QString& name, const QString& icon, void (TfrImposta::*handler)()) {
+    auto* action = new QAction(Icon(icon), QString(), this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    tbNavigator_->addAction(action);
+    if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setObjectName("bt" + name.mid(2));
+    return action;
+}
+
+void TfrImposta::BuildWindow() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    pcImposta_ = new QTabWidget(this);
+    pcImposta_->setObjectName("pcImposta");
+    pcImposta_->addTab(BuildGenerali(), QString());
+    pcImposta_->addTab(BuildStrette(), QString());
+    pcImposta_->addTab(BuildChoices(attuale_, "Attuale"), QString());
+    pcImposta_->addTab(BuildChoices(default_, "Default"), QString());
+    column->addWidget(pcImposta_, 1);
+
+    tbNavigator_ = new QToolBar(this);
+    tbNavigator_->setObjectName("tbNavigator");
+    tbNavigator_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbNavigator_->setIconSize(QSize(32, 32));
+    tbNavigator_->setMovable(false);
+    acTest_ = AddAction("acTest", "taratura", &TfrImposta::acTestExecute);
+    acSalvaGenerali_ = AddAction("acSalvaGenerali", "salva", &TfrImposta::acSalvaGeneraliExecute);
+    acSalvaStrette_ = AddAction("acSalvaStrette", "salva", &TfrImposta::acSalvaStretteExecute);
+    acSalvaAttuale_ = AddAction("acSalvaAttuale", "salva", &TfrImposta::acSalvaAttualeExecute);
+    acSalvaDefault_ = AddAction("acSalvaDefault", "salva", &TfrImposta::acSalvaDefaultExecute);
+    acEsci_ = AddAction("acEsci", "esci", &TfrImposta::acEsciExecute);
+    column->addWidget(tbNavigator_);
+
+    connect(pcImposta_, &QTabWidget::currentChanged, this, [this](int page) { pcImpostaChange(page); });
+}
+
+QWidget* TfrImposta::BuildGenerali() {
+    auto* page = new QWidget(this);
+    page->setObjectName("tsGenerali");
+    auto* box = new QVBoxLayout(page);
+    lbLingue_ = Caption("lbLingue", page);
+    cbLingue_ = new QComboBox(page);
+    cbLingue_->setObjectName("cbLingue");
+    cbLingue_->setEditable(true);
+    cbLingue_->setInsertPolicy(QComboBox::NoInsert);
+    box->addWidget(lbLingue_);
+    box->addWidget(cbLingue_);
+    box->addStretch(1);
+    connect(cbLingue_, &QComboBox::activated, this, [this](int index) { cbLingueCloseUp(index); });
+    return page;
+}
+
+QWidget* TfrImposta::BuildStrette() {
+    auto* page = new QWidget(this);
+    page->setObjectName("tsStrette");
+    auto* column = new QVBoxLayout(page);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(8);
+
+    lbFont1_ = Caption("lbFont1", page);
+    cbFont_ = new QComboBox(page);
+    cbFont_->setObjectName("cbFont");
+    lbStile1_ = Caption("lbStile1", page);
+    cbStile_ = new QComboBox(page);
+    cbStile_->setObjectName("cbStile");
+    grid->addWidget(lbFont1_, 0, 0);
+    grid->addWidget(cbFont_, 0, 1, 1, 2);
+    grid->addWidget(lbStile1_, 1, 0);
+    grid->addWidget(cbStile_, 1, 1, 1, 2);
+
+    lbAvvicinamento_ = Caption("lbAvvicinamento", page);
+    edAvvicinamento_ = new QLineEdit("0", page);
+    edAvvicinamento_->setObjectName("edAvvicinamento");
+    edAvvicinamento_->setMaximumWidth(90);
+    UpDownAvv_ = new DecimalUpDown(edAvvicinamento_, -10, 100, page);
+    UpDownAvv_->setObjectName("UpDownAvv");
+    auto* approach = new QHBoxLayout();
+    approach->setSpacing(0);
+    approach->addWidget(edAvvicinamento_);
+    approach->addWidget(UpDownAvv_);
+    approach->addStretch(1);
+    grid->addWidget(lbAvvicinamento_, 2, 0);
+    grid->addLayout(approach, 2, 1, 1, 2);
+
+    lbCoppia_ = Caption("lbCoppia", page);
+    edCoppia_ = new UpperLineEdit(page);
+    edCoppia_->setObjectName("edCoppia");
+    edCoppia_->setMaxLength(2);
+    edCoppia_->setMaximumWidth(140);
+    btDisegna_ = new QToolButton(page);
+    btDisegna_->setObjectName("btDisegna");
+    btDisegna_->setIcon(Icon("disegna"));
+    btDisegna_->setIconSize(QSize(36, 36));
+    btDisegna_->setAutoRaise(true);
+    grid->addWidget(lbCoppia_, 3, 0);
+    grid->addWidget(edCoppia_, 3, 1);
+    grid->addWidget(btDisegna_, 3, 2, Qt::AlignLeft);
+    grid->setColumnStretch(2, 1);
+    column->addLayout(grid);
+
+    pnCoppia_ = new QFrame(page);
+    pnCoppia_->setObjectName("pnCoppia");
+    pnCoppia_->setFrameShape(QFrame::NoFrame);
+    pnCoppia_->setFixedSize(kPairPanelWidth, kPairPanelHeight);
+    column->addWidget(pnCoppia_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    connect(cbFont_, &QComboBox::activated, this, [this] { Guarded([&] { cbFontCloseUp(); }); });
+    connect(cbStile_, &QComboBox::activated, this, [this] { Guarded([&] { cbStileCloseUp(); }); });
+    connect(btDisegna_, &QToolButton::clicked, this, [this] { Guarded([&] { btDisegnaClick(); }); });
+    return page;
+}
+
+TfrImposta::RadioGroup TfrImposta::BuildRadioGroup(const QString& name, QWidget* parent) {
+    RadioGroup group;
+    group.box = new QGroupBox(parent);
+    group.box->setObjectName(name);
+    new QVBoxLayout(group.box);
+    group.buttons = new QButtonGroup(group.box);
+    group.buttons->setExclusive(true);
+    return group;
+}
+
+QWidget* TfrImposta::BuildChoices(ChoicesPage& page, const QString& ending) {
+    auto* widget = new QWidget(this);
+    widget->setObjectName("ts" + ending);
+    auto* grid = new QGridLayout(widget);
+    page.interlinea = BuildRadioGroup("rgInterlinea" + ending, widget);
+    page.carattere = BuildRadioGroup("rgCarattere" + ending, widget);
+    page.tipoLastra = BuildRadioGroup("rgTipoLastra" + ending, widget);
+    page.dimensioniLastra = BuildRadioGroup("rgDimensioniLastra" + ending, widget);
+    page.dimensioniLastra.box->hide();
+    page.gbLarghezzaDate = new QGroupBox(widget);
+    page.gbLarghezzaDate->setObjectName("gbLarghezzaDate" + ending);
+    auto* dateBox = new QHBoxLayout(page.gbLarghezzaDate);
+    page.edLargDate = new QSpinBox(page.gbLarghezzaDate);
+    page.edLargDate->setObjectName("edLargDate" + ending);
+    page.edLargDate->setRange(0, 9999);
+    page.edLargDate->setSuffix(" mm");
+    dateBox->addWidget(page.edLargDate);
+    dateBox->addStretch(1);
+
+    grid->addWidget(page.interlinea.box, 0, 0);
+    grid->addWidget(page.carattere.box, 0, 1);
+    grid->addWidget(page.tipoLastra.box, 1, 0);
+    grid->addWidget(page.dimensioniLastra.box, 1, 1);
+    grid->addWidget(page.gbLarghezzaDate, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    return widget;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+QString TfrImposta::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
+
+void TfrImposta::FormCreate() {
+    chosen_.clear();
+    pcImposta_->setCurrentIndex(0);
+    pcImpostaChange(0);
+    SetCaptions();
+
+    Guarded([&] {
+        const int32_t count = dm_.iniConfig().ReadInteger("Font", "NFont", 0);
+        for (int32_t n = 1; n <= count; ++n)
+            cbFont_->addItem(FromCp1252(dm_.iniConfig().ReadString("Font", "TipoFont" + std::to_string(n), "")));
+        if (cbFont_->count() > 0) cbFont_->setCurrentIndex(0);
+        cbFontCloseUp();
+        if (cbStile_->count() > 0) {
+            cbStile_->setCurrentIndex(0);
+            cbStileCloseUp();
+        }
+    });
+
+    attuale_.interlinea.SetItemIndex(dm_.iInterlinea);
+    attuale_.carattere.SetItemIndex(dm_.iCarattere);
+    attuale_.tipoLastra.SetItemIndex(dm_.iTipoLastra);
+    attuale_.dimensioniLastra.SetItemIndex(dm_.iDimensioniLastra);
+    attuale_.edLargDate->setValue(dm_.iLargDate);
+
+    Guarded([&] { ReadDefaultsPage(); });
+    Guarded([&] { FillLanguages(); });
+}
+
+void TfrImposta::SetCaptions() {
+    setWindowTitle(Text("Imposta"));
+    pcImposta_->setTabText(0, Text("Generali"));
+    pcImposta_->setTabText(1, Text("LettStrette"));
+    pcImposta_->setTabText(2, Text("Attuale"));
+    pcImposta_->setTabText(3, Text("Default"));
+    lbLingue_->setText(Text("Lingua"));
+    lbFont1_->setText(Text("Font"));
+    lbStile1_->setText(Text("Stile"));
+    lbAvvicinamento_->setText(Text("Avvicinamento"));
+    lbCoppia_->setText(Text("Coppia"));
+
+    acTest_->setText(Text("Test"));
+    for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_}) a->setText(Text("Salva"));
+    acEsci_->setText(Text("Esci"));
+
+    for (ChoicesPage* page : {&attuale_, &default_}) {
+        auto fill = [&](RadioGroup& group, const char* caption, std::vector<const char*> items, int initial) {
+            group.box->setTitle(Text(caption));
+            for (size_t i = 0; i < items.size(); ++i) {
+                auto* button = new QRadioButton(Text(items[i]), group.box);
+                group.box->layout()->addWidget(button);
+                group.buttons->addButton(button, static_cast<int>(i));
+            }
+            group.SetItemIndex(initial);
+        };
+        fill(page->interlinea, "Int", {"Automatico", "Manuale"}, 1);
+        fill(page->carattere, "Car", {"Automatico", "Manuale"}, 1);
+        fill(page->tipoLastra, "TipoLastra", {"TLastra1", "TLastra2", "TLastra3", "TLastra4"}, 0);
+        fill(page->dimensioniLastra, "DimL", {"Automatico", "Manuale"}, 1);
+        page->gbLarghezzaDate->setTitle(Text("LArghDate"));
+    }
+}
+
+void TfrImposta::ReadDefaultsPage() {
+    const auto defaults = LoadDefaults(dm_.DefaultsFile());
+    if (!defaults) return;
+    default_.interlinea.SetItemIndex(defaults->iInterlinea);
+    default_.carattere.SetItemIndex(defaults->iCarattere);
+    default_.tipoLastra.SetItemIndex(defaults->iTipoLastra);
+    default_.dimensioniLastra.SetItemIndex(defaults->iDimensioniLastra);
+    default_.edLargDate->setValue(defaults->iLargDate);
+}
+
+// ---------------------------------------------------------------------------
+// Language
+
+void TfrImposta::FillLanguages() {
+    cbLingue_->clear();
+    abbreviations_.clear();
+
+    // The locales the system knows, each once, with the abbreviation that
+    // names its language files.
+    std::vector<QString> names;
+    std::vector<std::string> localeAbbreviations;
+    QSet<QString> seen;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
+        const std::string abbreviation = LocaleAbbreviation(locale.name().toStdString());
+        if (abbreviation.empty() || seen.contains(locale.name())) continue;
+        seen.insert(locale.name());
+        names.push_back(LocaleDisplayName(locale));
+        localeAbbreviations.push_back(abbreviation);
+    }
+
+    const std::string configured = dm_.iniConfig().ReadString("Vorna", "dbMessaggi", "");
+    QString current;
+    for (const LanguageEntry& entry :
+         MatchLanguageFiles(LanguageFiles(dm_.ProgramDirectory()), localeAbbreviations, configured)) {
+        const QString text = (entry.current ? "->" : "  ") + names[entry.locale];
+        cbLingue_->addItem(text);
+        abbreviations_.push_back(localeAbbreviations[entry.locale]);
+        if (entry.current) current = text;
+    }
+    cbLingue_->setCurrentIndex(-1);
+    cbLingue_->setEditText(current);
+}
+
+void TfrImposta::cbLingueCloseUp(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < abbreviations_.size())
+        chosen_ = abbreviations_[static_cast<size_t>(index)];
+}
+
+void TfrImposta::acSalvaGeneraliExecute() {
+    if (chosen_.empty()) return;
+    IniFile& ini = dm_.iniConfig();
+    const std::string value = LanguageFileFor(ini.ReadString("Vorna", "dbMessaggi", ""), chosen_);
+    // A language whose file cannot be opened is not taken: the program
+    // could not start with it.
+    {
+        TGestMessaggi probe;
+        if (!probe.Open(dm_.Locate(value))) {
+            Prompter::Current().Information(this, Text("LINGUAKO"));
+            return;
+        }
+    }
+    ini.WriteString("Vorna", "dbMessaggi", value);
+    dm_.Messaggi.Close();
+    dm_.Messaggi.Open(dm_.Locate(ini.ReadString("Vorna", "dbMessaggi", "xxx")));
+}
+
+// ---------------------------------------------------------------------------
+// Kerning pairs
+
+void TfrImposta::cbFontCloseUp() {
+    cbStile_->clear();
+    const std::string section = "TipoFont" + std::to_string(cbFont_->currentIndex() + 1);
+    const int32_t count = dm_.iniConfig().ReadInteger(section, "NStili", 0);
+    for (int32_t m = 1; m <= count; ++m)
+        cbStile_->addItem(FromCp1252(dm_.iniConfig().ReadString(section, "Stile" + std::to_string(m), "")));
+    if (cbStile_->count() > 0) {
+        cbStile_->setCurrentIndex(0);
+        SetPairFace(0);
+    }
+    ResetPairEditor();
+}
+
+void TfrImposta::cbStileCloseUp() {
+    SetPairFace(cbStile_->currentIndex());
+    ResetPairEditor();
+}
+
+void TfrImposta::SetPairFace(int style) {
+    const std::string section = "TipoFont" + std::to_string(cbFont_->currentIndex() + 1);
+    edCoppia_->SetFace(FromCp1252(dm_.iniConfig().ReadString(section, "FontStile" + std::to_string(style + 1), "")));
+}
+
+void TfrImposta::ResetPairEditor() {
+    delete pairPicture_;
+    pairPicture_ = nullptr;
+    edAvvicinamento_->setText("0");
+    edAvvicinamento_->setEnabled(false);
+    UpDownAvv_->setEnabled(false);
+    edCoppia_->clear();
+}
+
+void TfrImposta::btDisegnaClick() {
+    if (edCoppia_->text().isEmpty()) return;
+    dm_.SetStampa(false);
+    const int typeface = cbFont_->currentIndex();
+    const int style = cbStile_->currentIndex();
+    const std::string pair = ToCp1252(edCoppia_->text());
+    if (!edAvvicinamento_->isEnabled()) {
+        if (const auto stored = StoredApproach(dm_, typeface, style, Trim(pair)))
+            edAvvicinamento_->setText(FromCp1252(FormatLocaleReal(*stored)));
+    }
+    edAvvicinamento_->setEnabled(true);
+    UpDownAvv_->setEnabled(true);
+
+    double approach = 0;
+    if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
+    FillPairPrintList(dm_, typeface, style, pair, approach);
+
+    delete pairPicture_;
+    pairPicture_ = new QLabel(pnCoppia_);
+    pairPicture_->setObjectName("imgCoppia");
+    pairPicture_->setGeometry(5, 5, pnCoppia_->width(), pnCoppia_->height());
+    pairPicture_->setScaledContents(true);
+    pairPicture_->show();
+
+    // Drawn at the screen's resolution, so that a millimetre on the slab is
+    // a millimetre on the screen.
+    QImage image(pairPicture_->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int dpi = logicalDpiX();
+    image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(static_cast<int>(logicalDpiY() / 0.0254 + 0.5));
+    QPainter painter(&image);
+    QtCanvas canvas(painter);
+    try {
+        RenderPairView(dm_, canvas);
+    } catch (...) {
+        painter.end();
+        pairPicture_->setPixmap(QPixmap::fromImage(image));
+        throw;
+    }
+    painter.end();
+    pairPicture_->setPixmap(QPixmap::fromImage(image));
+}
+
+void TfrImposta::acSalvaStretteExecute() {
+    Prompter& prompter = Prompter::Current();
+    if (cbFont_->currentText().isEmpty()) {
+        prompter.Information(this, Text("FONTKO"));
+        cbFont_->setFocus();
+        return;
+    }
+    if (cbStile_->currentText().isEmpty()) {
+        prompter.Information(this, Text("STILEKO"));
+        cbStile_->setFocus();
+        return;
+    }
+    if (edAvvicinamento_->text().trimmed().isEmpty()) {
+        prompter.Information(this, Text("AVVKO"));
+        edAvvicinamento_->setFocus();
+        return;
+    }
+    const std::string pair = Trim(ToCp1252(edCoppia_->text()));
+    if (pair.empty()) return;
+
+    const int typeface = cbFont_->currentIndex();
+    const int style = cbStile_->currentIndex();
+    if (typeface != 0 && typeface != 1) {
+        // Only the first two typefaces keep kerning pairs: a save here would
+        // only empty the style's kerning file.
+        prompter.Information(this, Text("STRETTEKO"));
+        cbFont_->setFocus();
+        return;
+    }
+    if (pair.size() != 2) {
+        prompter.Information(this, Text("COPPIAKO"));
+        edCoppia_->setFocus();
+        return;
+    }
+    // Before the pair is drawn the approach field shows 0, not what is
+    // stored: saving would remove the stored pair unseen.
+    if (!edAvvicinamento_->isEnabled() && StoredApproach(dm_, typeface, style, pair)) {
+        prompter.Information(this, Text("DISEGNAKO"));
+        btDisegna_->setFocus();
+        return;
+    }
+    double approach = 0;
+    if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
+    SavePair(dm_, typeface, style, pair, approach);
+}
+
+// ---------------------------------------------------------------------------
+// Current choices and defaults
+
+void TfrImposta::acSalvaAttualeExecute() {
+    dm_.SetInterlinea(attuale_.interlinea.ItemIndex());
+    dm_.SetCarattere(attuale_.carattere.ItemIndex());
+    dm_.SetTipoLastra(attuale_.tipoLastra.ItemIndex());
+    dm_.SetDimensioniLastra(attuale_.dimensioniLastra.ItemIndex());
+    dm_.SetLargDate(attuale_.edLargDate->value());
+}
+
+void TfrImposta::acSalvaDefaultExecute() {
+    TRecDefault d;
+    d.iInterlinea = default_.interlinea.ItemIndex();
+    d.iCarattere = default_.carattere.ItemIndex();
+    d.iTipoLastra = default_.tipoLastra.ItemIndex();
+    d.iDimensioniLastra = default_.dimensioniLastra.ItemIndex();
+    d.iAltezza = dm_.iAltezza;
+    d.iLarghezza = dm_.iLarghezza;
+    d.iBSup = dm_.iBSup;
+    d.iBInf = dm_.iBInf;
+    d.iBLat = dm_.iBLat;
+    d.iLargDate = default_.edLargDate->value();
+    SaveDefaults(dm_.DefaultsFile(), d);
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar and pages
+
+void TfrImposta::acTestExecute() {
+    TfrTest test(dm_, this);
+    test.exec();
+}
+
+void TfrImposta::acEsciExecute() { close(); }
+
+void TfrImposta::pcImpostaChange(int page) {
+    acTest_->setVisible(page == 0);
+    acSalvaGenerali_->setVisible(page == 0);
+    acSalvaStrette_->setVisible(page == 1);
+    acSalvaAttuale_->setVisible(page == 2);
+    acSalvaDefault_->setVisible(page == 3);
+    acEsci_->setVisible(true);
+}
+
+void TfrImposta::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace vorna

@@ -1,0 +1,117 @@
+// The settings window: the language of the program, the kerning pairs of
+// each style with a drawing of the pair, the current layout choices and the
+// defaults the main window applies. One save action per page on the
+// toolbar, besides the printer calibration and the exit.
+#pragma once
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorna {
+
+class TdmVorna;
+class UpperLineEdit;
+class DecimalUpDown;
+
+class TfrImposta : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrImposta(TdmVorna& dm, QWidget* parent = nullptr);
+
+    // The abbreviation of each entry of the language list, in list order.
+    const std::vector<std::string>& LanguageAbbreviations() const { return abbreviations_; }
+    // The language picked in the list; empty until the operator picks one.
+    const std::string& ChosenLanguage() const { return chosen_; }
+
+private:
+    // A radio group: a captioned box of exclusive choices.
+    struct RadioGroup {
+        QGroupBox* box = nullptr;
+        QButtonGroup* buttons = nullptr;
+        int ItemIndex() const;
+        void SetItemIndex(int index);
+    };
+    // The controls of page "Attuale" or "Default".
+    struct ChoicesPage {
+        RadioGroup interlinea, carattere, tipoLastra, dimensioniLastra;
+        QGroupBox* gbLarghezzaDate = nullptr;
+        QSpinBox* edLargDate = nullptr;
+    };
+
+    void BuildWindow();
+    QWidget* BuildGenerali();
+    QWidget* BuildStrette();
+    QWidget* BuildChoices(ChoicesPage& page, const QString& ending);
+    RadioGroup BuildRadioGroup(const QString& name, QWidget* parent);
+    QAction* AddAction(const QString& name, const QString& icon, void (TfrImposta::*handler)());
+
+    void FormCreate();
+    void SetCaptions();
+    void FillLanguages();
+    void ReadDefaultsPage();
+
+    // Handlers.
+    void cbLingueCloseUp(int index);
+    void cbFontCloseUp();
+    void cbStileCloseUp();
+    void btDisegnaClick();
+    void acTestExecute();
+    void acSalvaGeneraliExecute();
+    void acSalvaStretteExecute();
+    void acSalvaAttualeExecute();
+    void acSalvaDefaultExecute();
+    void acEsciExecute();
+    void pcImpostaChange(int page);
+
+    void ResetPairEditor();
+    void SetPairFace(int style);
+    QString Text(const char* key) const;
+    // Runs a handler; an input/output error is shown and the window goes on.
+    void Guarded(const std::function<void()>& action);
+
+    TdmVorna& dm_;
+    std::vector<std::string> abbreviations_;
+    std::string chosen_;
+
+    QTabWidget* pcImposta_ = nullptr;
+    QToolBar* tbNavigator_ = nullptr;
+    QAction* acTest_ = nullptr;
+    QAction* acSalvaGenerali_ = nullptr;
+    QAction* acSalvaStrette_ = nullptr;
+    QAction* acSalvaAttuale_ = nullptr;
+    QAction* acSalvaDefault_ = nullptr;
+    QAction* acEsci_ = nullptr;
+
+    QLabel* lbLingue_ = nullptr;
+    QComboBox* cbLingue_ = nullptr;
+
+    QLabel* lbFont1_ = nullptr;
+    QComboBox* cbFont_ = nullptr;
+    QLabel* lbStile1_ = nullptr;
+    QComboBox* cbStile_ = nullptr;
+    QLabel* lbAvvicinamento_ = nullptr;
+    QLineEdit* edAvvicinamento_ = nullptr;
+    DecimalUpDown* UpDownAvv_ = nullptr;
+    QLabel* lbCoppia_ = nullptr;
+    UpperLineEdit* edCoppia_ = nullptr;
+    QToolButton* btDisegna_ = nullptr;
+    QFrame* pnCoppia_ = nullptr;
+    QLabel* pairPicture_ = nullptr;  // the drawn pair, or none
+
+    ChoicesPage attuale_, default_;
+};
+
+}  // namespace vorna

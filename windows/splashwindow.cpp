@@ -1,0 +1,264 @@
+#include "splashwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include "files.h"
+#include "icons.h"
+#include "inifile.h"
+#include "qtcanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+constexpr int kClientWidth = 715;
+constexpr int kClientHeight = 490;
+constexpr const char* kStandardNews = "https://www.vornabrisko.example/novita/brisko.html";
+constexpr const char* kCustomisedNews = "https://www.vornabrisko.example/novita/plenor.html";
+
+QLabel* Label(const QString& name, const QRect& geometry, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+QFont Arial(int pixels) {
+    QFont font("Arial");
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+int Edition(const fs::path& programDir) {
+    const IniFile ini(ResolvePath(programDir, "Vorna.ini"));
+    return ini.ReadInteger("Vorna", "Personalizzazione", 0);
+}
+
+bool IsLoopback(const QString& host) {
+    const QHostAddress address(host);
+    return host.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+}
+
+// A request as the probe and the page load make it: the application's
+// title as agent, the system's proxy for the address (none for this
+// machine's own addresses).
+QNetworkRequest Request(const QUrl& url, QNetworkAccessManager& manager) {
+    if (IsLoopback(url.host())) {
+        manager.setProxy(QNetworkProxy::NoProxy);
+    } else {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+        manager.setProxy(proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first());
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
+    return request;
+}
+
+bool Reachable(const QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && (status.toInt() == 200 || status.toInt() == 401);
+}
+
+// The text of a page: the charset its header names, else the one the page
+// declares, else UTF-8.
+QString PageText(QNetworkReply* reply, const QByteArray& body) {
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const int at = type.indexOf("charset=", 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        QString charset = type.mid(at + 8).section(';', 0, 0).trimmed();
+        charset.remove('"');
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) return decoder.decode(body);
+    }
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
+    return decoder.isValid() ? QString(decoder.decode(body)) : QString::fromUtf8(body);
+}
+
+}  // namespace
+
+QString TfrSplash::NewsAddress(const IniFile& ini, int edition) {
+    if (edition == 0) return FromCp1252(ini.ReadString("Vorna", "PaginaNews", kStandardNews));
+    if (edition == 1) return FromCp1252(ini.ReadString("Vorna", "PaginaNewsPersonalizzata", kCustomisedNews));
+    return {};
+}
+
+bool TfrSplash::Probe(const QString& address, int timeoutMilliseconds) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) return false;
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(Request(url, manager));
+    bool reachable = false;
+    bool done = false;
+    QEventLoop loop;
+    // The status decides as soon as it is known; the page itself is not needed.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (!Reachable(reply)) return;
+        reachable = done = true;
+        loop.quit();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+        reachable = reachable || Reachable(reply);
+        done = true;
+        loop.quit();
+    });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(timeoutMilliseconds);
+    // The operator's input waits meanwhile: nothing can be started twice.
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reply->disconnect(&loop);
+    reply->abort();
+    delete reply;
+    return reachable;
+}
+
+TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
+    : QDialog(parent), programDir_(programDirectory) {
+    setObjectName("frSplash");
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window
+    setFixedSize(kClientWidth, kClientHeight);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setAutoFillBackground(true);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+
+    ImgSplash_ = Label("ImgSplash", QRect(77, 119, 160, 160), this);
+    ImgSplash_->setAlignment(Qt::AlignCenter);
+    ImgSplash_->setPixmap(Icon("vorna").pixmap(160, 160));
+    ImgSplash_->resize(ImgSplash_->pixmap().size());
+    ImageLogo_ = Label("ImageLogo", QRect(422, 370, 226, 95), this);
+    ImageLogo_->setScaledContents(true);
+    ImageLogo_->setPixmap(Icon("vorna").pixmap(226, 95));
+
+    lbNamePrg_ = Label("lbNamePrg", QRect(14, 0, 688, 125), this);
+    lbNamePrg_->setFont(Arial(112));
+    SetTextColour(lbNamePrg_, Qt::blue);
+    lbNamePrg_->setText("Vorna Plenor");
+    Label3_ = Label("Label3", QRect(24, 105, 373, 49), this);
+    Label3_->setFont(Arial(43));
+    SetTextColour(Label3_, Qt::blue);
+    Label3_->setText("Versione 15.02.001");
+    Label2_ = Label("Label2", QRect(208, 462, 428, 22), this);
+    Label2_->setFont(Arial(19));
+    Label2_->setText("Scritte per lapidi, dalla composizione alla sagoma");
+
+    WebBrowser1_ = new QTextBrowser(this);
+    WebBrowser1_->setObjectName("WebBrowser1");
+    WebBrowser1_->setGeometry(1, 382, 150, 109);
+    WebBrowser1_->setFocusPolicy(Qt::NoFocus);
+    WebBrowser1_->setOpenLinks(false);
+    WebBrowser1_->hide();
+
+    Timer_ = new QTimer(this);
+    Timer_->setObjectName("Timer");
+    Timer_->setSingleShot(true);
+    Timer_->setInterval(kInterval);
+    connect(Timer_, &QTimer::timeout, this, &TfrSplash::TimerTimer);
+
+    network_ = new QNetworkAccessManager(this);
+
+    // Creation: the edition's page, when it answers, is shown for longer.
+    const IniFile ini(ResolvePath(programDir_, "Vorna.ini"));
+    edition_ = ini.ReadInteger("Vorna", "Personalizzazione", 0);
+    if (edition_ == 0 || edition_ == 1) {
+        const QString address = NewsAddress(ini, edition_);
+        if (Probe(address)) {
+            LoadNews(address + "?a");
+            WebBrowser1_->setGeometry(rect());
+            WebBrowser1_->show();
+            WebBrowser1_->raise();
+            Timer_->setInterval(kNewsInterval);
+            newsShown_ = true;
+        }
+    }
+    Timer_->start();
+}
+
+TfrSplash* TfrSplash::ShowAtStartUp(const fs::path& programDirectory) {
+    auto* splash = new TfrSplash(programDirectory);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return splash;
+}
+
+void TfrSplash::LoadNews(const QString& address) {
+    QNetworkReply* reply = network_->get(Request(QUrl(address), *network_));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        WebBrowser1_->document()->setBaseUrl(reply->url());
+        if (!body.isEmpty())
+            WebBrowser1_->setHtml(PageText(reply, body));
+        else if (reply->error() != QNetworkReply::NoError)
+            WebBrowser1_->setPlainText(reply->errorString());
+    });
+}
+
+void TfrSplash::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrSplash::FormShow() {
+    const int edition = Edition(programDir_);
+    if (edition == 0) lbNamePrg_->setText("Vorna Brisko");
+    else if (edition == 1) lbNamePrg_->setText("Vorna Plenor");
+
+    // A picture that is missing or unreadable leaves the window's own.
+    QPixmap logo;
+    if (logo.load(QString::fromStdString(DisplayName(ResolvePath(programDir_, "ImgLogo.png")))))
+        ImageLogo_->setPixmap(logo);
+    QPixmap picture;
+    if (picture.load(QString::fromStdString(DisplayName(ResolvePath(programDir_, "ImgSplash.jpg"))))) {
+        ImgSplash_->setPixmap(picture);
+        ImgSplash_->resize(picture.size());
+    }
+}
+
+void TfrSplash::TimerTimer() {
+    closing_ = true;
+    close();
+}
+
+void TfrSplash::reject() {
+    if (closing_) QDialog::reject();
+}
+
+void TfrSplash::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace vorna

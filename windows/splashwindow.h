@@ -1,0 +1,81 @@
+// The splash window, shown while the program starts and as the about box:
+// the edition's title, the version, the pictures of the program directory
+// and, when the vendor's news page for the edition answers, that page
+// instead, for longer. It closes itself on its timer, and only then.
+//
+// The news page addresses are ours; the keys "PaginaNews" (standard
+// edition) and "PaginaNewsPersonalizzata" (customised edition) of section
+// "Vorna" of Vorna.ini replace them, and an empty value turns the page off.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QString>
+#include <QTextBrowser>
+#include <QTimer>
+#include <filesystem>
+
+class QNetworkAccessManager;
+
+namespace vorna {
+
+class IniFile;
+
+class TfrSplash : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kInterval = 3000;      // ms, without the news page
+    static constexpr int kNewsInterval = 7000;  // ms, with it
+    static constexpr int kProbeTimeout = 3000;  // ms the probe waits at most
+
+    // Reads the edition from the program directory's Vorna.ini, probes the
+    // edition's news page (the window waits for the answer, at most
+    // kProbeTimeout) and starts the timer. The window is then shown modally
+    // as the about box, or by ShowAtStartUp.
+    explicit TfrSplash(const std::filesystem::path& programDirectory, QWidget* parent = nullptr);
+
+    // At start-up: created, shown at once and painted, without waiting; it
+    // closes and destroys itself when its timer fires.
+    static TfrSplash* ShowAtStartUp(const std::filesystem::path& programDirectory);
+
+    // The news page address of an edition (0 standard, 1 customised); the
+    // empty text for any other edition value.
+    static QString NewsAddress(const IniFile& ini, int edition);
+
+    // Asks for the page with an HTTP GET: true when it answers with status
+    // 200 or 401. No answer within `timeoutMilliseconds`, an unreachable
+    // host, an invalid address or any other status is false.
+    static bool Probe(const QString& address, int timeoutMilliseconds = kProbeTimeout);
+
+    bool NewsShown() const { return newsShown_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    // Closing is the timer's alone: Escape and the window manager's close
+    // do nothing.
+    void reject() override;
+
+private:
+    void FormShow();
+    void TimerTimer();
+    void LoadNews(const QString& address);
+
+    std::filesystem::path programDir_;
+    int edition_ = 0;
+    bool newsShown_ = false;
+    bool closing_ = false;
+
+    QLabel* lbNamePrg_ = nullptr;
+    QLabel* Label3_ = nullptr;
+    QLabel* ImgSplash_ = nullptr;
+    QLabel* ImageLogo_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QTextBrowser* WebBrowser1_ = nullptr;
+    QTimer* Timer_ = nullptr;
+    QNetworkAccessManager* network_ = nullptr;
+};
+
+}  // namespace vorna

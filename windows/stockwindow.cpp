@@ -1,0 +1,263 @@
+#include "stockwindow.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "datamodule.h"
+#include "icons.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "reportpreview.h"
+#include "stock.h"
+#include "stockreport.h"
+
+namespace vorna {
+
+namespace {
+
+QFont Arial(bool bold) {
+    QFont f("Arial");
+    f.setPixelSize(13);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
+
+TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName("frMagazzino");
+    setWindowIcon(Icon("magazzino"));
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    // Creation.
+    bModificato = false;
+    dm_.stockCaptions[0] = dm_.Lookup("Car");
+    dm_.stockCaptions[1] = dm_.Lookup("Stile");
+    dm_.stockCaptions[2] = dm_.Lookup("Corpo");
+    BuildWindow();
+    setWindowTitle(Text("Magazzino"));
+
+    resize(1069, 781);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        resize(std::min(width(), free.width()), std::min(height(), free.height()));
+        move(free.center() - rect().center());
+    }
+}
+
+QString TfrMagazzino::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
+
+void TfrMagazzino::BuildWindow() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    // The grid and its table view, bound to the stock table.
+    model_ = new StockTableModel(dm_, this);
+    model_->setObjectName("dsMag");
+    delegate_ = new StockCellDelegate(dm_, *model_, this);
+    grid_ = new StockGrid(this);
+    grid_->setObjectName("cxgrMag");
+    grid_->setFont(Arial(false));
+    grid_->horizontalHeader()->setFont(Arial(true));
+    grid_->verticalHeader()->setFont(Arial(false));
+    grid_->setModel(model_);
+    grid_->setItemDelegate(delegate_);
+    grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(Arial(false)).height() + 6);
+    grid_->setColumnHidden(StockTableModel::kColumnInc, true);
+    grid_->setColumnWidth(StockTableModel::kColumnFont, 144);
+    grid_->setColumnWidth(StockTableModel::kColumnHeight, 60);
+    for (int c = StockTableModel::kFirstCounterColumn; c < StockTableModel::kColumnCount; ++c) grid_->setColumnWidth(c, 50);
+    column->addWidget(grid_, 1);
+
+    // Change tracking: the table enters its editing state through this window.
+    connect(delegate_, &StockCellDelegate::Editing, this, [this] { bModificato = true; });
+    connect(model_, &StockTableModel::Edited, this, [this] { bModificato = true; });
+    connect(delegate_, &StockCellDelegate::EnterPressed, grid_, &StockGrid::MoveToNextCell);
+    connect(grid_, &StockGrid::DeleteRequested, this, [this] { DeleteSelectedRows(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                model_->SetIndicatorRow(current.isValid() ? current.row() : -1);
+                UpdateNavigator();
+            });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateNavigator(); });
+
+    column->addWidget(BuildNavigator());
+
+    // The toolbar.
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName("tbNavigator");
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(32, 32));
+    struct ActionSpec {
+        const char* name;
+        const char* key;
+        const char* icon;
+        void (TfrMagazzino::*run)();
+    };
+    const ActionSpec specs[] = {
+        {"acAzzera", "Annulla", "azzera", &TfrMagazzino::acAzzeraExecute},
+        {"acSalva", "Salva", "salva", &TfrMagazzino::acSalvaExecute},
+        {"acStampa", "Stampa", "stampa", &TfrMagazzino::acStampaExecute},
+        {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
+    };
+    for (const ActionSpec& spec : specs) {
+        auto* action = new QAction(Icon(spec.icon), Text(spec.key), this);
+        action->setObjectName(spec.name);
+        connect(action, &QAction::triggered, this, [this, run = spec.run] { Guarded([&] { (this->*run)(); }); });
+        toolbar_->addAction(action);
+        if (QWidget* button = toolbar_->widgetForAction(action)) {
+            button->setObjectName(QString("bt") + (spec.name + 2));
+            button->setMinimumWidth(80);
+        }
+    }
+    column->addWidget(toolbar_);
+
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, StockTableModel::kColumnFont));
+    model_->SetIndicatorRow(grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1);
+    UpdateNavigator();
+}
+
+QWidget* TfrMagazzino::BuildNavigator() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName("cxNavigatore");
+    auto* box = new QHBoxLayout(bar);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(2);
+    const char* names[4] = {"btFirst", "btPrior", "btNext", "btLast"};
+    const char* icons[4] = {"nav-first", "nav-prior", "nav-next", "nav-last"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(names[i]);
+        b->setIcon(Icon(icons[i]));
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        navButtons_[i] = b;
+        box->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            const int rows = model_->rowCount();
+            const int current = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+            const int target = i == 0 ? 0 : i == 1 ? current - 1 : i == 2 ? current + 1 : rows - 1;
+            GoToRow(std::clamp(target, 0, std::max(rows - 1, 0)));
+        });
+    }
+    box->addStretch(1);
+    return bar;
+}
+
+void TfrMagazzino::GoToRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    delegate_->CommitOpenEditor();
+    const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : StockTableModel::kColumnFont;
+    grid_->setCurrentIndex(model_->index(row, column));
+    grid_->scrollTo(grid_->currentIndex());
+}
+
+void TfrMagazzino::UpdateNavigator() {
+    const int rows = model_->rowCount();
+    const int current = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    navButtons_[0]->setEnabled(rows > 0 && current != 0);
+    navButtons_[1]->setEnabled(rows > 0 && current > 0);
+    navButtons_[2]->setEnabled(rows > 0 && current < rows - 1);
+    navButtons_[3]->setEnabled(rows > 0 && current != rows - 1);
+}
+
+void TfrMagazzino::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The handler for a change of the focused row is attached when the
+    // window is shown, not before.
+    if (!rowHandlerAttached_) {
+        rowHandlerAttached_ = true;
+        connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                &TfrMagazzino::FocusedRowChanged);
+    }
+}
+
+void TfrMagazzino::FocusedRowChanged(const QModelIndex&, const QModelIndex& previous) {
+    // Leaving the minimum row: its counts become the minimums.
+    if (!previous.isValid() || previous.row() >= model_->rowCount() || !model_->IsMinimumRow(previous.row())) return;
+    dm_.lstQtaMin.clear();
+    for (int k = 0; k < kStockCounters; ++k)
+        dm_.lstQtaMin.push_back(
+            ToCp1252(model_->DisplayText(previous.row(), StockTableModel::kFirstCounterColumn + k)));
+    grid_->viewport()->update();
+}
+
+void TfrMagazzino::acAzzeraExecute() {
+    delegate_->CommitOpenEditor();
+    dm_.ResetStock();
+    model_->CountsChanged();
+    bModificato = true;
+}
+
+void TfrMagazzino::acSalvaExecute() {
+    delegate_->CommitOpenEditor();
+    if (!Prompter::Current().PlainQuestion(this, Text("DatMag"))) return;
+    dm_.SaveStock();
+    bModificato = false;
+}
+
+void TfrMagazzino::acEsciExecute() {
+    delegate_->CommitOpenEditor();
+    if (bModificato && Prompter::Current().PlainQuestion(this, Text("ModNoSalvate"))) return;
+    close();
+}
+
+void TfrMagazzino::acStampaExecute() {
+    delegate_->CommitOpenEditor();
+    report::PreparedReport prepared;
+    try {
+        prepared = PrepareStockReport(dm_);
+    } catch (const StockTemplateMissing& missing) {
+        // Nothing to print: the operator is told which file is missing.
+        Prompter::Current().Information(this, Text("NoStampaMag") + "\n" + missing.File());
+        return;
+    }
+    if (onShowReport)
+        onShowReport(prepared);
+    else
+        ShowReportPreview(this, prepared, Text("Magazzino"));
+}
+
+void TfrMagazzino::DeleteSelectedRows() {
+    delegate_->CommitOpenEditor();
+    std::set<int> rows;
+    for (const QModelIndex& index : grid_->selectionModel()->selectedIndexes()) rows.insert(index.row());
+    if (rows.empty() && grid_->currentIndex().isValid()) rows.insert(grid_->currentIndex().row());
+    if (rows.empty()) return;
+    if (!Prompter::Current().Question(this, Text(rows.size() == 1 ? "CancRiga" : "CancRighe"))) return;
+    // From the last row up, so that the row numbers still to go stay right.
+    for (auto it = rows.rbegin(); it != rows.rend();) {
+        int last = *it, first = last;
+        for (++it; it != rows.rend() && *it == first - 1; ++it) first = *it;
+        model_->removeRows(first, last - first + 1);
+    }
+    const int remaining = model_->rowCount();
+    if (remaining > 0 && !grid_->currentIndex().isValid())
+        grid_->setCurrentIndex(model_->index(std::min(*rows.begin(), remaining - 1), StockTableModel::kColumnFont));
+    UpdateNavigator();
+}
+
+void TfrMagazzino::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
+}
+
+void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
+    TfrMagazzino window(dm, parent);
+    window.exec();
+}
+
+}  // namespace vorna

@@ -1,0 +1,72 @@
+// The stock window (Part 4.3): the stock table in a grid, edited in place,
+// with the counts below their minimum in red; reset, save, print and exit.
+#pragma once
+
+#include <QAction>
+#include <QDialog>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "stockgrid.h"
+
+namespace vorna {
+
+class TdmVorna;
+namespace report {
+class PreparedReport;
+}
+
+class TfrMagazzino : public QDialog {
+    Q_OBJECT
+public:
+    // Creation: captions from the catalogue, the display labels of sFont,
+    // sStile and sCorpo, the grid bound to the stock table.
+    explicit TfrMagazzino(TdmVorna& dm, QWidget* parent = nullptr);
+
+    // True when the stock table was changed through this window since it
+    // was opened or last saved.
+    bool bModificato = false;
+
+    void acAzzeraExecute();  // every count 0, the minimums included; no question
+    void acSalvaExecute();   // "DatMag"; on Yes the stock file is written
+    void acStampaExecute();  // the stock report in the print preview
+    void acEsciExecute();    // "ModNoSalvate" when there are unsaved edits
+    // The grid's delete command: the selected rows (or the focused one)
+    // after the grid's confirmation.
+    void DeleteSelectedRows();
+
+    StockGrid* Grid() const { return grid_; }
+    StockTableModel* Model() const { return model_; }
+    StockCellDelegate* Delegate() const { return delegate_; }
+
+    // Shows a prepared report: the print preview, from which the operator
+    // prints or saves a PDF. Tests put in their own.
+    std::function<void(const report::PreparedReport&)> onShowReport;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildNavigator();
+    void FocusedRowChanged(const QModelIndex& current, const QModelIndex& previous);
+    void UpdateNavigator();
+    void GoToRow(int row);
+    // Runs an action; an input/output error is shown and the window stays.
+    void Guarded(const std::function<void()>& action);
+    QString Text(const char* key) const;
+
+    TdmVorna& dm_;
+    StockTableModel* model_ = nullptr;
+    StockCellDelegate* delegate_ = nullptr;
+    StockGrid* grid_ = nullptr;
+    QToolButton* navButtons_[4] = {};
+    QToolBar* toolbar_ = nullptr;
+    bool rowHandlerAttached_ = false;
+};
+
+// Opens the stock window modally over `parent` and destroys it when closed.
+void ShowStockWindow(TdmVorna& dm, QWidget* parent);
+
+}  // namespace vorna
