@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include <map>
+
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
@@ -11,6 +13,19 @@ namespace {
 // Height of the band margin: the first character of a band starts this far
 // below the top edge of its page.
 constexpr double kBandTop = 5;
+
+// The outlines of one job, each file read the first time it is drawn.
+class OutlineCache {
+public:
+    const Outline& Get(const TdmVorna& dm, const std::string& file) {
+        auto it = outlines_.find(file);
+        if (it == outlines_.end()) it = outlines_.emplace(file, ReadOutlineFile(OutlinePath(dm, file))).first;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, Outline> outlines_;
+};
 
 }  // namespace
 
@@ -81,6 +96,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         const double offX = dm.iBLat - 10;
         double offY = dm.iBSup - 5;
         bool firstPage = true;
+        OutlineCache outlines;  // a slab repeats its pieces: each file is read once a job
 
         for (;;) {
             size_t r = 0;
@@ -112,7 +128,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
                 for (TRecStampa& e : list) {
                     if (!pending(e) || e.dY + e.dAltezza >= ph) continue;
                     handled = true;
-                    if (e.dX < pw) DrawOutlineFile(OutlinePath(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
+                    if (e.dX < pw) DrawOutline(outlines.Get(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
                     if (e.dX + e.dLarghezza < pw)
                         e.sFileSagoma.clear();
                     else

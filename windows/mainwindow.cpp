@@ -538,15 +538,27 @@ QString TfrVorna::SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heig
     if (!heights) return face;
     heights->clear();
     if (!directory.empty()) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec)) names.push_back(DisplayName(it->path().filename()));
-        std::sort(names.begin(), names.end());
-        for (const std::string& n : names) heights->addItem(QString::fromStdString(n));
+        heights->addItems(HeightNames(directory));
         if (heights->count() > 0) heights->setCurrentIndex(0);
     }
     return face;
+}
+
+QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
+    // The folders of a style are the program's own and do not change while
+    // it runs: each is listed once.
+    const QString key = Path(styleDirectory);
+    auto it = heightNames_.find(key);
+    if (it != heightNames_.end()) return it->second;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator dir(styleDirectory, ec), end; !ec && dir != end; dir.increment(ec))
+        if (dir->is_directory(ec)) names.push_back(DisplayName(dir->path().filename()));
+    std::sort(names.begin(), names.end());
+    QStringList list;
+    for (const std::string& n : names) list << QString::fromStdString(n);
+    heightNames_[key] = list;
+    return list;
 }
 
 QString TfrVorna::FaceOfFirstStyle(int typeface) const {

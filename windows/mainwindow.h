@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <array>
+#include <filesystem>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -123,6 +125,8 @@ private:
     void FillStyles(QComboBox* font, QComboBox* style, QComboBox* heights);
     QString SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heights);
     QString FaceOfFirstStyle(int typeface) const;
+    // The height folders of a style folder, in name order.
+    QStringList HeightNames(const std::filesystem::path& styleDirectory);
     void SetFaces(Row& row, const QString& textFace, const QString& prefixFace);
 
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
@@ -136,6 +140,7 @@ private:
     TdmVorna& dm_;
     std::array<std::vector<Row>, 4> rows_;
     std::vector<QComboBox*> fontLists_;
+    std::map<QString, QStringList> heightNames_;
 
     QGroupBox* gbLayout_ = nullptr;
     QStackedWidget* pcLayout_ = nullptr;

@@ -1,0 +1,173 @@
+// What a dense slab costs on its way out, each against a floor measured
+// in the same run:
+//  - composing a layout-4 slab of five rows of 40 characters with prefixes
+//    and exporting it to DXF, against reading the same outline files and
+//    writing a file of the same size;
+//  - printing that slab to a PDF at 600 dpi, against a PDF of the same
+//    pages with the same number of strokes drawn straight away;
+//  - the program's start-up to the main window shown, against a bare Qt
+//    window's.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compose.h"
+#include "datamodule.h"
+#include "dxf.h"
+#include "files.h"
+#include "mainwindow.h"
+#include "outline.h"
+#include "pdfjob.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+fs::path ScratchDir() {
+    static const fs::path dir = [] {
+        std::string templ = (fs::temp_directory_path() / "vorna-bench-XXXXXX").string();
+        return fs::path(::mkdtemp(templ.data()));
+    }();
+    return dir;
+}
+
+// The dense slab: five rows of 40 characters, each with a prefix.
+void Compose(vorna::TdmVorna& dm) {
+    vorna::Layout layout;
+    layout.iTipoLastra = 3;
+    layout.iInterlinea = 0;
+    layout.iAltezza = 900, layout.iLarghezza = 1600, layout.iBSup = 50, layout.iBInf = 50, layout.iBLat = 50;
+    for (int n = 0; n < 5; ++n) {
+        vorna::LayoutLine line;
+        line.text = std::string("ANNAMARIAROSSIGIOVANNIBIANCHILUCIAVERDIX").substr(0, 40);
+        line.height = 2, line.spacing = 4, line.alignment = 1;
+        line.prefix = "DI", line.prefixHeight = 1, line.prefixGap = 10;
+        layout.lines.push_back(line);
+    }
+    dm.SetTipoLastra(3), dm.SetInterlinea(0), dm.SetAltezza(900), dm.SetLarghezza(1600);
+    dm.SetBSup(50), dm.SetBInf(50), dm.SetBLat(50);
+    vorna::BuildPrintLists(dm, layout);
+    vorna::Composer(dm).ComposeLayout();
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_ComposeAndExportDxf(benchmark::State& state) {
+    vorna::TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
+    dm.LoadTypefaceCatalogue();
+    const fs::path out = ScratchDir() / "slab.dxf", floorOut = ScratchDir() / "floor.dxf";
+    double work = 0, floor = 0;
+    size_t size = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Compose(dm);
+        vorna::WriteDxfFile(dm, out);
+        auto t1 = Clock::now();
+        // The floor: the same outline files read, a file of the same size written.
+        std::string content;
+        for (const vorna::TRecStampa& e : dm.lstStampa) {
+            std::string bytes;
+            vorna::ReadWholeFile(dm.Locate(e.sFileSagoma), bytes);
+            content += bytes;
+        }
+        size = fs::file_size(out);
+        content.resize(size, ' ');
+        vorna::WriteFileAtomically(floorOut, content);
+        auto t2 = Clock::now();
+        work += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["pieces"] = static_cast<double>(dm.lstStampa.size());
+    state.counters["dxf_bytes"] = static_cast<double>(size);
+    state.counters["ratio_to_floor"] = work / floor;
+}
+BENCHMARK(BM_ComposeAndExportDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PrintPdf600Dpi(benchmark::State& state) {
+    vorna::TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
+    dm.LoadTypefaceCatalogue();
+    const fs::path out = ScratchDir() / "slab.pdf", floorOut = ScratchDir() / "floor.pdf";
+    double work = 0, floor = 0;
+    for (auto _ : state) {
+        Compose(dm);
+        size_t segments = 0;
+        for (const vorna::TRecStampa& e : dm.lstStampa)
+            for (const auto& entity : vorna::ReadOutlineFile(dm.Locate(e.sFileSagoma)).entities)
+                segments += entity.polyline.vertices.empty() ? 1 : entity.polyline.vertices.size() - 1;
+        auto t0 = Clock::now();
+        vorna::PrintPdfTemplate(dm, out, vorna::Paper::A4, {});
+        auto t1 = Clock::now();
+        // The floor: as many pages and strokes, drawn without reading anything.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(floorOut.string()));
+        printer.setResolution(600);
+        printer.setFullPage(true);
+        QPainter painter(&printer);
+        const int pages = 40;
+        for (int p = 0; p < pages; ++p) {
+            if (p) printer.newPage();
+            for (size_t s = 0; s < segments / pages; ++s)
+                painter.drawLine(static_cast<int>(s % 4000), static_cast<int>(s % 6000), static_cast<int>(s % 4000) + 30,
+                                 static_cast<int>(s % 6000) + 20);
+        }
+        painter.end();
+        auto t2 = Clock::now();
+        work += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["pdf_bytes"] = static_cast<double>(fs::file_size(out));
+    state.counters["ratio_to_floor"] = work / floor;
+}
+BENCHMARK(BM_PrintPdf600Dpi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartUpToMainWindow(benchmark::State& state) {
+    double work = 0, floor = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            vorna::TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
+            vorna::TfrVorna window(dm);
+            window.FormCreate();
+            window.show();
+            QApplication::processEvents();
+        }
+        auto t1 = Clock::now();
+        {
+            QMainWindow bare;
+            bare.resize(1275, 769);
+            bare.show();
+            QApplication::processEvents();
+        }
+        auto t2 = Clock::now();
+        work += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["ratio_to_floor"] = work / floor;
+}
+BENCHMARK(BM_StartUpToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(ScratchDir(), ec);
+    return 0;
+}
