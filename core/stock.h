@@ -68,7 +68,7 @@ int StockCounterFor(unsigned char character);
 // The counter's field name, or the empty text.
 std::string StockFieldFor(unsigned char character);
 
-// The look of a cell of the stock window (Part 4.3).
+// The look of a cell of the stock window.
 enum class StockCellMark {
     Normal,   // a text column of an ordinary row: the grid's own look
     Minimum,  // any cell of the minimum row: yellow

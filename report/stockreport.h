@@ -1,4 +1,4 @@
-// The printed stock report of Part 4.3: the template "Magazzino.fr3" filled
+// The printed stock report: the template "Magazzino.fr3" filled
 // from the configuration and the catalogue, over the rows of the stock table.
 #pragma once
 
@@ -41,7 +41,7 @@ private:
     const TdmVorna& dm_;
 };
 
-// Loads the template and fills it as the printing steps of Part 4.3 say
+// Loads the template and fills it as the stock window's "Stampa" does
 // (logo from "ICONA" when that file exists, "mProgramma" and "lbDitta" from
 // "MDIVB" and "LBVB", "lbCarattere", "lbCorpo" and the 42 header boxes),
 // then prepares the pages over the stock table. Throws StockTemplateMissing

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each of them for a given time.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]
-# Findings are written to build-fuzz/findings/<target>/; the corpus grows in
+# Findings are written to build-fuzz/findings/<target>/, the whole output of
+# each run to build-fuzz/logs/<target>.log; the corpus grows in
 # build-fuzz/corpus/<target>/, seeded from fuzz/corpus/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(language ini catalogue stock layout outline picture)
+[ ${#targets[@]} -gt 0 ] || targets=(language ini catalogue stock layout outline picture report)
 
 if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
   scripts/install-deps.sh --fuzz
@@ -16,6 +17,8 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNA_BUILD_FUZZERS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2
 
+mkdir -p build-fuzz/logs
+status=0
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t
   findings=build-fuzz/findings/$t
@@ -23,5 +26,7 @@ for t in "${targets[@]}"; do
   cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
   echo "== $t: ${seconds}s"
   build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"build-fuzz/logs/$t.log" 2>&1 || status=1
+  tail -n 12 "build-fuzz/logs/$t.log"
 done
+exit $status

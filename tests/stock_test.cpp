@@ -668,7 +668,7 @@ TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled
                                                         StockLine("Mirage", "Bastone", "3", taken)}));
 }
 
-// The colouring rule of the stock window (Part 4.3), on the core's rows.
+// The colouring rule of the stock window, on the core's rows.
 TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     const std::string caption = kQtaMinCaption;
     std::vector<std::string> minimums(42, "1");

@@ -1,4 +1,4 @@
-// The stock window (Part 4.3) driven as the operator drives it: cells typed
+// The stock window driven as the operator drives it: cells typed
 // into, rows left, the toolbar's actions with their questions answered by
 // the test, rows deleted; and the stock report rendered to PDF and read
 // back with pdftotext.

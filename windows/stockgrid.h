@@ -65,7 +65,7 @@ private:
 };
 
 // Paints the minimum row yellow, counts below their minimum red and the
-// other counts white (Part 4.3), and edits counts in a line edit that takes
+// other counts white, and edits counts in a line edit that takes
 // a whole number or nothing.
 class StockCellDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -1,4 +1,4 @@
-// The stock window (Part 4.3): the stock table in a grid, edited in place,
+// The stock window: the stock table in a grid, edited in place,
 // with the counts below their minimum in red; reset, save, print and exit.
 #pragma once
 
