@@ -93,6 +93,11 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         dm.SetPixMMStampante(job.PixelsPerInchX() / 25.4);
         const DeviceTransform t = DeviceTransform::Printer(dm);
         const double pw = job.PrintableWidthMM(), ph = job.PrintableHeightMM();
+        // Bands step across and down the page by its size: a page without a
+        // printable width or height would never finish the slab.
+        if (!(pw >= 1) || !(ph > kBandTop))
+            throw IoError("The printer has no printable area (" + FormatFixed(pw, 0) + " x " + FormatFixed(ph, 0) +
+                          " mm): nothing was printed.");
         const double offX = dm.iBLat - 10;
         double offY = dm.iBSup - 5;
         bool firstPage = true;

@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -67,5 +70,22 @@ LocaleScope::LocaleScope(const char* name) {
 }
 
 LocaleScope::~LocaleScope() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+DiskFullAfter::DiskFullAfter(unsigned long bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+    oldCurrent_ = limit.rlim_cur;
+    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+DiskFullAfter::~DiskFullAfter() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = oldCurrent_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, oldSignal_);
+}
 
 }  // namespace vorna::test

@@ -55,4 +55,21 @@ private:
     bool ok_;
 };
 
+// Files of this process may grow to `bytes` and no further, as on a disk
+// that fills up: a write past it fails (EFBIG) instead of ending the process.
+// Restores the limit on destruction.
+class DiskFullAfter {
+public:
+    explicit DiskFullAfter(unsigned long bytes);
+    ~DiskFullAfter();
+    DiskFullAfter(const DiskFullAfter&) = delete;
+    DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    unsigned long oldCurrent_ = 0;
+    void (*oldSignal_)(int) = nullptr;
+    bool ok_ = false;
+};
+
 }  // namespace vorna::test

@@ -149,6 +149,19 @@ TEST_F(PrintJobTest, AMissingOutlineAbortsTheJobAndNamesTheFile) {
     EXPECT_FALSE(job.ended);
 }
 
+TEST_F(PrintJobTest, APrinterWithoutAPrintableAreaEndsTheJobInsteadOfHanging) {
+    Add(10, 5, 20, 30);
+    const std::pair<int, int> sizes[] = {{0, 297}, {-5, 297}, {210, 0}, {210, 5}};
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        RecordingJob job;
+        job.widthMM = width, job.heightMM = height;
+        EXPECT_THROW(RenderPrintList(dm, job), IoError);
+        EXPECT_TRUE(job.aborted);
+        EXPECT_FALSE(job.ended);
+    }
+}
+
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {
     Add(0, 0, 20, 30);
     Add(15, 0, 20, 30);

@@ -607,7 +607,7 @@ TEST_F(SettingsFromMainWindowTest, CurrentLayoutTypeAndLineSpacingReachTheMainWi
 TEST_F(SettingsFromMainWindowTest, ASavedPairChangesTheGaugeOfARow) {
     // The first row of layout 1 is in Romano Classico after the layout is chosen.
     Click(*main_, "bt1");
-    const RowSpec& first = LayoutRows(1).front();
+    const RowDescription& first = LayoutRows(1).front();
     ASSERT_GT(first.gauge, 0);
     Type(*main_, Name("edScritta", first.text, 1), "OVO");
     auto* gauge = Find<QLabel>(*main_, Name("Label", first.gauge, 1));

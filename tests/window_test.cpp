@@ -395,6 +395,27 @@ TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
     }
 }
 
+TEST_F(WindowTest, AStyleFromRowOneRefillsThePrefixHeightsOutsideLayoutTwoOnly) {
+    // Row 2 of layout 2: text heights cbCorpo2L2, prefix heights cbCorpo3L2;
+    // row 3 of layout 3: text heights cbCorpo3L3, prefix heights cbCorpo4L3.
+    const struct {
+        int layout;
+        const char* textHeights;
+        const char* prefixHeights;
+        bool prefixRefilled;
+    } cases[] = {{2, "cbCorpo2L2", "cbCorpo3L2", false}, {3, "cbCorpo3L3", "cbCorpo4L3", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        WriteDefaults("0", 0, c.layout - 1);
+        Open();
+        Choose(Get<QComboBox>(c.textHeights), 3);
+        Choose(Get<QComboBox>(c.prefixHeights), 3);
+        Choose(Get<QComboBox>(N("cbStile", 1, c.layout)), 1);
+        EXPECT_EQ(Get<QComboBox>(c.textHeights)->currentIndex(), 0);
+        EXPECT_EQ(Get<QComboBox>(c.prefixHeights)->currentIndex(), c.prefixRefilled ? 0 : 3);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Clearing, defaults, layout selection
 
@@ -806,6 +827,48 @@ TEST_F(WindowTest, FileErrorInAnActionIsShownAndTheWindowGoesOn) {
         EXPECT_EQ(prompter.errors.size(), 1u);
         EXPECT_TRUE(fs::is_regular_file(tmp / "Buono.LAP"));
     }
+}
+
+TEST_F(WindowTest, ADiskThatFillsUpWhileSavingKeepsTheOldLayoutAndSaysSo) {
+    Open();
+    const fs::path file = tmp / "Rossi.LAP";
+    WriteFile(file, "the layout saved yesterday\r\n");
+    Type(Get("edScritta1L1"), "ROSSI MARIO");
+    prompter.files.push_back(Q(file));
+    {
+        test::DiskFullAfter full(20);
+        ASSERT_TRUE(full.Ok());
+        Click(Get("btSalva"));
+    }
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_TRUE(prompter.errors.front().contains("Rossi.LAP")) << prompter.errors.front().toStdString();
+    EXPECT_EQ(ReadFile(file), "the layout saved yesterday\r\n");
+    for (const auto& entry : fs::directory_iterator(tmp.Path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Rossi.LAP.")) << "a leftover: " << entry.path();
+}
+
+TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {
+    WriteDefaults("0", 0, 2);
+    Open();
+    ASSERT_EQ(dm->iTipoLastra, 2);
+    const fs::path file = tmp / "STRANO.LAP";
+    WriteFile(file, CrLf({"0|1", "0", "0", "7", "0", "600", "800", "60", "60", "50", "", "0"}));
+    prompter.files.push_back(Q(file));
+    Click(Get("btApri"));
+    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(dm->iTipoLastra, 2);
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
+
+    // Saving goes on with the layout shown.
+    prompter.errors.clear();
+    Type(Get("edScritta1L3"), "ROSSI");
+    prompter.files.push_back(Q(tmp / "Rossi.LAP"));
+    Click(Get("btSalva"));
+    EXPECT_TRUE(prompter.errors.empty());
+    Layout saved;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(tmp / "Rossi.LAP", saved, error)) << error;
+    EXPECT_EQ(saved.iTipoLastra, 2);
 }
 
 TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {

@@ -137,14 +137,14 @@ QWidget* TfrVorna::BuildPage(int layout) {
     auto* rowsBox = new QVBoxLayout(inner);
     rowsBox->setSpacing(2);
 
-    const auto& specs = LayoutRows(layout);
+    const auto& descriptions = LayoutRows(layout);
     auto& rows = Rows(layout);
-    rows.resize(specs.size());  // built once: handlers keep pointers to the rows
-    for (size_t i = 0; i < specs.size(); ++i) {
+    rows.resize(descriptions.size());  // built once: handlers keep pointers to the rows
+    for (size_t i = 0; i < descriptions.size(); ++i) {
         Row& row = rows[i];
-        row.spec = &specs[i];
+        row.desc = &descriptions[i];
         row.layout = layout;
-        if (row.spec->intLinea) rowsBox->addWidget(BuildLineSpacing(row, row.spec->intLinea, false, inner));
+        if (row.desc->intLinea) rowsBox->addWidget(BuildLineSpacing(row, row.desc->intLinea, false, inner));
         rowsBox->addWidget(BuildRow(row, inner));
     }
     rowsBox->addStretch(1);
@@ -182,7 +182,7 @@ QWidget* TfrVorna::BuildLineSpacing(Row& row, int number, bool death, QWidget* p
 }
 
 QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
-    const RowSpec& s = *row.spec;
+    const RowDescription& s = *row.desc;
     const int k = row.layout;
     auto* card = new QFrame(parent);
     card->setFrameShape(QFrame::StyledPanel);
@@ -200,7 +200,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
         edit->setMinimumWidth(120);
         return edit;
     };
-    if (s.kind == RowSpec::Kind::Dates) {
+    if (s.kind == RowDescription::Kind::Dates) {
         auto date = [&](const char* mark, const char* stem) {
             auto* label = new QLabel("#", card);
             label->setObjectName(QString("%1L%2").arg(mark).arg(k));
@@ -223,7 +223,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
         }
         row.text = textEdit("edScritta", s.text);
         texts->addWidget(row.text, 3);
-        if (s.kind == RowSpec::Kind::HalfLines) {
+        if (s.kind == RowDescription::Kind::HalfLines) {
             row.text->setAlignment(Qt::AlignRight);
             row.text2 = textEdit("edScritta", s.text2);
             texts->addWidget(row.text2, 3);
@@ -290,7 +290,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     }
     grid->addLayout(choices);
 
-    if (s.kind == RowSpec::Kind::Dates && !s.sideBySide) {
+    if (s.kind == RowDescription::Kind::Dates && !s.sideBySide) {
         // The death date stands on a row of its own with the spacing above it.
         auto* holder = new QWidget(parent);
         auto* box = new QVBoxLayout(holder);
@@ -328,7 +328,7 @@ void TfrVorna::ConnectChoices(Row& row) {
             if (IsMaster(row)) CopyStyle(row);
         });
     });
-    if (row.spec->kind != RowSpec::Kind::Dates) {
+    if (row.desc->kind != RowDescription::Kind::Dates) {
         connect(row.height, &QComboBox::activated, this, [this, &row] {
             Measure(row);
             if (IsMaster(row)) CopyHeight(row);
@@ -414,13 +414,13 @@ QWidget* TfrVorna::BuildBottom() {
     box->addWidget(buttons);
     box->addSpacing(12);
 
-    struct ActionSpec {
+    struct ActionDescription {
         const char* name;
         const char* caption;
         const char* icon;
         std::function<void()> run;
     };
-    const ActionSpec specs[] = {
+    const ActionDescription descriptions[] = {
         {"acAnteprima", "*Anteprima", "anteprima", [this] { AnteprimaExecute(); }},
         {"acImposta", "*Imposta", "imposta", [this] { onImposta ? onImposta() : NotAvailable(); }},
         {"acStampa", "*Stampa", "stampa", [this] { StampaExecute(); }},
@@ -431,13 +431,13 @@ QWidget* TfrVorna::BuildBottom() {
         {"acEsci", "*Esci", "esci", [this] { close(); }},
         {"acAbout", "*About", "about", [this] { onAbout ? onAbout() : NotAvailable(); }},
     };
-    for (const ActionSpec& spec : specs) {
-        auto* action = new QAction(Icon(spec.icon), spec.caption, this);
-        action->setObjectName(spec.name);
-        connect(action, &QAction::triggered, this, [this, run = spec.run] { Guarded(run); });
+    for (const ActionDescription& desc : descriptions) {
+        auto* action = new QAction(Icon(desc.icon), desc.caption, this);
+        action->setObjectName(desc.name);
+        connect(action, &QAction::triggered, this, [this, run = desc.run] { Guarded(run); });
         actions_.push_back(action);
         auto* button = new QToolButton(panel);
-        button->setObjectName(QString("bt") + (spec.name + 2));
+        button->setObjectName(QString("bt") + (desc.name + 2));
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(48, 48));
@@ -609,7 +609,9 @@ void TfrVorna::CopyStyle(Row& master) {
         if (&row == &master) continue;
         Select(row.style, master.style->currentIndex());
         const QString face = SelectStyle(row.font, row.style, row.height);
-        const QString prefixFace = row.prefixHeight ? SelectStyle(row.font, row.style, row.prefixHeight) : face;
+        // In layout 2 the prefix keeps its height list and takes the text's face.
+        const QString prefixFace =
+            row.prefixHeight && master.layout != 2 ? SelectStyle(row.font, row.style, row.prefixHeight) : face;
         SetFaces(row, face, prefixFace);
     }
 }
@@ -748,8 +750,8 @@ Layout TfrVorna::CurrentLayout() const {
         const auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k));
         return edit ? ToCp1252(edit->text()) : std::string("0");
     };
-    const FileSpec& spec = LayoutFileSpec(k);
-    for (const FileLine& f : spec.lines) {
+    const FileDescription& desc = LayoutFileDescription(k);
+    for (const FileLine& f : desc.lines) {
         const Row& row = rows[static_cast<size_t>(f.row)];
         LayoutLine line;
         line.text = ToCp1252((f.rightHalf ? row.text2 : row.text)->text());
@@ -766,15 +768,15 @@ Layout TfrVorna::CurrentLayout() const {
         line.lineSpacing = spacingText(f.lineSpacing);
         layout.lines.push_back(line);
     }
-    if (spec.datesRow >= 0) {
-        const Row& row = rows[static_cast<size_t>(spec.datesRow)];
+    if (desc.datesRow >= 0) {
+        const Row& row = rows[static_cast<size_t>(desc.datesRow)];
         layout.dates.birth = ToCp1252(row.birth->DateText());
         layout.dates.death = ToCp1252(row.death->DateText());
         layout.dates.font = IndexOrNone(row.font);
         layout.dates.style = IndexOrNone(row.style);
         layout.dates.height = IndexOrNone(row.height);
         layout.dates.spacing = row.spacing->value();
-        layout.dates.lineSpacing = spacingText(spec.datesLineSpacing);
+        layout.dates.lineSpacing = spacingText(desc.datesLineSpacing);
     }
     if (k == 2) layout.halfLineGap = std::to_string(rows.front().gap->value());
     return layout;
@@ -783,9 +785,13 @@ Layout TfrVorna::CurrentLayout() const {
 void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     dm_.SetInterlinea(layout.iInterlinea);
     dm_.SetCarattere(layout.iCarattere);
-    dm_.SetTipoLastra(layout.iTipoLastra);
     const int k = layout.iTipoLastra + 1;
-    if (k >= 1 && k <= 4) ShowLayout(k);
+    // An unknown layout type leaves the page, and the type that goes with
+    // it, as they were: saving and printing go on with the page shown.
+    if (k >= 1 && k <= 4) {
+        dm_.SetTipoLastra(layout.iTipoLastra);
+        ShowLayout(k);
+    }
     dm_.SetDimensioniLastra(layout.iDimensioniLastra);
     dm_.SetAltezza(layout.iAltezza);
     edAltezza_->setValue(layout.iAltezza);
@@ -814,9 +820,9 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     auto setSpacing = [&](int number, const std::string& text) {
         if (auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k))) edit->setText(FromCp1252(text));
     };
-    const FileSpec& spec = LayoutFileSpec(k);
-    for (size_t i = 0; i < spec.lines.size() && i < layout.lines.size(); ++i) {
-        const FileLine& f = spec.lines[i];
+    const FileDescription& desc = LayoutFileDescription(k);
+    for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
+        const FileLine& f = desc.lines[i];
         const LayoutLine& line = layout.lines[i];
         Row& row = rows[static_cast<size_t>(f.row)];
         if (f.rightHalf) {  // the second half-line keeps only its text
@@ -835,14 +841,14 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         }
         if (f.lineSpacing) setSpacing(f.lineSpacing, line.lineSpacing);
     }
-    if (spec.datesRow >= 0) {
-        Row& row = rows[static_cast<size_t>(spec.datesRow)];
+    if (desc.datesRow >= 0) {
+        Row& row = rows[static_cast<size_t>(desc.datesRow)];
         row.birth->SetDateText(FromCp1252(layout.dates.birth));
         row.death->SetDateText(FromCp1252(layout.dates.death));
         choose(row, layout.dates.font, layout.dates.style);
         Select(row.height, layout.dates.height);
         row.spacing->setValue(layout.dates.spacing);
-        setSpacing(spec.datesLineSpacing, layout.dates.lineSpacing);
+        setSpacing(desc.datesLineSpacing, layout.dates.lineSpacing);
     }
     if (k == 2) rows.front().gap->setValue(IntOr(layout.halfLineGap, 0));
     // Every gauge shows the width of what was read.

@@ -81,7 +81,7 @@ protected:
 
 private:
     struct Row {
-        const RowSpec* spec = nullptr;
+        const RowDescription* desc = nullptr;
         int layout = 0;
         QComboBox* font = nullptr;
         QComboBox* style = nullptr;

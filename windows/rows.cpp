@@ -4,25 +4,25 @@ namespace vorna {
 
 namespace {
 
-using K = RowSpec::Kind;
+using K = RowDescription::Kind;
 
-RowSpec Line(int n, int text, int corpo, int intLinea, int align, int gauge) {
-    RowSpec r;
+RowDescription Line(int n, int text, int corpo, int intLinea, int align, int gauge) {
+    RowDescription r;
     r.kind = K::Line;
     r.lists = n, r.text = text, r.corpo = corpo, r.intLinea = intLinea, r.align = align, r.gauge = gauge;
     return r;
 }
 
-RowSpec Prefix(int n, int text, int corpo, int corpoPrefix, int preRiga, int intRighe, int intLinea, int align,
+RowDescription Prefix(int n, int text, int corpo, int corpoPrefix, int preRiga, int intRighe, int intLinea, int align,
                int gauge) {
-    RowSpec r = Line(n, text, corpo, intLinea, align, gauge);
+    RowDescription r = Line(n, text, corpo, intLinea, align, gauge);
     r.kind = K::PrefixLine;
     r.corpoPrefix = corpoPrefix, r.preRiga = preRiga, r.intRighe = intRighe;
     return r;
 }
 
-RowSpec Dates(int n, int corpo, int intLinea, int intLineaDeath, bool sideBySide) {
-    RowSpec r;
+RowDescription Dates(int n, int corpo, int intLinea, int intLineaDeath, bool sideBySide) {
+    RowDescription r;
     r.kind = K::Dates;
     r.lists = n, r.corpo = corpo, r.intLinea = intLinea, r.intLineaDeath = intLineaDeath, r.sideBySide = sideBySide;
     return r;
@@ -30,13 +30,13 @@ RowSpec Dates(int n, int corpo, int intLinea, int intLineaDeath, bool sideBySide
 
 }  // namespace
 
-const std::vector<RowSpec>& LayoutRows(int layout) {
-    static const std::vector<RowSpec> rows[4] = {
+const std::vector<RowDescription>& LayoutRows(int layout) {
+    static const std::vector<RowDescription> rows[4] = {
         // Layout 1: three lines, the dates on two rows.
         {Line(1, 1, 1, 0, 1, 1), Line(2, 2, 2, 2, 2, 2), Dates(3, 3, 3, 4, false), Line(4, 4, 4, 5, 4, 4)},
         // Layout 2: two half-lines, a line with prefix, the dates, a last line.
         {[] {
-             RowSpec r = Line(1, 1, 1, 0, 0, 1);
+             RowDescription r = Line(1, 1, 1, 0, 0, 1);
              r.kind = K::HalfLines;
              r.text2 = 2;
              r.intRighe = 1;
@@ -44,13 +44,13 @@ const std::vector<RowSpec>& LayoutRows(int layout) {
              return r;
          }(),
          [] {
-             RowSpec r = Prefix(2, 3, 2, 3, 1, 2, 2, 0, 2);
+             RowDescription r = Prefix(2, 3, 2, 3, 1, 2, 2, 0, 2);
              r.fixedAlignment = 1;
              return r;
          }(),
          Dates(3, 4, 3, 4, false),
          [] {
-             RowSpec r = Line(4, 4, 5, 5, 0, 4);
+             RowDescription r = Line(4, 4, 5, 5, 0, 4);
              r.fixedAlignment = 1;
              return r;
          }()},
@@ -63,14 +63,14 @@ const std::vector<RowSpec>& LayoutRows(int layout) {
     return rows[layout - 1];
 }
 
-const FileSpec& LayoutFileSpec(int layout) {
-    static const FileSpec specs[4] = {
+const FileDescription& LayoutFileDescription(int layout) {
+    static const FileDescription descriptions[4] = {
         {{{0, false, 3}, {1, false, 2}, {3, false, 5}}, 2, 4},
         {{{0, false, 3}, {0, true, 0}, {1, false, 2}, {3, false, 5}}, 2, 4},
         {{{0, false, 0}, {1, false, 2}, {2, false, 3}}, 3, 4},
         {{{0, false, 0}, {1, false, 2}, {2, false, 3}, {3, false, 4}, {4, false, 5}}, -1, 0},
     };
-    return specs[layout - 1];
+    return descriptions[layout - 1];
 }
 
 QString Name(const char* stem, int number, int layout) {

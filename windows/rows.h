@@ -8,7 +8,7 @@
 
 namespace vorna {
 
-struct RowSpec {
+struct RowDescription {
     enum class Kind {
         Line,        // one line of text
         HalfLines,   // two half-lines side by side (layout 2, row 1)
@@ -32,7 +32,7 @@ struct RowSpec {
 };
 
 // The rows of layout 1..4, top to bottom.
-const std::vector<RowSpec>& LayoutRows(int layout);
+const std::vector<RowDescription>& LayoutRows(int layout);
 
 // How the rows of a layout make up the lines of its layout file and print
 // records: each line names its row (and for the split top row of layout 2
@@ -42,12 +42,12 @@ struct FileLine {
     bool rightHalf = false;
     int lineSpacing = 0;  // number of the line-spacing edit, 0 for none
 };
-struct FileSpec {
+struct FileDescription {
     std::vector<FileLine> lines;
     int datesRow = -1;          // position of the dates in LayoutRows, -1 for none
     int datesLineSpacing = 0;   // number of the line-spacing edit the dates carry
 };
-const FileSpec& LayoutFileSpec(int layout);
+const FileDescription& LayoutFileDescription(int layout);
 
 // Object names: Name("edScritta", 2, 3) is "edScritta2L3".
 QString Name(const char* stem, int number, int layout);

@@ -97,25 +97,25 @@ void TfrMagazzino::BuildWindow() {
     toolbar_->setObjectName("tbNavigator");
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setIconSize(QSize(32, 32));
-    struct ActionSpec {
+    struct ActionDescription {
         const char* name;
         const char* key;
         const char* icon;
         void (TfrMagazzino::*run)();
     };
-    const ActionSpec specs[] = {
+    const ActionDescription descriptions[] = {
         {"acAzzera", "Annulla", "azzera", &TfrMagazzino::acAzzeraExecute},
         {"acSalva", "Salva", "salva", &TfrMagazzino::acSalvaExecute},
         {"acStampa", "Stampa", "stampa", &TfrMagazzino::acStampaExecute},
         {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
     };
-    for (const ActionSpec& spec : specs) {
-        auto* action = new QAction(Icon(spec.icon), Text(spec.key), this);
-        action->setObjectName(spec.name);
-        connect(action, &QAction::triggered, this, [this, run = spec.run] { Guarded([&] { (this->*run)(); }); });
+    for (const ActionDescription& desc : descriptions) {
+        auto* action = new QAction(Icon(desc.icon), Text(desc.key), this);
+        action->setObjectName(desc.name);
+        connect(action, &QAction::triggered, this, [this, run = desc.run] { Guarded([&] { (this->*run)(); }); });
         toolbar_->addAction(action);
         if (QWidget* button = toolbar_->widgetForAction(action)) {
-            button->setObjectName(QString("bt") + (spec.name + 2));
+            button->setObjectName(QString("bt") + (desc.name + 2));
             button->setMinimumWidth(80);
         }
     }
