@@ -7,13 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_SANITIZE=ON \
-    -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build build-sanitize -j2
   # Leaks inside Qt's and fontconfig's own caches are not the program's.
+  # The build runs the demo catalogue tool, so they hold for it as well.
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_SANITIZE=ON \
+    -DVORNA_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build build-sanitize -j2
   ctest --test-dir build-sanitize --output-on-failure -j2
 else
   scripts/build.sh

@@ -49,9 +49,13 @@ void SaveKerningFile(const fs::path& file, const std::vector<TRecStrette>& pairs
     std::string content(pairs.size() * kKerningRecordSize, '\0');
     for (size_t i = 0; i < pairs.size(); ++i) {
         auto* rec = reinterpret_cast<unsigned char*>(content.data() + i * kKerningRecordSize);
-        const std::string& pair = pairs[i].sCoppia;
-        rec[0] = pair.size() > 0 ? static_cast<unsigned char>(pair[0]) : 0;
-        rec[2] = pair.size() > 1 ? static_cast<unsigned char>(pair[1]) : 0;
+        // Each character is stored as its 16-bit code unit: € (0x80 in the
+        // code page) is 0x20AC, not 0x0080.
+        const std::u16string pair = Cp1252ToUtf16(pairs[i].sCoppia.substr(0, 2));
+        for (size_t k = 0; k < pair.size(); ++k) {
+            rec[2 * k] = static_cast<unsigned char>(pair[k] & 0xFF);
+            rec[2 * k + 1] = static_cast<unsigned char>(pair[k] >> 8);
+        }
         uint64_t bits;
         std::memcpy(&bits, &pairs[i].dAvvicinamento, sizeof bits);
         for (int k = 0; k < 8; ++k) rec[8 + k] = static_cast<unsigned char>(bits >> (8 * k));

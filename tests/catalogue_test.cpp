@@ -54,12 +54,16 @@ TEST(KerningFile, ReadsWholeRecordsInFileOrder) {
 
 TEST(KerningFile, WritesSixteenBytesAPair) {
     TempDir t;
-    SaveKerningFile(t / "STRETTE.VRN", {{0, "L\xF2", -1.5}, {0, "VA", 2.25}});
-    EXPECT_EQ(ReadFile(t / "STRETTE.VRN"), KerningRecord(0x004C, 0x00F2, -1.5) + KerningRecord('V', 'A', 2.25));
+    // \x80 is the euro sign and \x8A the S with caron in the code page:
+    // they are stored as their code units, and read back as they were.
+    SaveKerningFile(t / "STRETTE.VRN", {{0, "L\xF2", -1.5}, {0, "VA", 2.25}, {0, "\x80\x8A", 0.5}});
+    EXPECT_EQ(ReadFile(t / "STRETTE.VRN"), KerningRecord(0x004C, 0x00F2, -1.5) + KerningRecord('V', 'A', 2.25) +
+                                               KerningRecord(0x20AC, 0x0160, 0.5));
     const auto back = LoadKerningFile(t / "STRETTE.VRN", 1);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].sCoppia, "L\xF2");
     EXPECT_EQ(back[0].dAvvicinamento, -1.5);
+    EXPECT_EQ(back[2].sCoppia, "\x80\x8A");
 }
 
 TEST(KerningFile, AFailedSaveKeepsTheOldPairs) {

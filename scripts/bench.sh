@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, one after the other (offscreen for the
+# windows), and writes their figures to build/benchmarks/results/.
+#   scripts/bench.sh [extra Google Benchmark options, e.g. --benchmark_filter=Dxf]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+results=build/benchmarks/results
+mkdir -p "$results"
+export QT_QPA_PLATFORM=offscreen
+for b in vorna-benchmarks vorna-preview-benchmark vorna-stock-benchmark vorna-output-benchmark; do
+  echo "== $b"
+  build/benchmarks/"$b" --benchmark_out="$results/$b.json" --benchmark_out_format=json "$@"
+done
+echo "Figures in $results/"
