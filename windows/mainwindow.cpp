@@ -372,7 +372,7 @@ QWidget* TfrVorna::BuildDimensions() {
         box->addWidget(edit);
         box->addWidget(Caption(d.unit, gbDimGenerali_));
         box->addSpacing(12);
-        connect(edit, &QSpinBox::valueChanged, this, [this, set = d.set](int value) { (dm_.*set)(value); });
+        connect(edit, &QSpinBox::valueChanged, this, [dm = &dm_, set = d.set](int value) { (dm->*set)(value); });
     }
     box->addStretch(1);
     lbInterlinea_ = Caption("lbInterlinea", gbDimGenerali_);
