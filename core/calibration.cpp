@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kHalfSideMM = 50;
 
-int Rounded(double value) { return static_cast<int>(RoundHalfEven(value)); }
+int Rounded(double value) { return DevicePixels(value); }
 
 }  // namespace
 

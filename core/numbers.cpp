@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -94,6 +95,12 @@ double RoundHalfEven(double value) {
     if (diff < 0.5) return f;
     if (diff > 0.5) return f + 1;
     return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+int DevicePixels(double value) {
+    constexpr double kLimit = 1 << 28;
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(RoundHalfEven(std::clamp(value, -kLimit, kLimit)));
 }
 
 int32_t WholeMillimetres(double value) {

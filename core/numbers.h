@@ -35,6 +35,11 @@ std::string FormatFixed(double value, int decimals);
 // Nearest integer, a tie going to the even neighbour (4.5 -> 4, 9.5 -> 10).
 double RoundHalfEven(double value);
 
+// A device coordinate: RoundHalfEven, kept within +-2^28 pixels (kilometres
+// at printer resolution) so that any value from a damaged file still draws;
+// not a number gives 0.
+int DevicePixels(double value);
+
 // A width in whole millimetres: the fraction is dropped unless it is greater
 // than 0.5 (120.5 -> 120, 120.51 -> 121).
 int32_t WholeMillimetres(double value);

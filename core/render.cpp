@@ -29,8 +29,8 @@ private:
 
 }  // namespace
 
-int DeviceTransform::X(double mm) const { return static_cast<int>(RoundHalfEven(mm * pixelsPerMM * scaleX)); }
-int DeviceTransform::Y(double mm) const { return static_cast<int>(RoundHalfEven(mm * pixelsPerMM * scaleY)); }
+int DeviceTransform::X(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleX); }
+int DeviceTransform::Y(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleY); }
 
 DeviceTransform DeviceTransform::Printer(const TdmVorna& dm) { return {dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY}; }
 DeviceTransform DeviceTransform::Screen(const TdmVorna& dm) { return {dm.dPixMMVideo, 1, 1}; }
@@ -76,7 +76,7 @@ void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX
     // Below the vertical arm, centred on it: the slab x of the mark.
     const std::string labelX = FormatLocaleReal(offsetX + markX);
     const double centre = markX * t.pixelsPerMM * t.scaleX - canvas.TextWidth(labelX) / 2.0;
-    canvas.TextOut(static_cast<int>(RoundHalfEven(centre)), t.Y(markY + 13.5), labelX);
+    canvas.TextOut(DevicePixels(centre), t.Y(markY + 13.5), labelX);
     // Above the horizontal arm, right of the circle: the slab y of the mark.
     const std::string labelY = FormatLocaleReal(offsetY + markY);
     canvas.TextOut(t.X(markX + 4.5), t.Y(markY) - canvas.TextHeight(labelY), labelY);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixture.h"
 #include "numbers.h"
 
@@ -13,6 +15,13 @@ TEST(RoundHalfEven, SendsTiesToTheEvenNeighbour) {
                                                {29.56, 30}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {72.5, 72},
                                                {73.5, 74},  {2.49, 2}, {2.51, 3},  {0, 0}};
     for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
+}
+
+TEST(DevicePixels, RoundsLikeRoundHalfEvenWithinTheDevicesRange) {
+    constexpr int kLimit = 1 << 28;
+    const std::pair<double, int> cases[] = {{4.5, 4},          {9.5, 10},       {-2.5, -2},     {1e30, kLimit},
+                                            {-1.8e21, -kLimit}, {NAN, 0},        {INFINITY, kLimit}};
+    for (auto [in, out] : cases) EXPECT_EQ(DevicePixels(in), out) << in;
 }
 
 TEST(WholeMillimetres, DropsAFractionOfExactlyOneHalf) {

@@ -170,5 +170,24 @@ TEST(DrawOutline, TransformsMillimetresToDevicePixels) {
     }
 }
 
+TEST(DrawOutline, CoordinatesOfADamagedFileStayWithinTheDevicesRange) {
+    // Numbers far beyond any slab, and ones that are not numbers at all,
+    // still draw somewhere instead of overflowing the pixel type.
+    const Outline o = ParseOutline(File({kPolyline, Vertex("-1.8e21", "3e300"), Vertex("1e30", "nan"), kSeqend,
+                                          {"  0", "CIRCLE", "  8", "0", " 10", "1e40", " 20", "-1e40", " 30", "0", " 40", "1e300"}}));
+    RecordingJob canvas;
+    DrawOutline(o, canvas, {23.6, 1.02, 0.98}, 10, 40);
+    ASSERT_EQ(canvas.segments.size(), 1u);
+    ASSERT_EQ(canvas.ovals.size(), 1u);
+    constexpr int kLimit = 1 << 28;
+    for (const DevicePoint& p : {canvas.segments[0].from, canvas.segments[0].to}) {
+        EXPECT_LE(std::abs(p.x), kLimit);
+        EXPECT_LE(std::abs(p.y), kLimit);
+    }
+    EXPECT_EQ(canvas.segments[0].from.x, -kLimit);
+    EXPECT_LE(std::abs(canvas.ovals[0].left), kLimit);
+    EXPECT_LE(std::abs(canvas.ovals[0].bottom), kLimit);
+}
+
 }  // namespace
 }  // namespace vorna

@@ -173,6 +173,26 @@ TEST_F(PreviewTest, DxfExportWritesTheDrawing) {
     for (const auto& e : answers.errors) ADD_FAILURE() << e.toStdString();
 }
 
+TEST_F(PreviewTest, ADiskThatFillsUpDuringTheExportKeepsTheOldDrawingAndSaysSo) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    test::WriteFile(dir / "anna.dxf", "yesterday's drawing");
+    answers.saveName = QString::fromStdString((dir / "anna.dxf").string());
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        {
+            test::DiskFullAfter full(20);
+            EXPECT_TRUE(full.Ok());
+            Click(&preview, "btDXF");
+        }
+        // The preview stays open after the error, for another try.
+        EXPECT_TRUE(preview.isVisible());
+        preview.reject();
+    });
+    window->StampaExecute();
+    ASSERT_FALSE(answers.errors.empty());
+    EXPECT_TRUE(answers.errors.front().contains("anna.dxf")) << answers.errors.front().toStdString();
+    EXPECT_EQ(test::ReadFile(dir / "anna.dxf"), "yesterday's drawing");
+}
+
 TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
     Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
