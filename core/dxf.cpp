@@ -1,7 +1,5 @@
 #include "dxf.h"
 
-#include <map>
-
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
@@ -113,16 +111,12 @@ std::string FormatDxf(const TdmVorna& dm) {
     panel(W, H, W, "0.0");
     panel(W, "0.0", "0.0", "0.0");
 
-    // A slab repeats the same pieces: each outline file is read once.
-    std::map<std::string, Outline> outlines;
+    OutlineCache outlines;
     for (const TRecStampa& e : dm.lstStampa) {
         if (e.sFileSagoma.empty()) continue;
-        auto it = outlines.find(e.sFileSagoma);
-        if (it == outlines.end())
-            it = outlines.emplace(e.sFileSagoma, ReadOutlineFile(OutlinePath(dm, e.sFileSagoma))).first;
         const double x0 = e.dX + dm.iBLat - 10;
         const double y0 = dm.iAltezza - (e.dY + dm.iBSup - 5) - e.dAltezza;
-        WriteOutlineEntities(it->second, out, x0, y0);
+        WriteOutlineEntities(outlines.Get(dm, e.sFileSagoma), out, x0, y0);
     }
 
     out.Pair(0, "ENDSEC");

@@ -1,7 +1,5 @@
 #include "render.h"
 
-#include <map>
-
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
@@ -13,19 +11,6 @@ namespace {
 // Height of the band margin: the first character of a band starts this far
 // below the top edge of its page.
 constexpr double kBandTop = 5;
-
-// The outlines of one job, each file read the first time it is drawn.
-class OutlineCache {
-public:
-    const Outline& Get(const TdmVorna& dm, const std::string& file) {
-        auto it = outlines_.find(file);
-        if (it == outlines_.end()) it = outlines_.emplace(file, ReadOutlineFile(OutlinePath(dm, file))).first;
-        return it->second;
-    }
-
-private:
-    std::map<std::string, Outline> outlines_;
-};
 
 }  // namespace
 
@@ -84,6 +69,12 @@ void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX
 
 std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
 
+const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSagoma) {
+    auto it = outlines_.find(sFileSagoma);
+    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadOutlineFile(OutlinePath(dm, sFileSagoma))).first;
+    return it->second;
+}
+
 void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn) {
     auto& list = dm.lstStampa;
     auto pending = [](const TRecStampa& e) { return !e.sFileSagoma.empty(); };
@@ -101,7 +92,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         const double offX = dm.iBLat - 10;
         double offY = dm.iBSup - 5;
         bool firstPage = true;
-        OutlineCache outlines;  // a slab repeats its pieces: each file is read once a job
+        OutlineCache outlines;
 
         for (;;) {
             size_t r = 0;

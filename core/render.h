@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "canvas.h"
@@ -59,5 +60,16 @@ void RenderPairView(TdmVorna& dm, Canvas& canvas);
 // The outline file of an entry of the print list, as a path of the program
 // directory.
 std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
+
+// The outlines of one print job or export: a slab repeats its pieces, so
+// each file is read the first time it is asked for and kept. Reading
+// errors are thrown as ReadOutlineFile throws them.
+class OutlineCache {
+public:
+    const Outline& Get(const TdmVorna& dm, const std::string& sFileSagoma);
+
+private:
+    std::map<std::string, Outline> outlines_;
+};
 
 }  // namespace vorna
