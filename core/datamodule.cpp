@@ -1,5 +1,7 @@
 #include "datamodule.h"
 
+#include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "advances.h"
@@ -166,7 +168,8 @@ int32_t TdmVorna::AutoLineSpacing() {
     }
     const int64_t gaps = std::max<int64_t>(rows - 1, 1);
     double gap = RoundHalfEven(static_cast<double>(free) / static_cast<double>(gaps));
-    if (gap < 0) gap = 0;
+    // Slab dimensions at the ends of their range still give a gap.
+    gap = std::clamp(gap, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
     const auto result = static_cast<int32_t>(gap);
     for (TRecRigheStampa& r : lstRighe) r.iIntLinea = result;
     for (TRecDateStampa& d : lstDate) d.iIntLinea = result;

@@ -1,5 +1,8 @@
 #include "dxf.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
@@ -57,7 +60,11 @@ void DxfWriter::Hole(const PointMM& c, double radius) {
 }
 
 std::string CenterLayer(double radius) {
-    const long double tenTimes = static_cast<long double>(radius) * 10.0L;
+    long double tenTimes = static_cast<long double>(radius) * 10.0L;
+    // A radius from a damaged file may be beyond any number of the name.
+    constexpr long double kLimit = 1e18L;
+    if (std::isnan(tenTimes)) tenTimes = 0;
+    tenTimes = std::clamp(tenTimes, -kLimit, kLimit);
     return "CENTER" + std::to_string(static_cast<long long>(tenTimes));
 }
 

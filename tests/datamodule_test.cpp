@@ -186,6 +186,8 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
          {line("MARIO", 4), line("", 4), line("ANNI 80", 2), line("", 0)}, {date("1-1-1930", 2), date("", 2)}, 59},
         // Layout 3: the first line's height comes back and one row less, whatever its text.
         {"layout 3", 2, 500, 50, 50, {line("", 4), line("ROSSI", 4), line("MARIO", 4)}, {date("1-1-1930", 2), date("2-2-2000", 2)}, 98},
+        // Dimensions at the ends of their range, as a damaged layout file may hold.
+        {"the largest gap", 3, INT32_MAX, INT32_MIN, INT32_MIN, {line("", 4)}, {}, INT32_MAX},
     };
     for (const auto& c : cases) {
         dm.SetInterlinea(0);

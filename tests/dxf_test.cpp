@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
@@ -93,7 +95,9 @@ TEST_F(DxfTest, PolylinesAreAlwaysClosedWithSeqend) {
 
 TEST(CenterLayer, TakesTheIntegerPartOfTenTimesTheRadius) {
     const std::pair<double, const char*> cases[] = {
-        {2.5, "CENTER25"}, {1.5, "CENTER15"}, {1.2, "CENTER11"}, {1.0, "CENTER10"}, {0.5, "CENTER5"}, {0, "CENTER0"}};
+        {2.5, "CENTER25"}, {1.5, "CENTER15"}, {1.2, "CENTER11"}, {1.0, "CENTER10"}, {0.5, "CENTER5"}, {0, "CENTER0"},
+        // Radii of a damaged file still give a name.
+        {5.55556e+82, "CENTER1000000000000000000"}, {-1e300, "CENTER-1000000000000000000"}, {NAN, "CENTER0"}};
     for (auto [radius, layer] : cases) EXPECT_EQ(CenterLayer(radius), layer) << radius;
 }
 
