@@ -166,13 +166,19 @@ TEST(WriteFaults, ADirectoryThatCannotBeWrittenLeavesEveryFileAsItWas) {
         ProgramDir p;
         fs::create_directories(p.Path() / "Romano/Classico");
         w.prepare(p);
-        // Readable by everyone, writable by nobody but the owner, root.
-        for (const auto& entry : fs::recursive_directory_iterator(p.Path()))
-            ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
-        ::chmod(p.Path().c_str(), 0755);
+        // Readable by everyone and writable by nobody but root, who owns the
+        // directories and writes as "nobody"; another user writes as itself
+        // into directories without the write bit.
+        auto setModes = [&](mode_t directories) {
+            ::chmod(p.Path().c_str(), directories);
+            for (const auto& entry : fs::recursive_directory_iterator(p.Path()))
+                ::chmod(entry.path().c_str(), entry.is_directory() ? directories : 0644);
+        };
+        setModes(::geteuid() == 0 ? 0755 : 0555);
         const auto before = Snapshot(p.Path());
         EXPECT_TRUE(FailsInReadOnlyDirectory(p.Path() / w.file, [&] { w.write(p); }));
         EXPECT_TRUE(Snapshot(p.Path()) == before) << "a file was changed, added or removed";
+        setModes(0755);  // the temporary directory can be removed again
     }
 }
 
