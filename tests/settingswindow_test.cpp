@@ -424,6 +424,47 @@ TEST_F(SettingsWindowTest, ALanguageWhoseFileCannotBeOpenedIsNotTaken) {
     EXPECT_EQ(Text("Font"), font);
 }
 
+TEST_F(SettingsWindowTest, ADiskThatFillsUpWhileSavingKeepsTheFilesAndSaysSo) {
+    // The defaults and the language choice of Vorna.ini, each saved while
+    // the disk fills up after a few bytes.
+    WriteFile(program / "DEFAULT.SET", CrLf({"0", "1", "0", "3", "0", "600", "800", "60", "60", "50", "", "75"}));
+    const std::string defaults = ReadFile(program / "DEFAULT.SET");
+    const std::string ini = ReadFile(program / "Vorna.ini");
+    const QString caption = Text("Anteprima");
+    TfrImposta& w = Open();
+    const struct {
+        const char* file;
+        std::function<void()> save;
+    } cases[] = {
+        {"DEFAULT.SET",
+         [&] {
+             ShowPage(w, "pcImposta", kDefault);
+             ClickItem(w, "rgTipoLastraDefault", 1);
+             Click(w, "btSalvaDefault");
+         }},
+        {"Vorna.ini",
+         [&] {
+             ShowPage(w, "pcImposta", kGenerali);
+             Choose(w, "cbLingue", 0);
+             Click(w, "btSalvaGenerali");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompter.errors.clear();
+        {
+            test::DiskFullAfter full(20);
+            ASSERT_TRUE(full.Ok());
+            c.save();
+        }
+        ASSERT_EQ(prompter.errors.size(), 1u);
+        EXPECT_TRUE(prompter.errors[0].contains(c.file)) << prompter.errors[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(program / "DEFAULT.SET"), defaults);
+    EXPECT_EQ(ReadFile(program / "Vorna.ini"), ini);
+    EXPECT_EQ(Text("Anteprima"), caption) << "the language changed all the same";
+}
+
 TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     TdmVorna& dm = Module();
     dm.SetInterlinea(1);
