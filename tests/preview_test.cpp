@@ -240,10 +240,3 @@ TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
 
 }  // namespace
 }  // namespace vorna
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -743,14 +743,3 @@ TEST(StockMainWindow, MagazzinoOpensTheStockWindowModally) {
 
 }  // namespace
 }  // namespace vorna
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (!text.contains("propagateSizeHints")) standard(type, context, text);
-    });
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

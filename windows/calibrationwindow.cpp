@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "calibration.h"
+#include "commandbar.h"
 #include "currentprinter.h"
 #include "datamodule.h"
 #include "decimalupdown.h"
 #include "files.h"
-#include "icons.h"
 #include "numbers.h"
 #include "prompter.h"
 #include "qtcanvas.h"
@@ -61,28 +61,15 @@ TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(par
     column->addLayout(grid);
     column->addStretch(1);
 
-    tbNavigator_ = new QToolBar(this);
-    tbNavigator_->setObjectName("tbNavigator");
-    tbNavigator_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tbNavigator_->setIconSize(QSize(24, 24));
-    tbNavigator_->setMovable(false);
-    acDefault_ = AddAction("acDefault", "scarta", &TfrTest::acDefaultExecute);
-    acSalva_ = AddAction("acSalva", "salva", &TfrTest::acSalvaExecute);
-    acStampa_ = AddAction("acStampa", "stampa", &TfrTest::acStampaExecute);
-    acEsci_ = AddAction("acEsci", "esci", &TfrTest::acEsciExecute);
+    tbNavigator_ = CommandToolBar(this, 24);
+    acDefault_ = AddCommand(tbNavigator_, this, "acDefault", "scarta", QString(), [this] { acDefaultExecute(); });
+    acSalva_ = AddCommand(tbNavigator_, this, "acSalva", "salva", QString(), [this] { acSalvaExecute(); });
+    acStampa_ = AddCommand(tbNavigator_, this, "acStampa", "stampa", QString(), [this] { acStampaExecute(); });
+    acEsci_ = AddCommand(tbNavigator_, this, "acEsci", "esci", QString(), [this] { acEsciExecute(); });
     column->addWidget(tbNavigator_);
 
     setFixedSize(kClientWidth, kClientHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
-}
-
-QAction* TfrTest::AddAction(const QString& name, const QString& icon, void (TfrTest::*handler)()) {
-    auto* action = new QAction(Icon(icon), QString(), this);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-    tbNavigator_->addAction(action);
-    if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setObjectName("bt" + name.mid(2));
-    return action;
 }
 
 QString TfrTest::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
@@ -151,13 +138,5 @@ void TfrTest::acStampaExecute() {
 }
 
 void TfrTest::acEsciExecute() { close(); }
-
-void TfrTest::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
-    }
-}
 
 }  // namespace vorna

@@ -27,7 +27,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* AddAction(const QString& name, const QString& icon, void (TfrTest::*handler)());
     void FormShow();
     void acDefaultExecute();
     void acSalvaExecute();
@@ -37,7 +36,6 @@ private:
     // a number greater than 0.
     bool ReadFactor(QLineEdit* field, double& value);
     QString Text(const char* key) const;
-    void Guarded(const std::function<void()>& action);
 
     TdmVorna& dm_;
     QPrinter* printer_;

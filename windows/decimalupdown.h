@@ -4,23 +4,19 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QToolButton>
-#include <QWidget>
+
+#include "widgets.h"
 
 namespace vorna {
 
-class DecimalUpDown : public QWidget {
+class DecimalUpDown : public ArrowButtons {
     Q_OBJECT
 public:
     DecimalUpDown(QLineEdit* edit, double minimum, double maximum, QWidget* parent = nullptr);
-    QToolButton* Up() const { return up_; }
-    QToolButton* Down() const { return down_; }
 
 private:
-    void Step(double by);
+    void Step(int by) override;
     QLineEdit* edit_;
-    QToolButton* up_;
-    QToolButton* down_;
     double min_, max_;
 };
 

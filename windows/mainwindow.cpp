@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "catalogue.h"
+#include "commandbar.h"
 #include "compose.h"
 #include "datamodule.h"
 #include "files.h"
@@ -321,9 +322,9 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
 void TfrVorna::ConnectChoices(Row& row) {
     // The close-up of a list is the operator's choice; choices made by the
     // program run no handler.
-    connect(row.font, &QComboBox::activated, this, [this, &row] { Guarded([&] { FontCloseUp(row); }); });
+    connect(row.font, &QComboBox::activated, this, [this, &row] { Guarded(this, [&] { FontCloseUp(row); }); });
     connect(row.style, &QComboBox::activated, this, [this, &row] {
-        Guarded([&] {
+        Guarded(this, [&] {
             StyleCloseUp(row);
             if (IsMaster(row)) CopyStyle(row);
         });
@@ -408,7 +409,7 @@ QWidget* TfrVorna::BuildBottom() {
         b->setFont(f);
         layoutButtons_->addButton(b, k);
         grid->addWidget(b, (k - 1) / 2, (k - 1) % 2);
-        connect(b, &QToolButton::clicked, this, [this, k] { Guarded([&] { SelectLayout(k); }); });
+        connect(b, &QToolButton::clicked, this, [this, k] { Guarded(this, [&] { SelectLayout(k); }); });
     }
     layoutButtons_->button(1)->setChecked(true);
     box->addWidget(buttons);
@@ -432,17 +433,9 @@ QWidget* TfrVorna::BuildBottom() {
         {"acAbout", "*About", "about", [this] { onAbout ? onAbout() : NotAvailable(); }},
     };
     for (const ActionDescription& desc : descriptions) {
-        auto* action = new QAction(Icon(desc.icon), desc.caption, this);
-        action->setObjectName(desc.name);
-        connect(action, &QAction::triggered, this, [this, run = desc.run] { Guarded(run); });
-        actions_.push_back(action);
-        auto* button = new QToolButton(panel);
-        button->setObjectName(QString("bt") + (desc.name + 2));
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(48, 48));
-        button->setFixedSize(111, 101);
-        button->setAutoRaise(true);
+        QToolButton* button = CommandButton(this, panel, desc.name, QString("bt") + (desc.name + 2), desc.icon,
+                                            desc.caption, desc.run);
+        actions_.push_back(button->defaultAction());
         box->addWidget(button);
     }
     box->addStretch(1);
@@ -970,14 +963,6 @@ void TfrVorna::MeasureRows() {
 void TfrVorna::MagazzinoExecute() { ShowStockWindow(dm_, this); }
 
 // ---------------------------------------------------------------------------
-
-void TfrVorna::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
-    }
-}
 
 void TfrVorna::NotAvailable() {
     Prompter::Current().Information(this, tr("This window is not available yet."));

@@ -134,7 +134,6 @@ private:
     void SetProjectCaption(const QString& fileName);
 
     // Runs an action; an input/output error is shown and the program goes on.
-    void Guarded(const std::function<void()>& action);
     void NotAvailable();
 
     TdmVorna& dm_;

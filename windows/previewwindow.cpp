@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "commandbar.h"
 #include "datamodule.h"
-#include "icons.h"
 #include "rows.h"
 #include "dxf.h"
 #include "files.h"
@@ -228,24 +228,7 @@ QWidget* TfrAnteprima::BuildBottom() {
     };
     box->addStretch(1);
     for (const Command& c : commands) {
-        auto* action = new QAction(Icon(c.icon), QString(), this);
-        action->setObjectName(c.action);
-        connect(action, &QAction::triggered, this, [this, run = c.run] {
-            try {
-                run();
-            } catch (const std::exception& e) {
-                ownBox_ = true;
-                Prompter::Current().Error(this, QString::fromStdString(e.what()));
-            }
-        });
-        auto* button = new QToolButton(bar);
-        button->setObjectName(c.button);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(48, 48));
-        button->setFixedSize(111, 101);
-        button->setAutoRaise(true);
-        box->addWidget(button);
+        box->addWidget(CommandButton(this, bar, c.action, c.button, c.icon, QString(), [this, run = c.run] { Reported(run); }));
     }
     return bar;
 }
@@ -277,12 +260,7 @@ void TfrAnteprima::showEvent(QShowEvent* event) {
     ShowSpacingPage();
     // The first composition, with the window at its size.
     layout()->activate();
-    try {
-        ComposeSlab();
-    } catch (const std::exception& e) {
-        ownBox_ = true;
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
-    }
+    Reported([this] { ComposeSlab(); });
 }
 
 bool TfrAnteprima::event(QEvent* event) {
@@ -293,18 +271,22 @@ bool TfrAnteprima::event(QEvent* event) {
         // one of this window's own message boxes does not, or the message
         // would come back without end.
         if (deactivated_ && !ownBox_ && shownOnce_) {
-            try {
-                ComposeSlab();
-            } catch (const std::exception& e) {
-                ownBox_ = true;
-                Prompter::Current().Error(this, QString::fromStdString(e.what()));
-            }
+            Reported([this] { ComposeSlab(); });
         } else {
             ownBox_ = false;
         }
         deactivated_ = false;
     }
     return QDialog::event(event);
+}
+
+void TfrAnteprima::Reported(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        ownBox_ = true;
+        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+    }
 }
 
 void TfrAnteprima::Inform(const QString& text) {

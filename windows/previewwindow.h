@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,6 +57,9 @@ private:
     void ApplyLanguage();
     void ExportDxf();
     void Print();
+    // Runs a step; an error it throws is shown in one of the window's own
+    // boxes, as Inform shows a message.
+    void Reported(const std::function<void()>& run);
     void Inform(const QString& text);
     std::shared_ptr<const Picture> LoadPicture(const std::filesystem::path& file);
     QLineEdit* Edit(const QString& name) const;

@@ -74,4 +74,14 @@ Prompter& Prompter::Current() {
 
 void Prompter::Install(Prompter* prompter) { installed = prompter; }
 
+bool Guarded(QWidget* parent, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        Prompter::Current().Error(parent, QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
 }  // namespace vorna

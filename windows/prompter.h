@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QPrinter;
 
@@ -38,6 +39,10 @@ public:
     // Replaces it (tests); null puts back the one that shows real boxes.
     static void Install(Prompter* prompter);
 };
+
+// Runs an action of a window; an error it throws is shown to the operator in
+// an error box over `parent`, and the window goes on. False after an error.
+bool Guarded(QWidget* parent, const std::function<void()>& action);
 
 // The application's title, which captions plain boxes in both editions.
 inline const char* kApplicationTitle = "Vorna Brisko";

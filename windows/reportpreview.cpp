@@ -21,11 +21,7 @@ void ShowReportPreview(QWidget* parent, const report::PreparedReport& prepared, 
     dialog.setObjectName("frAnteprimaReport");
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        try {
-            report::Print(prepared, *target);
-        } catch (const std::exception& e) {
-            Prompter::Current().Error(&dialog, QString::fromStdString(e.what()));
-        }
+        Guarded(&dialog, [&] { report::Print(prepared, *target); });
     });
 
     // Saving the report as a PDF file, beside printing it.
@@ -37,11 +33,7 @@ void ShowReportPreview(QWidget* parent, const report::PreparedReport& prepared, 
         QObject::connect(save, &QAction::triggered, &dialog, [&] {
             const QString file = Prompter::Current().SaveFileName(&dialog, QDir::currentPath(), "PDF (*.pdf)", "pdf");
             if (file.isEmpty()) return;
-            try {
-                report::WritePdf(prepared, file);
-            } catch (const std::exception& e) {
-                Prompter::Current().Error(&dialog, QString::fromStdString(e.what()));
-            }
+            Guarded(&dialog, [&] { report::WritePdf(prepared, file); });
         });
     }
     if (parent) dialog.resize(parent->size());

@@ -14,6 +14,7 @@
 
 #include "calibrationwindow.h"
 #include "catalogue.h"
+#include "commandbar.h"
 #include "datamodule.h"
 #include "decimalupdown.h"
 #include "icons.h"
@@ -79,15 +80,6 @@ TfrImposta::TfrImposta(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     FormCreate();
 }
 
-QAction* TfrImposta::AddAction(const QString& name, const QString& icon, void (TfrImposta::*handler)()) {
-    auto* action = new QAction(Icon(icon), QString(), this);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-    tbNavigator_->addAction(action);
-    if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setObjectName("bt" + name.mid(2));
-    return action;
-}
-
 void TfrImposta::BuildWindow() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
@@ -101,17 +93,16 @@ void TfrImposta::BuildWindow() {
     pcImposta_->addTab(BuildChoices(default_, "Default"), QString());
     column->addWidget(pcImposta_, 1);
 
-    tbNavigator_ = new QToolBar(this);
-    tbNavigator_->setObjectName("tbNavigator");
-    tbNavigator_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tbNavigator_->setIconSize(QSize(32, 32));
-    tbNavigator_->setMovable(false);
-    acTest_ = AddAction("acTest", "taratura", &TfrImposta::acTestExecute);
-    acSalvaGenerali_ = AddAction("acSalvaGenerali", "salva", &TfrImposta::acSalvaGeneraliExecute);
-    acSalvaStrette_ = AddAction("acSalvaStrette", "salva", &TfrImposta::acSalvaStretteExecute);
-    acSalvaAttuale_ = AddAction("acSalvaAttuale", "salva", &TfrImposta::acSalvaAttualeExecute);
-    acSalvaDefault_ = AddAction("acSalvaDefault", "salva", &TfrImposta::acSalvaDefaultExecute);
-    acEsci_ = AddAction("acEsci", "esci", &TfrImposta::acEsciExecute);
+    tbNavigator_ = CommandToolBar(this, 32);
+    auto add = [this](const char* name, const char* icon, void (TfrImposta::*handler)()) {
+        return AddCommand(tbNavigator_, this, name, icon, QString(), [this, handler] { (this->*handler)(); });
+    };
+    acTest_ = add("acTest", "taratura", &TfrImposta::acTestExecute);
+    acSalvaGenerali_ = add("acSalvaGenerali", "salva", &TfrImposta::acSalvaGeneraliExecute);
+    acSalvaStrette_ = add("acSalvaStrette", "salva", &TfrImposta::acSalvaStretteExecute);
+    acSalvaAttuale_ = add("acSalvaAttuale", "salva", &TfrImposta::acSalvaAttualeExecute);
+    acSalvaDefault_ = add("acSalvaDefault", "salva", &TfrImposta::acSalvaDefaultExecute);
+    acEsci_ = add("acEsci", "esci", &TfrImposta::acEsciExecute);
     column->addWidget(tbNavigator_);
 
     connect(pcImposta_, &QTabWidget::currentChanged, this, [this](int page) { pcImpostaChange(page); });
@@ -188,9 +179,9 @@ QWidget* TfrImposta::BuildStrette() {
     column->addWidget(pnCoppia_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    connect(cbFont_, &QComboBox::activated, this, [this] { Guarded([&] { cbFontCloseUp(); }); });
-    connect(cbStile_, &QComboBox::activated, this, [this] { Guarded([&] { cbStileCloseUp(); }); });
-    connect(btDisegna_, &QToolButton::clicked, this, [this] { Guarded([&] { btDisegnaClick(); }); });
+    connect(cbFont_, &QComboBox::activated, this, [this] { Guarded(this, [&] { cbFontCloseUp(); }); });
+    connect(cbStile_, &QComboBox::activated, this, [this] { Guarded(this, [&] { cbStileCloseUp(); }); });
+    connect(btDisegna_, &QToolButton::clicked, this, [this] { Guarded(this, [&] { btDisegnaClick(); }); });
     return page;
 }
 
@@ -243,7 +234,7 @@ void TfrImposta::FormCreate() {
     pcImpostaChange(0);
     SetCaptions();
 
-    Guarded([&] {
+    Guarded(this, [&] {
         const int32_t count = dm_.iniConfig().ReadInteger("Font", "NFont", 0);
         for (int32_t n = 1; n <= count; ++n)
             cbFont_->addItem(FromCp1252(dm_.iniConfig().ReadString("Font", "TipoFont" + std::to_string(n), "")));
@@ -261,8 +252,8 @@ void TfrImposta::FormCreate() {
     attuale_.dimensioniLastra.SetItemIndex(dm_.iDimensioniLastra);
     attuale_.edLargDate->setValue(dm_.iLargDate);
 
-    Guarded([&] { ReadDefaultsPage(); });
-    Guarded([&] { FillLanguages(); });
+    Guarded(this, [&] { ReadDefaultsPage(); });
+    Guarded(this, [&] { FillLanguages(); });
 }
 
 void TfrImposta::SetCaptions() {
@@ -534,14 +525,6 @@ void TfrImposta::pcImpostaChange(int page) {
     acSalvaAttuale_->setVisible(page == 2);
     acSalvaDefault_->setVisible(page == 3);
     acEsci_->setVisible(true);
-}
-
-void TfrImposta::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
-    }
 }
 
 }  // namespace vorna

@@ -56,7 +56,6 @@ private:
     QWidget* BuildStrette();
     QWidget* BuildChoices(ChoicesPage& page, const QString& ending);
     RadioGroup BuildRadioGroup(const QString& name, QWidget* parent);
-    QAction* AddAction(const QString& name, const QString& icon, void (TfrImposta::*handler)());
 
     void FormCreate();
     void SetCaptions();
@@ -79,8 +78,6 @@ private:
     void ResetPairEditor();
     void SetPairFace(int style);
     QString Text(const char* key) const;
-    // Runs a handler; an input/output error is shown and the window goes on.
-    void Guarded(const std::function<void()>& action);
 
     TdmVorna& dm_;
     std::vector<std::string> abbreviations_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "commandbar.h"
 #include "datamodule.h"
 #include "icons.h"
 #include "prompter.h"
@@ -93,10 +94,7 @@ void TfrMagazzino::BuildWindow() {
     column->addWidget(BuildNavigator());
 
     // The toolbar.
-    toolbar_ = new QToolBar(this);
-    toolbar_->setObjectName("tbNavigator");
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize(QSize(32, 32));
+    toolbar_ = CommandToolBar(this, 32);
     struct ActionDescription {
         const char* name;
         const char* key;
@@ -110,14 +108,9 @@ void TfrMagazzino::BuildWindow() {
         {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
     };
     for (const ActionDescription& desc : descriptions) {
-        auto* action = new QAction(Icon(desc.icon), Text(desc.key), this);
-        action->setObjectName(desc.name);
-        connect(action, &QAction::triggered, this, [this, run = desc.run] { Guarded([&] { (this->*run)(); }); });
-        toolbar_->addAction(action);
-        if (QWidget* button = toolbar_->widgetForAction(action)) {
-            button->setObjectName(QString("bt") + (desc.name + 2));
-            button->setMinimumWidth(80);
-        }
+        QAction* action = AddCommand(toolbar_, this, desc.name, desc.icon, Text(desc.key),
+                                     [this, run = desc.run] { (this->*run)(); });
+        if (QWidget* button = toolbar_->widgetForAction(action)) button->setMinimumWidth(80);
     }
     column->addWidget(toolbar_);
 
@@ -245,14 +238,6 @@ void TfrMagazzino::DeleteSelectedRows() {
     if (remaining > 0 && !grid_->currentIndex().isValid())
         grid_->setCurrentIndex(model_->index(std::min(*rows.begin(), remaining - 1), StockTableModel::kColumnFont));
     UpdateNavigator();
-}
-
-void TfrMagazzino::Guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
-    }
 }
 
 void ShowStockWindow(TdmVorna& dm, QWidget* parent) {

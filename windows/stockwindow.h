@@ -54,7 +54,6 @@ private:
     void UpdateNavigator();
     void GoToRow(int row);
     // Runs an action; an input/output error is shown and the window stays.
-    void Guarded(const std::function<void()>& action);
     QString Text(const char* key) const;
 
     TdmVorna& dm_;

@@ -89,24 +89,28 @@ void DateEdit::PickDate() {
     popup.exec(mapToGlobal(QPoint(0, height())));
 }
 
-UpDown::UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent)
-    : QWidget(parent), edit_(edit), min_(minimum), max_(maximum) {
+ArrowButtons::ArrowButtons(int buttonHeight, QWidget* parent) : QWidget(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     up_ = new QToolButton(this);
     down_ = new QToolButton(this);
+    up_->setObjectName("Up");
+    down_->setObjectName("Down");
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {up_, down_}) {
         b->setAutoRepeat(true);
-        b->setFixedSize(18, 13);
+        b->setFixedSize(18, buttonHeight);
         b->setFocusPolicy(Qt::NoFocus);
         box->addWidget(b);
     }
     connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 }
+
+UpDown::UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent)
+    : ArrowButtons(13, parent), edit_(edit), min_(minimum), max_(maximum) {}
 
 void UpDown::Step(int by) {
     bool ok = false;

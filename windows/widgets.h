@@ -40,21 +40,34 @@ private:
     void PickDate();
 };
 
-// An integer text edit with an up-down beside it: the text may hold
-// anything (read as 0 when it is not a number), the arrows step by 1 from
-// 0 to 100.
-class UpDown : public QWidget {
+// Two small arrow buttons, one above the other, named "Up" and "Down";
+// held down they repeat. Each click steps by +1 or -1.
+class ArrowButtons : public QWidget {
     Q_OBJECT
 public:
-    UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent = nullptr);
     QToolButton* Up() const { return up_; }
     QToolButton* Down() const { return down_; }
 
+protected:
+    ArrowButtons(int buttonHeight, QWidget* parent);
+    virtual void Step(int by) = 0;
+
 private:
-    void Step(int by);
-    QLineEdit* edit_;
     QToolButton* up_;
     QToolButton* down_;
+};
+
+// An integer text edit with an up-down beside it: the text may hold
+// anything (read as 0 when it is not a number), the arrows step by 1 from
+// 0 to 100.
+class UpDown : public ArrowButtons {
+    Q_OBJECT
+public:
+    UpDown(QLineEdit* edit, int minimum, int maximum, QWidget* parent = nullptr);
+
+private:
+    void Step(int by) override;
+    QLineEdit* edit_;
     int min_, max_;
 };
 
