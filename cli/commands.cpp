@@ -171,17 +171,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     std::string error;
     if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
 
-    dm->SetInterlinea(layout.iInterlinea);
-    dm->SetCarattere(layout.iCarattere);
-    dm->SetTipoLastra(layout.iTipoLastra);
-    dm->SetDimensioniLastra(layout.iDimensioniLastra);
-    dm->SetAltezza(layout.iAltezza);
-    dm->SetLarghezza(layout.iLarghezza);
-    dm->SetBSup(layout.iBSup);
-    dm->SetBInf(layout.iBInf);
-    dm->SetBLat(layout.iBLat);
-    dm->SetLargDate(layout.iLargDate);
-    dm->SetIntRighe(layout.iTipoLastra == 1 ? IntOr(layout.halfLineGap, 0) : 10);
+    ApplyLayoutSettings(*dm, layout);
 
     BuildPrintLists(*dm, layout);
     Composer composer(*dm);

@@ -33,6 +33,12 @@ std::string PrintDateText(const std::string& shown);
 // measured as its gauge shows it, then applies the automatic line spacing.
 void BuildPrintLists(TdmVorna& dm, const Layout& layout);
 
+// Puts the slab settings of a layout file into the module, as opening the
+// file in the main window does: modes, layout type, dimensions, fixed date
+// width, and the gap between the half-lines of layout 2 (10 mm for the
+// other layouts).
+void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
+
 // One date of the date block; both are measured together so that their
 // columns line up.
 struct TRecDate {

@@ -564,7 +564,17 @@ TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
 // ---------------------------------------------------------------------------
 // Layout files
 
-class LayoutFileWindowTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+class LayoutFileWindowTest : public WindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The slab the window composes, with the half-line gap of layout 2 set
+    // as the preview and print actions set it.
+    std::string ComposedByWindow(TfrVorna& w) {
+        dm->SetIntRighe(Number(w, "edIntRighe1L2"));
+        w.BuildPrintLists();
+        Composer(*dm).ComposeLayout();
+        return PrintLists(*dm);
+    }
+};
 
 TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     const int k = GetParam();
@@ -582,9 +592,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_TRUE(fs::equivalent(fs::path(prompter.dialogDirectory.toStdString()), dir)) << "the dialog starts elsewhere";
     EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
     const auto saved = Snapshot(*Get("tsL" + QString::number(k)));
-    first.BuildPrintLists();
-    Composer(*dm).ComposeLayout();
-    const std::string printed = PrintLists(*dm);
+    const std::string printed = ComposedByWindow(first);
     ASSERT_FALSE(dm->lstStampa.empty());
 
     // The saved file composed without any window.
@@ -594,16 +602,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     Layout layout;
     std::string error;
     ASSERT_TRUE(ReadLayoutFile(file, layout, error)) << error;
-    reader.SetInterlinea(layout.iInterlinea);
-    reader.SetCarattere(layout.iCarattere);
-    reader.SetTipoLastra(layout.iTipoLastra);
-    reader.SetDimensioniLastra(layout.iDimensioniLastra);
-    reader.SetAltezza(layout.iAltezza);
-    reader.SetLarghezza(layout.iLarghezza);
-    reader.SetBSup(layout.iBSup);
-    reader.SetBInf(layout.iBInf);
-    reader.SetBLat(layout.iBLat);
-    reader.SetLargDate(layout.iLargDate);
+    ApplyLayoutSettings(reader, layout);
     BuildPrintLists(reader, layout);
     Composer(reader).ComposeLayout();
     EXPECT_EQ(PrintLists(reader), printed);
@@ -622,9 +621,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_EQ(dm->iAltezza, 750);
     EXPECT_EQ(dm->iInterlinea, 1);
     EXPECT_EQ(dm->iCarattere, 0);
-    window->BuildPrintLists();
-    Composer(*dm).ComposeLayout();
-    EXPECT_EQ(PrintLists(*dm), printed);
+    EXPECT_EQ(ComposedByWindow(*window), printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, LayoutFileWindowTest, ::testing::Values(1, 2, 3, 4));
