@@ -9,7 +9,6 @@
 #include "files.h"
 #include "mainwindow.h"
 #include "prompter.h"
-#include "settingswindow.h"
 #include "splashwindow.h"
 
 int main(int argc, char** argv) {
@@ -36,18 +35,6 @@ int main(int argc, char** argv) {
 
     vorna::TfrVorna window(*dm);
     window.FormCreate();
-    window.onImposta = [&] {
-        const int32_t tipoLastra = dm->iTipoLastra;
-        {
-            vorna::TfrImposta settings(*dm, &window);
-            settings.exec();
-        }
-        window.SettingsClosed(tipoLastra);
-    };
-    window.onAbout = [&] {
-        vorna::TfrSplash about(programDir);
-        about.exec();
-    };
     window.show();
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include "qtcanvas.h"
 #include "rows.h"
 #include "settingswindow.h"
+#include "splashwindow.h"
 #include "side_fixture.h"
 #include "text.h"
 
@@ -566,14 +567,6 @@ protected:
     void SetUp() override {
         main_ = std::make_unique<TfrVorna>(Module());
         main_->FormCreate();
-        main_->onImposta = [this] {
-            const int32_t before = Module().iTipoLastra;
-            {
-                TfrImposta settings(Module(), main_.get());
-                settings.exec();
-            }
-            main_->SettingsClosed(before);
-        };
         main_->show();
     }
     // Opens the settings window from the main window, lets `work` operate
@@ -594,6 +587,21 @@ protected:
 
     std::unique_ptr<TfrVorna> main_;
 };
+
+TEST_F(SettingsFromMainWindowTest, AboutShowsTheSplashWindowModally) {
+    // No news page: the window shows its pictures at once.
+    SetIni("Vorna", "PaginaNews", "");
+    SetIni("Vorna", "PaginaNewsPersonalizzata", "");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<TfrSplash*>(QApplication::activeModalWidget());
+        shown = about != nullptr;
+        if (about) about->done(QDialog::Accepted);
+    });
+    Click(*main_, "btAbout");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompter.information.empty()) << "the window was not there";
+}
 
 TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     const QString italian = MainCaption("acImposta");

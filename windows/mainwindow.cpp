@@ -28,6 +28,8 @@
 #include "previewwindow.h"
 #include "prompter.h"
 #include "render.h"
+#include "settingswindow.h"
+#include "splashwindow.h"
 #include "stockwindow.h"
 #include "qtcanvas.h"
 #include "text.h"
@@ -423,14 +425,14 @@ QWidget* TfrVorna::BuildBottom() {
     };
     const ActionDescription descriptions[] = {
         {"acAnteprima", "*Anteprima", "anteprima", [this] { AnteprimaExecute(); }},
-        {"acImposta", "*Imposta", "imposta", [this] { onImposta ? onImposta() : NotAvailable(); }},
+        {"acImposta", "*Imposta", "imposta", [this] { ImpostaExecute(); }},
         {"acStampa", "*Stampa", "stampa", [this] { StampaExecute(); }},
         {"acScarta", "*Scarta", "scarta", [this] { ApplyDefaults(); }},
-        {"acMagazzino", "*Magazzino", "magazzino", [this] { onMagazzino ? onMagazzino() : MagazzinoExecute(); }},
+        {"acMagazzino", "*Magazzino", "magazzino", [this] { MagazzinoExecute(); }},
         {"acApri", "*Apri", "apri", [this] { OpenProject(); }},
         {"acSalva", "*Salva", "salva", [this] { SaveProject(); }},
         {"acEsci", "*Esci", "esci", [this] { close(); }},
-        {"acAbout", "*About", "about", [this] { onAbout ? onAbout() : NotAvailable(); }},
+        {"acAbout", "*About", "about", [this] { AboutExecute(); }},
     };
     for (const ActionDescription& desc : descriptions) {
         QToolButton* button = CommandButton(this, panel, desc.name, QString("bt") + (desc.name + 2), desc.icon,
@@ -942,7 +944,16 @@ void TfrVorna::closeEvent(QCloseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// Back from the settings window
+// The settings window
+
+void TfrVorna::ImpostaExecute() {
+    const int32_t tipoLastraBefore = dm_.iTipoLastra;
+    {
+        TfrImposta settings(dm_, this);
+        settings.exec();
+    }
+    SettingsClosed(tipoLastraBefore);
+}
 
 void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
     EnableLineSpacing(dm_.iInterlinea == 1);
@@ -962,10 +973,9 @@ void TfrVorna::MeasureRows() {
 
 void TfrVorna::MagazzinoExecute() { ShowStockWindow(dm_, this); }
 
-// ---------------------------------------------------------------------------
-
-void TfrVorna::NotAvailable() {
-    Prompter::Current().Information(this, tr("This window is not available yet."));
+void TfrVorna::AboutExecute() {
+    TfrSplash about(dm_.ProgramDirectory(), this);
+    about.exec();
 }
 
 }  // namespace vorna

@@ -37,6 +37,8 @@ public:
     // Captions from the language file, then the title by edition.
     void FormShow();
     void ApplyLanguage();
+    // Opens the settings window modally, then takes up what changed there.
+    void ImpostaExecute();
     // After the settings window: the line-spacing mode, the layout type
     // when it changed (given the one before), the captions in the
     // language now chosen, and every gauge measured with the pairs now
@@ -65,12 +67,9 @@ public:
     void AnteprimaExecute();
     void StampaExecute();
 
-    // Opens the stock window modally.
+    // Open the stock window and the about window modally.
     void MagazzinoExecute();
-
-    // Actions that open the other windows; each is given by its window
-    // when it exists.
-    std::function<void()> onImposta, onMagazzino, onAbout;
+    void AboutExecute();
 
     TdmVorna& Module() { return dm_; }
 
@@ -134,7 +133,6 @@ private:
     void SetProjectCaption(const QString& fileName);
 
     // Runs an action; an input/output error is shown and the program goes on.
-    void NotAvailable();
 
     TdmVorna& dm_;
     std::array<std::vector<Row>, 4> rows_;
