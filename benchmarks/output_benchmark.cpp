@@ -32,12 +32,26 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-fs::path ScratchDir() {
-    static const fs::path dir = [] {
+// A directory of this run's own, removed at the end.
+class Scratch {
+public:
+    Scratch() {
         std::string templ = (fs::temp_directory_path() / "vorna-bench-XXXXXX").string();
-        return fs::path(::mkdtemp(templ.data()));
-    }();
-    return dir;
+        if (::mkdtemp(templ.data())) path_ = templ;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+fs::path ScratchDir() {
+    static const Scratch scratch;
+    return scratch.Path();
 }
 
 // The dense slab: five rows of 40 characters, each with a prefix.
@@ -160,14 +174,3 @@ void BM_StartUpToMainWindow(benchmark::State& state) {
 BENCHMARK(BM_StartUpToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(ScratchDir(), ec);
-    return 0;
-}

@@ -39,12 +39,3 @@ void BM_ComposeSlab300Characters(benchmark::State& state) {
 BENCHMARK(BM_ComposeSlab300Characters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
