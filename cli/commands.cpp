@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "messages.h"
+
 #include <map>
 #include <optional>
 
@@ -215,7 +217,7 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         err << e.what() << '\n';
         return kFailed;
     } catch (const IoError& e) {
-        err << "vorna-cli: " << e.what() << '\n';
+        err << "vorna-cli: " << ErrorText(e) << '\n';
         return kFailed;
     } catch (const std::exception& e) {
         err << "vorna-cli: " << e.what() << '\n';

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <random>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -79,41 +83,203 @@ bool ReadWholeFile(const fs::path& path, std::string& content, std::string* erro
     return true;
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view content, const std::string& message) {
-    const std::string failure = message.empty() ? "Unable to write to " + DisplayName(path) : message;
-    fs::path temp = path;
-    temp += ".tmpXXXXXX";
-    std::string templ = temp.string();
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0) throw IoError(failure);
-    bool ok = true;
+IoFault FaultOfErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return IoFault::DiskFull;
+        case EACCES:
+        case EPERM: return IoFault::NoPermission;
+        case EROFS: return IoFault::ReadOnlyDisk;
+        case ENOENT:
+        case ENOTDIR: return IoFault::NoFolder;
+        case EIO: return IoFault::DeviceError;
+        default: return IoFault::Unknown;
+    }
+}
+
+const char* IoFaultKey(IoFault fault) {
+    switch (fault) {
+        case IoFault::DiskFull: return "ErrDiscoPieno";
+        case IoFault::NoPermission: return "ErrPermesso";
+        case IoFault::ReadOnlyFile: return "ErrSolaLettura";
+        case IoFault::ReadOnlyDisk: return "ErrDiscoSolaLettura";
+        case IoFault::NoFolder: return "ErrCartella";
+        case IoFault::DeviceError: return "ErrDisco";
+        case IoFault::Unknown: break;
+    }
+    return "";
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".vorna-";
+
+std::string FailureText(const fs::path& path, const std::string& message) {
+    return message.empty() ? "Unable to write to " + DisplayName(path) : message;
+}
+
+// Why an existing file may not be replaced: read-only for everyone (as a
+// read-only file is on every system, the administrator included) or not
+// writable by this user. Unknown when it may be replaced or does not exist.
+IoFault RefusalOf(const fs::path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IoFault::Unknown;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return IoFault::ReadOnlyFile;
+    if (::access(path.c_str(), W_OK) != 0) return errno == EROFS ? IoFault::ReadOnlyDisk : IoFault::ReadOnlyFile;
+    return IoFault::Unknown;
+}
+
+// The name a temporary file of this process takes beside `path`.
+std::string TemporaryName(const fs::path& path) {
+    static std::mt19937 random(std::random_device{}());
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = path.string();
+    name += kTemporaryMark;
+    name += std::to_string(::getpid()) + "-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Permissions for the new file: those of the file it replaces, or the usual
+// ones for a new file.
+mode_t NewFileMode(const fs::path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view content) {
     const char* p = content.data();
     size_t left = content.size();
-    while (ok && left > 0) {
+    while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else p += n, left -= static_cast<size_t>(n);
-    }
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones.
-    struct stat st;
-    if (ok) {
-        if (::stat(path.c_str(), &st) == 0) {
-            ::fchmod(fd, st.st_mode & 07777);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
         }
+        p += n, left -= static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(templ.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(templ.c_str());
-        throw IoError(failure);
+    return true;
+}
+
+// Puts a finished unnamed file (O_TMPFILE) in the directory under a
+// temporary name; false with errno set when that cannot be done.
+bool NameUnnamedFile(int fd, const fs::path& path, std::string& named) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        named = TemporaryName(path);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
     }
+    return false;
+}
+
+// A new named file for writing beside `path`; -1 with errno set on failure.
+int CreateNamedTemporary(const fs::path& path, std::string& named) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        named = TemporaryName(path);
+        const int fd = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+[[noreturn]] void Fail(const fs::path& path, const std::string& message, int error) {
+    throw IoError(FailureText(path, message), FaultOfErrno(error));
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, std::string_view content, const std::string& message) {
+    if (const IoFault refusal = RefusalOf(path); refusal != IoFault::Unknown)
+        throw IoError(FailureText(path, message), refusal);
+    const mode_t mode = NewFileMode(path);
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+
+    // An unnamed file where the file system offers one; a named one else.
+    std::string named;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            Fail(path, message, errno);
+        fd = CreateNamedTemporary(path, named);
+        if (fd < 0) Fail(path, message, errno);
+    }
+    int error = 0;
+    if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+    if (!error && unnamed && !NameUnnamedFile(fd, path, named)) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(named.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        if (!named.empty()) ::unlink(named.c_str());
+        Fail(path, message, error);
+    }
+}
+
+fs::path CreateTemporaryBeside(const fs::path& path) {
+    std::string named;
+    const int fd = CreateNamedTemporary(path, named);
+    if (fd < 0) Fail(path, {}, errno);
+    ::close(fd);
+    return named;
+}
+
+void ReplaceWithTemporary(const fs::path& temporary, const fs::path& path, const std::string& message) {
+    IoFault fault = RefusalOf(path);
+    int error = 0;
+    if (fault == IoFault::Unknown) {
+        if (::chmod(temporary.c_str(), NewFileMode(path)) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+            error = errno;
+        else
+            return;
+        fault = FaultOfErrno(error);
+    }
+    ::unlink(temporary.c_str());
+    throw IoError(FailureText(path, message), fault);
+}
+
+fs::path DatedCopyName(const fs::path& file, std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "_%Y-%m-%d_%H%M%S", &local);
+    const fs::path stem = file.parent_path() / file.stem();
+    const std::string extension = file.extension().string();
+    fs::path name = stem;
+    name += stamp + extension;
+    std::error_code ec;
+    for (int n = 2; fs::exists(name, ec); ++n) {
+        name = stem;
+        name += stamp + ("_" + std::to_string(n)) + extension;
+    }
+    return name;
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& dir) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), last; !ec && it != last; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "<name>.vorna-<pid>-<six letters>"
+        const size_t mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::string rest = name.substr(mark + kTemporaryMark.size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || rest.size() != dash + 7) continue;
+        if (rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still saving
+        std::error_code removeError;
+        if (it->is_regular_file(removeError) && fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace vorna

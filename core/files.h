@@ -2,6 +2,7 @@
 // whole-file reads, and writes that never leave a half-written file behind.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -9,11 +10,33 @@
 
 namespace vorna {
 
+// Why a file could not be written, as the operator is told it.
+enum class IoFault {
+    Unknown,       // no reason known beyond the message
+    DiskFull,      // no room left (or a file size limit reached)
+    NoPermission,  // the user may not write into the folder
+    ReadOnlyFile,  // the file itself is read-only
+    ReadOnlyDisk,  // the file system is mounted read-only
+    NoFolder,      // the folder does not exist
+    DeviceError,   // the disk failed to read or write
+};
+
+// The fault behind an errno value.
+IoFault FaultOfErrno(int error);
+// The message key of a fault's reason; empty for IoFault::Unknown.
+const char* IoFaultKey(IoFault fault);
+
 // An input/output failure that ends the running operation; the message is
-// ready to be shown to the operator (UTF-8).
+// ready to be shown to the operator (UTF-8). `Fault()` says why, when known:
+// the windows add its reason in the operator's language.
 class IoError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit IoError(const std::string& message, IoFault fault = IoFault::Unknown)
+        : std::runtime_error(message), fault_(fault) {}
+    IoFault Fault() const { return fault_; }
+
+private:
+    IoFault fault_;
 };
 
 // Resolves a path relative to `dir` whose components may be separated by
@@ -34,8 +57,33 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std:
 // Writes `content` to a new file beside `path` and renames it over `path`
 // only when every byte was written and flushed. On failure the old file is
 // left as it was, the new one is removed, and IoError carries `message`
-// (or "Unable to write to <path>" when `message` is empty).
+// (or "Unable to write to <path>" when `message` is empty) and the fault.
+// A file that exists and may not be written (no write permission for this
+// user, or read-only for everyone) is refused and left as it was.
+//
+// The new file has no name while it is written, where the file system
+// allows it, so a process killed in the middle leaves nothing behind; it
+// is named "<name>.vorna-<pid>-<random>" only for the moment of the rename.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          const std::string& message = {});
+
+// For files written by someone else (a PDF printer): an empty new file
+// beside `path`, with a name of its own for every caller, to be written and
+// then put in place with ReplaceWithTemporary. Throws IoError.
+std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& path);
+// Renames `temporary` over `path` with the checks of WriteFileAtomically;
+// on failure `temporary` is removed and IoError is thrown.
+void ReplaceWithTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                          const std::string& message = {});
+
+// The name of a dated copy of `file` beside it that does not exist yet:
+// "Scorta.maz" of 12 December 2026 at 21:30:00 local time gives
+// "Scorta_2026-12-12_213000.maz" ("_2", "_3", ... added when that exists).
+std::filesystem::path DatedCopyName(const std::filesystem::path& file, std::time_t when);
+
+// Removes the temporary files that saves of this program left in `dir`
+// when they were killed between naming the new file and renaming it (those
+// of processes that no longer run). Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& dir);
 
 }  // namespace vorna

@@ -80,6 +80,32 @@ bool TGestMessaggi::ReadRecord(long index, std::string& key, std::string& text) 
     return true;
 }
 
+namespace {
+const TGestMessaggi* operatorCatalogue = nullptr;
+}  // namespace
+
+const TGestMessaggi* OperatorCatalogue() { return operatorCatalogue; }
+void SetOperatorCatalogue(const TGestMessaggi* catalogue) { operatorCatalogue = catalogue; }
+
+std::string ErrorText(const std::exception& error) {
+    std::string text = error.what();
+    const auto* io = dynamic_cast<const IoError*>(&error);
+    if (!io || io->Fault() == IoFault::Unknown) return text;
+    if (operatorCatalogue && operatorCatalogue->IsOpen())
+        return text + ": " + Cp1252ToUtf8(operatorCatalogue->Lookup(IoFaultKey(io->Fault())));
+    // Without a catalogue (the command-line tool after its work): in English.
+    switch (io->Fault()) {
+        case IoFault::DiskFull: return text + ": the disk is full";
+        case IoFault::NoPermission: return text + ": no permission to write in the folder";
+        case IoFault::ReadOnlyFile: return text + ": the file is read-only";
+        case IoFault::ReadOnlyDisk: return text + ": the disk is read-only";
+        case IoFault::NoFolder: return text + ": the folder does not exist";
+        case IoFault::DeviceError: return text + ": the disk could not be written";
+        case IoFault::Unknown: break;
+    }
+    return text;
+}
+
 std::string TGestMessaggi::Lookup(const std::string& key) const {
     const std::string search = MessageSearchKey(key);
     if (search.empty()) return {};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ private:
     std::FILE* file_ = nullptr;
     long count_ = 0;
 };
+
+// The catalogue the operator reads errors in: the data module's, while one
+// exists (the last one created). Null when there is none.
+const TGestMessaggi* OperatorCatalogue();
+void SetOperatorCatalogue(const TGestMessaggi* catalogue);
+
+// The text of an error for the operator (UTF-8): its message and, for a file
+// that could not be written, the reason in the operator's catalogue.
+std::string ErrorText(const std::exception& error);
 
 // The search form of a key: at most 50 characters, trimmed, a to z
 // upper-cased, again at most 50 characters.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "catalogue.h"
 #include "datamodule.h"
@@ -33,7 +34,9 @@ using test::WriteFile;
 // Runs `write` in a child process without the right to write into
 // directories that are not its own (root's children drop to "nobody");
 // true when it raised IoError naming `file`.
-bool FailsInReadOnlyDirectory(const fs::path& file, const std::function<void()>& write) {
+// With `fault`, the error must also say that reason.
+bool FailsInReadOnlyDirectory(const fs::path& file, const std::function<void()>& write,
+                              std::optional<IoFault> fault = std::nullopt) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
@@ -42,6 +45,7 @@ bool FailsInReadOnlyDirectory(const fs::path& file, const std::function<void()>&
             write();
         } catch (const IoError& e) {
             code = std::string(e.what()).find(file.filename().string()) != std::string::npos ? 0 : 2;
+            if (fault && e.Fault() != *fault) code = 5;
         } catch (...) {
             code = 4;
         }
@@ -89,7 +93,7 @@ std::vector<Writer> Writers() {
                  row.sCorpo = std::to_string(i);
                  table.Append(row);
              }
-             SaveStockFile(p.Path() / "Scorta.maz", "Minimi", table);
+             SaveStockFile(p.Path() / "Scorta.maz", table);
          }},
         {"layout", "Rossi.LAP", [](const ProgramDir& p) { WriteFile(p.Path() / "Rossi.LAP", "old layout\r\n"); },
          [](const ProgramDir& p) {
@@ -179,6 +183,40 @@ TEST(WriteFaults, ADirectoryThatCannotBeWrittenLeavesEveryFileAsItWas) {
         EXPECT_TRUE(FailsInReadOnlyDirectory(p.Path() / w.file, [&] { w.write(p); }));
         EXPECT_TRUE(Snapshot(p.Path()) == before) << "a file was changed, added or removed";
         setModes(0755);  // the temporary directory can be removed again
+    }
+}
+
+TEST(WriteFaults, AReadOnlyFileIsRefusedAndKeptByEveryWriter) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        ProgramDir p;
+        fs::create_directories(p.Path() / "Romano/Classico");
+        w.prepare(p);
+        const fs::path file = p.Path() / w.file;
+        ::chmod(file.c_str(), 0444);
+        const auto before = Snapshot(p.Path());
+        // Read-only for everyone: refused even for the administrator.
+        try {
+            w.write(p);
+            ADD_FAILURE() << "a read-only file must not be replaced";
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.filename().string()), std::string::npos) << e.what();
+            EXPECT_EQ(e.Fault(), IoFault::ReadOnlyFile);
+        }
+        EXPECT_TRUE(Snapshot(p.Path()) == before) << "a file was changed, added or removed";
+
+        // Writable by its owner only, in a folder everyone may write: another
+        // user may not replace it.
+        ::chmod(file.c_str(), 0644);
+        for (const auto& entry : fs::recursive_directory_iterator(p.Path()))
+            if (entry.is_directory()) ::chmod(entry.path().c_str(), 0777);
+        ::chmod(p.Path().c_str(), 0777);
+        if (::geteuid() == 0) {
+            const auto owned = Snapshot(p.Path());
+            EXPECT_TRUE(FailsInReadOnlyDirectory(file, [&] { w.write(p); }, IoFault::ReadOnlyFile));
+            EXPECT_TRUE(Snapshot(p.Path()) == owned) << "a file was changed, added or removed";
+        }
+        ::chmod(p.Path().c_str(), 0755);
     }
 }
 

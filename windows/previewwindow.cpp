@@ -285,7 +285,7 @@ void TfrAnteprima::Reported(const std::function<void()>& run) {
         run();
     } catch (const std::exception& e) {
         ownBox_ = true;
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "messages.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -79,7 +81,7 @@ bool Guarded(QWidget* parent, const std::function<void()>& action) {
         action();
         return true;
     } catch (const std::exception& e) {
-        Prompter::Current().Error(parent, QString::fromStdString(e.what()));
+        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
         return false;
     }
 }
