@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <system_error>
 
@@ -31,10 +32,18 @@ TdmVorna::TdmVorna(fs::path programDirectory) : programDir_(std::move(programDir
         throw FatalError("Error #1: Language file not found");
     if (!Messaggi.Open(language)) throw FatalError("Error #2: Unable to open language file");
 
+    SetOperatorCatalogue(&Messaggi);
+    // Saves of an earlier run killed at the wrong moment.
+    RemoveStaleTemporaryFiles(programDir_);
+
     dIntRighe = 0;
     BuildHeightTables();
     SetStockLabels();
     LoadStock();
+}
+
+TdmVorna::~TdmVorna() {
+    if (OperatorCatalogue() == &Messaggi) SetOperatorCatalogue(nullptr);
 }
 
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
@@ -181,11 +190,36 @@ void TdmVorna::SetStockLabels() {
     stockCaptions[1] = Lookup("Car");
     stockCaptions[2] = Lookup("Corpo");
     for (int k = 0; k < kStockCounters; ++k) stockCaptions[3 + k] = std::string(1, StockCounterChars()[k]);
+    tbMag.SetMinimumCaption(Lookup("QtaMin"));
+}
+
+TdmVorna::FileStamp TdmVorna::StockStamp(const std::string* content) const {
+    FileStamp stamp;
+    std::string read;
+    if (!content) {
+        std::error_code ec;
+        if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), read)) return stamp;
+        content = &read;
+    }
+    stamp.exists = true;
+    stamp.size = content->size();
+    stamp.hash = std::hash<std::string>{}(*content);
+    return stamp;
 }
 
 void TdmVorna::LoadStock() {
     lstQtaMin.clear();
-    LoadStockFile(StockFile(), Lookup("QtaMin"), tbMag, lstQtaMin);
+    lstScortaScartate.clear();
+    tbMag.Clear();
+    const fs::path file = StockFile();
+    std::error_code ec;
+    stockStamp_ = {};
+    if (fs::exists(file, ec)) {
+        std::string content, error;
+        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+        ParseStockFile(content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
+        stockStamp_ = StockStamp(&content);
+    }
     bScortaModificata = false;
 }
 
@@ -194,9 +228,27 @@ void TdmVorna::ResetStock() {
     if (tbMag.Size() > 0) bScortaModificata = true;
 }
 
-void TdmVorna::SaveStock() {
-    SaveStockFile(StockFile(), Lookup("QtaMin"), tbMag);
+bool TdmVorna::StockFileChangedOnDisk() const { return !(StockStamp(nullptr) == stockStamp_); }
+
+fs::path TdmVorna::SaveStock() {
+    const fs::path file = StockFile();
+    fs::path copy;
+    if (!lstScortaScartate.empty()) {
+        std::string old;
+        std::error_code ec;
+        if (fs::exists(file, ec)) {
+            std::string error;
+            if (!ReadWholeFile(file, old, &error)) throw IoError(error);
+            copy = DatedCopyName(file, std::time(nullptr));
+            WriteFileAtomically(copy, old);
+        }
+    }
+    const std::string content = FormatStockFile(tbMag);
+    WriteFileAtomically(file, content);
+    stockStamp_ = StockStamp(&content);
+    lstScortaScartate.clear();
     bScortaModificata = false;
+    return copy;
 }
 
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {

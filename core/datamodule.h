@@ -35,6 +35,7 @@ public:
     // Language file not found" or "Error #2: Unable to open language file",
     // and IoError when the stock file exists but cannot be read.
     explicit TdmVorna(std::filesystem::path programDirectory);
+    ~TdmVorna();
     TdmVorna(const TdmVorna&) = delete;
     TdmVorna& operator=(const TdmVorna&) = delete;
 
@@ -84,6 +85,9 @@ public:
     // The stock table holds changes that were not saved to the stock file
     // (pieces taken by a print, a reset, edits in the stock window).
     bool bScortaModificata = false;
+    // Lines of the stock file that held no row when it was loaded; the next
+    // save would drop them, so it keeps the old file as a dated copy first.
+    std::vector<SkippedStockLine> lstScortaScartate;
 
     // --- configuration and messages ---
     IniFile& iniConfig() { return *ini_; }
@@ -145,11 +149,19 @@ public:
     int32_t AutoLineSpacing();
 
     // --- stock ---
+    // The column captions and the minimum row's caption, in the language in
+    // use; called again after a change of language.
     void SetStockLabels();
     void LoadStock();
     void ResetStock();
-    // Throws IoError ("Unable to write to ...") and keeps the table as it is.
-    void SaveStock();
+    // Writes the stock file. When the loaded file had lines that hold no row,
+    // the file as it is on disk is first kept as a dated copy beside it, once;
+    // the copy's path is returned (empty when none was made). Throws IoError
+    // ("Unable to write to ...") and keeps the table as it is.
+    std::filesystem::path SaveStock();
+    // Whether the stock file on disk is no longer the one this program loaded
+    // or last saved (another copy of the program saved it meanwhile).
+    bool StockFileChangedOnDisk() const;
     std::filesystem::path StockFile() const { return Locate(sFileScorta); }
     struct StockKey {
         std::string font, style, height;
@@ -163,6 +175,16 @@ public:
 private:
     void BuildHeightTables();
     void BuildAdvanceColumns();
+
+    // What the stock file held when it was last loaded or saved.
+    struct FileStamp {
+        bool exists = false;
+        size_t size = 0;
+        size_t hash = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp StockStamp(const std::string* content) const;
+    FileStamp stockStamp_;
 
     std::filesystem::path programDir_;
     std::unique_ptr<IniFile> ini_;

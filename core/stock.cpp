@@ -83,6 +83,13 @@ std::optional<size_t> StockTable::Locate(const std::string& font, const std::str
     return std::nullopt;
 }
 
+void StockTable::SetMinimumCaption(const std::string& caption) {
+    bool changed = false;
+    for (StockRow& r : rows_)
+        if (r.bMinimum && r.sFont != caption) r.sFont = caption, changed = true;
+    if (changed) std::stable_sort(rows_.begin(), rows_.end(), RowLess);
+}
+
 int StockTable::CounterByName(const std::string& name) {
     const auto& names = StockCounterNames();
     for (int k = 0; k < kStockCounters; ++k)
@@ -132,26 +139,28 @@ int32_t MinimumOf(const std::vector<std::string>& minimums, int counter) {
     return static_cast<int32_t>(value);
 }
 
-StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums,
-                            const std::string& qtaMinCaption) {
-    if (IsMinimumRow(row, qtaMinCaption)) return StockCellMark::Minimum;
+StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums) {
+    if (IsMinimumRow(row)) return StockCellMark::Minimum;
     if (counter < 0 || counter >= kStockCounters) return StockCellMark::Normal;
     return row.Count(counter) < MinimumOf(minimums, counter) ? StockCellMark::Below : StockCellMark::Enough;
 }
 
-void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,
-                   std::vector<std::string>& minimums) {
+void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
+                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    std::string content, error;
-    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    size_t number = 0;
     for (const std::string& line : SplitLines(content)) {
+        ++number;
         const std::vector<std::string> f = SplitFields("|", line);
-        if (f.size() < static_cast<size_t>(kStockFileFields)) continue;
+        if (f.size() < static_cast<size_t>(kStockFileFields)) {
+            if (skipped && !IsBlank(line))
+                skipped->push_back({number, f[0], f.size() > 1 ? f[1] : std::string(), f.size() > 2 ? f[2] : std::string()});
+            continue;
+        }
         StockRow row;
         row.sFont = f[0];
         if (UpperAscii(f[0]) == "QTAMIN") {
+            row.bMinimum = true;
             row.sFont = qtaMinCaption;
             for (int k = 0; k < kStockCounters; ++k) minimums.push_back(f[3 + k]);
         }
@@ -162,10 +171,20 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
     }
 }
 
-void SaveStockFile(const fs::path& file, const std::string& qtaMinCaption, const StockTable& table) {
+void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,
+                   std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
+    table.Clear();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    ParseStockFile(content, qtaMinCaption, table, minimums, skipped);
+}
+
+std::string FormatStockFile(const StockTable& table) {
     std::string content;
     for (const StockRow& r : table.Rows()) {
-        content += r.sFont == qtaMinCaption ? std::string("QtaMin") : r.sFont;
+        content += r.bMinimum ? std::string("QtaMin") : r.sFont;
         content += "|" + r.sStile + "|" + r.sCorpo;
         for (int k = 0; k < kStockCounters; ++k) {
             content += '|';
@@ -176,7 +195,9 @@ void SaveStockFile(const fs::path& file, const std::string& qtaMinCaption, const
         }
         content += "\r\n";
     }
-    WriteFileAtomically(file, content);
+    return content;
 }
+
+void SaveStockFile(const fs::path& file, const StockTable& table) { WriteFileAtomically(file, FormatStockFile(table)); }
 
 }  // namespace vorna

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorna {
@@ -25,6 +26,9 @@ struct StockRow {
     std::string sFont;     // up to 25 characters
     std::string sStile;    // up to 20 characters
     std::string sCorpo;    // up to 20 characters
+    // The row of minimum quantities ("QtaMin" in the file). Its sFont is the
+    // caption of that key in the language in use, for display and order.
+    bool bMinimum = false;
     // A counter may be empty (cleared in the stock window); it then counts as 0.
     std::array<std::optional<int32_t>, kStockCounters> counters{};
 
@@ -53,6 +57,10 @@ public:
     // values (case-sensitive); nothing when none does.
     std::optional<size_t> Locate(const std::string& font, const std::string& style, const std::string& height) const;
 
+    // Gives the minimum row the caption of the language in use and puts it
+    // at its sorted place.
+    void SetMinimumCaption(const std::string& caption);
+
     // A counter by its field name, without regard to case ("ia" and "IA"
     // give iA); -1 when no counter has that name.
     static int CounterByName(const std::string& name);
@@ -76,8 +84,9 @@ enum class StockCellMark {
     Enough,   // a count at or above its minimum: white
 };
 
-// Whether a row is the minimum row: its typeface text is the caption of "QtaMin".
-inline bool IsMinimumRow(const StockRow& row, const std::string& qtaMinCaption) { return row.sFont == qtaMinCaption; }
+// Whether a row is the minimum row: it was read as the "QtaMin" line, whatever
+// its caption says in the language in use.
+inline bool IsMinimumRow(const StockRow& row) { return row.bMinimum; }
 
 // The minimum of counter k: item k of `minimums` read as a decimal integer;
 // 0 when it is not one or when there is no item k.
@@ -85,21 +94,34 @@ int32_t MinimumOf(const std::vector<std::string>& minimums, int counter);
 
 // The colouring rule: `counter` is the cell's counter index, or -1 for the
 // text columns. An empty count counts as 0.
-StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums,
-                            const std::string& qtaMinCaption);
+StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums);
 
-// Reads a stock file into `table` (emptied first). Lines with fewer than 45
-// fields are skipped; from longer lines the first 45 are taken. A counter
-// that is not a number reads as 0. The row whose first field is "QtaMin" (in
-// any case) gets `qtaMinCaption` as its typeface name, and its 42 counters
-// as text go to `minimums`. A missing file gives an empty stock. Throws
+// A line of the stock file that holds no row (too few fields). The names are
+// those the line holds, empty where it holds none.
+struct SkippedStockLine {
+    size_t line = 0;  // from 1
+    std::string sFont, sStile, sCorpo;
+};
+
+// Reads the text of a stock file into `table` (emptied first). Lines with
+// fewer than 45 fields are skipped, and listed in `skipped` when given;
+// from longer lines the first 45 are taken. A counter that is not a number
+// reads as 0. The row whose first field is "QtaMin" (in any case) is the
+// minimum row, with `qtaMinCaption` as its typeface name, and its 42
+// counters as text go to `minimums`.
+void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
+                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped = nullptr);
+// The text of the stock file: every row in table order, fields joined by
+// "|", lines ended by CR LF; the minimum row is written as "QtaMin".
+std::string FormatStockFile(const StockTable& table);
+
+// ParseStockFile on a file; a missing file gives an empty stock. Throws
 // IoError when the file exists but cannot be read.
 void LoadStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, StockTable& table,
-                   std::vector<std::string>& minimums);
+                   std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped = nullptr);
 
-// Writes every row in table order, fields joined by "|", lines ended by
-// CR LF; the row whose typeface is `qtaMinCaption` is written as "QtaMin".
-// The old file is replaced only when the new one is complete; throws IoError.
-void SaveStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, const StockTable& table);
+// Writes FormatStockFile; the old file is replaced only when the new one is
+// complete; throws IoError.
+void SaveStockFile(const std::filesystem::path& file, const StockTable& table);
 
 }  // namespace vorna

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> minimums, minimums2;
     vorna::LoadStockFile(vorna::fuzz::Scratch("Scorta.maz", data, size), "Qta minima", table, minimums);
     const auto copy = vorna::fuzz::Scratch("Copia.maz", nullptr, 0);
-    vorna::SaveStockFile(copy, "Qta minima", table);
+    vorna::SaveStockFile(copy, table);
     vorna::LoadStockFile(copy, "Qta minima", again, minimums2);
     if (again.Size() != table.Size()) __builtin_trap();
     for (unsigned c = 0; c < 256; ++c) (void)vorna::StockFieldFor(static_cast<unsigned char>(c));

@@ -632,6 +632,15 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     EXPECT_FALSE(german.startsWith("E - "));
     EXPECT_EQ(Find<QLabel>(*main_, "lbAltezza")->text(), Text("Alt"));
 
+    // The stock's minimum row follows the language and is still saved as such.
+    const auto minimum = std::find_if(Module().tbMag.Rows().begin(), Module().tbMag.Rows().end(),
+                                      [](const StockRow& r) { return r.bMinimum; });
+    ASSERT_NE(minimum, Module().tbMag.Rows().end());
+    EXPECT_EQ(minimum->sFont, Module().Lookup("QtaMin"));
+    Module().SaveStock();
+    EXPECT_EQ(ReadFile(program / "Scorta.maz").rfind("QtaMin|", 0), 0u);
+    EXPECT_EQ(TdmVorna(program.Path()).lstQtaMin, Module().lstQtaMin);
+
     switchTo("ITA", "deutsch");
     EXPECT_EQ(IniFile(program / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.ITA");
     EXPECT_EQ(MainCaption("acImposta"), italian);

@@ -323,6 +323,7 @@ TEST_F(StockStore, EmptyCountersAreWrittenAs0UpToZeroAndAsEmptyFieldsFromAOn) {
     dm->tbMag.Append(row);
     StockRow minimums;
     minimums.sFont = kQtaMinCaption;
+    minimums.bMinimum = true;
     minimums.sStile = "Classico";
     minimums.sCorpo = "2";
     minimums.counters.fill(5);
@@ -431,6 +432,104 @@ TEST_F(StockStore, ResetSetsEveryCounterOfEveryRowTo0WithoutWritingTheFile) {
                                                          StockLine(kQtaMinCaption, "Classico", "2", Fields("0")),
                                                          StockLine("Romano", "Classico", "2", Fields("0"))}));
     EXPECT_EQ(ReadFile(StockPath()), content);
+}
+
+// --- the minimum row, other copies of the program, damaged lines ---
+
+TEST_F(StockStore, TheMinimumRowIsKnownByWhatItIsAndSurvivesAChangeOfLanguage) {
+    WriteStock(CrLf({StockLine("QtaMin", "Classico", "2", Fields("3")),
+                     StockLine("Romano", "Classico", "2", Fields("1"))}));
+    auto dm = Open();
+
+    // The operator changes the language: the row takes the new caption.
+    WriteLanguageFile(prog.Path() / "VORNA.DEU", {{"QtaMin", "Mindestmenge"}, {"Car", "Schrift"}});
+    ASSERT_TRUE(dm->Messaggi.Open(prog.Path() / "VORNA.DEU"));
+    dm->SetStockLabels();
+    const std::string german = "Mindestmenge";
+    ASSERT_NE(FindRow(dm->tbMag, german, "Classico", "2"), nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+    EXPECT_EQ(dm->stockCaptions[1], "Schrift");
+    // Its new caption sorts it among the rows.
+    EXPECT_EQ(Show(dm->tbMag).front(), StockLine(german, "Classico", "2", Fields("3")));
+    EXPECT_EQ(MarkStockCell(dm->tbMag.Row(0), 20, dm->lstQtaMin), StockCellMark::Minimum);
+
+    // A row that merely bears the old caption is an ordinary row.
+    StockRow lookalike;
+    lookalike.sFont = kQtaMinCaption;
+    lookalike.sStile = "Classico";
+    lookalike.sCorpo = "3";
+    lookalike.counters.fill(7);
+    dm->tbMag.Append(lookalike);
+
+    dm->SaveStock();
+    EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("QtaMin", "Classico", "2", Fields("3")),
+                                           StockLine(kQtaMinCaption, "Classico", "3", Fields("7")),
+                                           StockLine("Romano", "Classico", "2", Fields("1"))}));
+    // After a restart the minimums are there.
+    auto again = Open();
+    EXPECT_EQ(again->lstQtaMin, Fields("3"));
+    ASSERT_NE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "2"), nullptr);
+    EXPECT_TRUE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "2")->bMinimum);
+    EXPECT_FALSE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "3")->bMinimum);
+}
+
+TEST_F(StockStore, ASaveByAnotherCopyOfTheProgramIsNoticed) {
+    WriteStock(CrLf({StockLine("Romano", "Classico", "2", Fields("5"))}));
+    auto first = Open();
+    auto second = Open();
+    EXPECT_FALSE(first->StockFileChangedOnDisk());
+    EXPECT_FALSE(second->StockFileChangedOnDisk());
+
+    first->tbMag.Row(0).counters[CounterOf('A')] = 4;
+    first->SaveStock();
+    EXPECT_FALSE(first->StockFileChangedOnDisk());
+    EXPECT_TRUE(second->StockFileChangedOnDisk());
+
+    // The second copy overwrites (the operator said so): now the first one
+    // is behind.
+    second->SaveStock();
+    EXPECT_FALSE(second->StockFileChangedOnDisk());
+    EXPECT_TRUE(first->StockFileChangedOnDisk());
+
+    // A stock file that appears, or disappears, is a change as well.
+    ProgramDir empty;
+    TdmVorna fresh(empty.Path());
+    EXPECT_FALSE(fresh.StockFileChangedOnDisk());
+    WriteFile(empty.Path() / "Scorta.maz", CrLf({StockLine("Romano", "Classico", "2", Fields("1"))}));
+    EXPECT_TRUE(fresh.StockFileChangedOnDisk());
+    fs::remove(StockPath());
+    EXPECT_TRUE(second->StockFileChangedOnDisk());
+}
+
+TEST_F(StockStore, DamagedLinesAreListedAndTheFirstSaveKeepsTheFileAsItWas) {
+    std::vector<std::string> cut = Fields("2");
+    cut.pop_back();  // 44 fields
+    const std::string content = CrLf({StockLine("Romano", "Classico", "2", Fields("1")),
+                                      StockLine("Romano", "Classico", "3", cut), "", "garbage",
+                                      StockLine("Mirage", "Bastone", "2", Fields("4"))});
+    WriteStock(content);
+    auto dm = Open();
+    ASSERT_EQ(dm->tbMag.Size(), 2u);
+    ASSERT_EQ(dm->lstScortaScartate.size(), 2u);  // an empty line is no damage
+    EXPECT_EQ(dm->lstScortaScartate[0].line, 2u);
+    EXPECT_EQ(dm->lstScortaScartate[0].sFont, "Romano");
+    EXPECT_EQ(dm->lstScortaScartate[0].sStile, "Classico");
+    EXPECT_EQ(dm->lstScortaScartate[0].sCorpo, "3");
+    EXPECT_EQ(dm->lstScortaScartate[1].line, 4u);
+    EXPECT_EQ(dm->lstScortaScartate[1].sFont, "garbage");
+    EXPECT_EQ(dm->lstScortaScartate[1].sStile, "");
+
+    const fs::path copy = dm->SaveStock();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.parent_path(), prog.Path());
+    EXPECT_EQ(copy.extension(), ".maz");
+    EXPECT_EQ(copy.filename().string().rfind("Scorta_", 0), 0u) << copy;
+    EXPECT_EQ(ReadFile(copy), content);
+    EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("Mirage", "Bastone", "2", Fields("4")),
+                                           StockLine("Romano", "Classico", "2", Fields("1"))}));
+    // Once kept, the copy is not made again.
+    EXPECT_TRUE(dm->lstScortaScartate.empty());
+    EXPECT_TRUE(dm->SaveStock().empty());
+    EXPECT_EQ(DirectoryEntries(prog.Path()).size(), 4u);  // Scorta.maz, its copy, VORNA.ITA, Vorna.ini
 }
 
 // --- the counter of a character ---
@@ -680,7 +779,7 @@ TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     StockRow row;
     row.sFont = "Romano";
     for (auto& c : row.counters) c = 1;
-    auto mark = [&](int k) { return MarkStockCell(row, k, minimums, caption); };
+    auto mark = [&](int k) { return MarkStockCell(row, k, minimums); };
 
     for (const auto& [count, expected] : std::vector<std::pair<int, StockCellMark>>{
              {4, StockCellMark::Below}, {5, StockCellMark::Enough}, {6, StockCellMark::Enough}}) {
@@ -700,14 +799,18 @@ TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     EXPECT_EQ(MinimumOf(minimums, 19), 3);
     EXPECT_EQ(mark(-1), StockCellMark::Normal);  // the text columns
 
-    // Every cell of the minimum row, text columns included.
+    // A row named like the minimum row's caption is not the minimum row.
     row.sFont = caption;
+    EXPECT_EQ(mark(-1), StockCellMark::Normal);
+    // Every cell of the minimum row, text columns included.
+    row.bMinimum = true;
     for (int k = -1; k < 42; ++k) EXPECT_EQ(mark(k), StockCellMark::Minimum) << k;
 
     // Without minimums (no minimum row in the file) nothing is below.
+    row.bMinimum = false;
     row.sFont = "Mirage";
     row.counters[20] = 0;
-    EXPECT_EQ(MarkStockCell(row, 20, {}, caption), StockCellMark::Enough);
+    EXPECT_EQ(MarkStockCell(row, 20, {}), StockCellMark::Enough);
     EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 0), -7);
     EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 1), 2);
     EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 2), 0);

@@ -3,6 +3,7 @@
 // the test, rows deleted; and the stock report rendered to PDF and read
 // back with pdftotext.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -447,12 +448,75 @@ TEST_F(StockWindowTest, SavingAnEditNotYetEnteredSavesIt) {
 
 TEST_F(StockWindowTest, SaveErrorIsShownAndTheWindowStaysChanged) {
     Type(Cell(RowOf("Romano", "Classico", "3"), kA), "8");
-    fs::remove(dir / "Scorta.maz");
-    fs::create_directory(dir / "Scorta.maz");  // cannot be written over
+    ::chmod((dir / "Scorta.maz").c_str(), 0444);  // read-only: not to be written over
     prompter.answers = {true};
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "error"}));
+    // The message and its reason, in the operator's language.
+    EXPECT_EQ(prompter.shown.back().text, "Unable to write to " + QString::fromStdString((dir / "Scorta.maz").string()) +
+                                              ": " + Text("ErrSolaLettura"));
     EXPECT_TRUE(window->bModificato);
+    EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
+}
+
+TEST_F(StockWindowTest, SaveAsksBeforeOverwritingWhatAnotherCopyOfTheProgramSaved) {
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "42");
+    // The other copy, on the same program directory, takes pieces and saves.
+    {
+        TdmVorna other(dir);
+        other.tbMag.Row(0).counters[kB] = 99;
+        other.SaveStock();
+    }
+    const std::string theirs = ReadFile(dir / "Scorta.maz");
+
+    prompter.answers = {true, false};  // save: yes; overwrite: no
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "question"}));
+    EXPECT_EQ(prompter.shown.back().text, Text("ScortaCambiata"));
+    EXPECT_EQ(ReadFile(dir / "Scorta.maz"), theirs);
+    EXPECT_TRUE(window->bModificato);
+
+    prompter.shown.clear();
+    prompter.answers = {true, true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "question"}));
+    EXPECT_FALSE(window->bModificato);
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "42"}})), std::string::npos);
+
+    // Saved again with nobody else in between: no question.
+    prompter.shown.clear();
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"plain-question"});
+}
+
+TEST_F(StockWindowTest, DamagedLinesAreToldAtStartAndTheFirstSaveKeepsTheOldFile) {
+    std::vector<std::string> stock = Stock();
+    std::string cut = StockLine("Romano", "Lapidario", "5");
+    cut.erase(cut.rfind('|'));  // 44 fields
+    stock.insert(stock.begin() + 2, cut);
+    WriteFile(dir / "Scorta.maz", CrLf(stock));
+    Open();
+    {
+        TfrVorna main(*dm);
+        main.FormCreate();
+    }
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"warning"});
+    const QString told = prompter.shown[0].text;
+    EXPECT_TRUE(told.startsWith(Text("ScortaRigheKO"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(Text("Riga") + " 3: Romano Lapidario 5")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(Text("ScortaRigheCopia"))) << told.toStdString();
+
+    prompter.shown.clear();
+    window->Grid()->setFocus();
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "42");
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    ASSERT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "information"}));
+    EXPECT_TRUE(prompter.shown[1].text.startsWith(Text("ScortaCopia")));
+    const QString copyName = prompter.shown[1].text.section('\n', 1);
+    ASSERT_TRUE(copyName.startsWith("Scorta_")) << copyName.toStdString();
+    EXPECT_EQ(ReadFile(dir / copyName.toStdString()), CrLf(stock));
 }
 
 TEST_F(StockWindowTest, ExitWithoutChangesClosesWithoutAQuestion) {

@@ -459,8 +459,11 @@ void TfrVorna::FormCreate() {
         }
         ApplyDefaults();
     } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(e.what()));
+        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
     }
+    // The operator learns of damaged stock lines before any save drops them.
+    if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
+        Prompter::Current().Warning(this, skipped);
 }
 
 void TfrVorna::showEvent(QShowEvent* event) {
@@ -932,10 +935,14 @@ void TfrVorna::StampaExecute() {
 void TfrVorna::closeEvent(QCloseEvent* event) {
     if (dm_.bScortaModificata && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
         try {
-            dm_.SaveStock();
+            if (!SaveStockAsked(dm_, this)) {
+                // The other copy's file stays; this copy stays open with its stock.
+                event->ignore();
+                return;
+            }
         } catch (const std::exception& e) {
             // The stock stays in memory and the window open: nothing is lost.
-            Prompter::Current().Error(this, QString::fromStdString(e.what()));
+            Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
             event->ignore();
             return;
         }

@@ -355,6 +355,7 @@ void TfrImposta::acSalvaGeneraliExecute() {
     ini.WriteString("Vorna", "dbMessaggi", value);
     dm_.Messaggi.Close();
     dm_.Messaggi.Open(dm_.Locate(ini.ReadString("Vorna", "dbMessaggi", "xxx")));
+    dm_.SetStockLabels();
 }
 
 // ---------------------------------------------------------------------------

@@ -39,7 +39,7 @@ public:
 // The model
 
 StockTableModel::StockTableModel(TdmVorna& dm, QObject* parent)
-    : QAbstractTableModel(parent), dm_(dm), qtaMinCaption_(dm.Lookup("QtaMin")) {}
+    : QAbstractTableModel(parent), dm_(dm) {}
 
 int StockTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(dm_.tbMag.Size());
@@ -49,7 +49,7 @@ int StockTableModel::columnCount(const QModelIndex& parent) const { return paren
 
 const StockRow& StockTableModel::Row(int row) const { return dm_.tbMag.Row(static_cast<size_t>(row)); }
 
-bool StockTableModel::IsMinimumRow(int row) const { return vorna::IsMinimumRow(Row(row), qtaMinCaption_); }
+bool StockTableModel::IsMinimumRow(int row) const { return vorna::IsMinimumRow(Row(row)); }
 
 QString StockTableModel::DisplayText(int row, int column) const {
     const StockRow& r = Row(row);
@@ -151,8 +151,7 @@ StockCellDelegate::StockCellDelegate(const TdmVorna& dm, const StockTableModel& 
 
 QColor StockCellDelegate::CellColour(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= model_.rowCount()) return {};
-    switch (MarkStockCell(model_.Row(index.row()), StockTableModel::CounterOf(index.column()), dm_.lstQtaMin,
-                          model_.QtaMinCaption())) {
+    switch (MarkStockCell(model_.Row(index.row()), StockTableModel::CounterOf(index.column()), dm_.lstQtaMin)) {
         case StockCellMark::Minimum: return QColor(255, 255, 0);
         case StockCellMark::Below: return QColor(255, 0, 0);
         case StockCellMark::Enough: return QColor(255, 255, 255);

@@ -46,9 +46,8 @@ public:
     // The text a cell shows: a count as a decimal integer, an empty count as
     // the empty text.
     QString DisplayText(int row, int column) const;
-    // Whether a row is the minimum row (its sFont is the caption of "QtaMin").
+    // Whether a row is the minimum row.
     bool IsMinimumRow(int row) const;
-    const std::string& QtaMinCaption() const { return qtaMinCaption_; }
     // The counts were changed in the table behind the model's back (reset).
     void CountsChanged();
     // The row the row indicator points at.
@@ -60,7 +59,6 @@ signals:
 
 private:
     TdmVorna& dm_;
-    std::string qtaMinCaption_;
     int indicator_ = -1;
 };
 

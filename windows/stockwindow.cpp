@@ -18,6 +18,8 @@
 #include "reportpreview.h"
 #include "stock.h"
 #include "stockreport.h"
+#include "files.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -195,8 +197,7 @@ void TfrMagazzino::acAzzeraExecute() {
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().PlainQuestion(this, Text("DatMag"))) return;
-    dm_.SaveStock();
-    bModificato = false;
+    if (SaveStockAsked(dm_, this)) bModificato = false;
 }
 
 void TfrMagazzino::acEsciExecute() {
@@ -243,6 +244,33 @@ void TfrMagazzino::DeleteSelectedRows() {
 void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
     TfrMagazzino window(dm, parent);
     window.exec();
+}
+
+bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
+    auto text = [&](const char* key) { return FromCp1252(dm.Lookup(key)); };
+    if (dm.StockFileChangedOnDisk() && !Prompter::Current().Question(parent, text("ScortaCambiata"))) return false;
+    const std::filesystem::path copy = dm.SaveStock();
+    if (!copy.empty())
+        Prompter::Current().Information(parent, text("ScortaCopia") + "\n" +
+                                                    QString::fromStdString(DisplayName(copy.filename())));
+    return true;
+}
+
+QString SkippedStockLinesText(const TdmVorna& dm) {
+    if (dm.lstScortaScartate.empty()) return {};
+    // A damaged file may have many bad lines: the first ones say enough.
+    constexpr size_t kShown = 10;
+    QString text = FromCp1252(dm.Lookup("ScortaRigheKO"));
+    for (size_t i = 0; i < dm.lstScortaScartate.size() && i < kShown; ++i) {
+        const SkippedStockLine& line = dm.lstScortaScartate[i];
+        QString names;
+        for (const std::string* name : {&line.sFont, &line.sStile, &line.sCorpo})
+            if (!IsBlank(*name)) names += " " + FromCp1252(*name);
+        text += "\n" + FromCp1252(dm.Lookup("Riga")) + " " + QString::number(line.line) + ":" + names;
+    }
+    if (dm.lstScortaScartate.size() > kShown)
+        text += "\n... (" + QString::number(dm.lstScortaScartate.size()) + ")";
+    return text + "\n" + FromCp1252(dm.Lookup("ScortaRigheCopia"));
 }
 
 }  // namespace vorna

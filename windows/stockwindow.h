@@ -68,4 +68,15 @@ private:
 // Opens the stock window modally over `parent` and destroys it when closed.
 void ShowStockWindow(TdmVorna& dm, QWidget* parent);
 
+// Writes the stock file for the operator: first asks ("ScortaCambiata") when
+// another copy of the program saved the file since it was loaded, and
+// afterwards says where the old file was kept when it had damaged lines
+// that this save dropped. False when the operator chose not to overwrite.
+// Throws IoError.
+bool SaveStockAsked(TdmVorna& dm, QWidget* parent);
+
+// The damaged lines the stock file had when it was loaded, as the operator
+// is told of them; empty when there were none.
+QString SkippedStockLinesText(const TdmVorna& dm);
+
 }  // namespace vorna
