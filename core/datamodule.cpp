@@ -99,6 +99,8 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
                           ini_->ReadString(section, "DirStile" + n, "")});
         const fs::path kerning = Locate(styles[static_cast<size_t>(m - 1)].sDirStile + "STRETTE.VRN");
         std::error_code ec;
+        // The kerning file is saved in the style's folder.
+        RemoveStaleTemporaryFiles(kerning.parent_path());
         if (fs::exists(kerning, ec)) {
             const auto loaded = LoadKerningFile(kerning, m - 1);
             pairs.insert(pairs.end(), loaded.begin(), loaded.end());
