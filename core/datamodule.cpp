@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <system_error>
 
 #include "advances.h"
@@ -226,8 +227,100 @@ void TdmVorna::LoadStock() {
 }
 
 void TdmVorna::ResetStock() {
-    for (size_t i = 0; i < tbMag.Size(); ++i) tbMag.Row(i).counters.fill(0);
+    for (size_t i = 0; i < tbMag.Size(); ++i) {
+        tbMag.Row(i).counters.fill(0);
+        StockMovement m = Movement(MovementKind::Reset, tbMag.Row(i), kManualMovement);
+        m.after = 0;
+        lstMovimenti.push_back(std::move(m));
+    }
     if (tbMag.Size() > 0) bScortaModificata = true;
+}
+
+StockMovement TdmVorna::Movement(MovementKind kind, const StockRow& row, const std::string& layout) const {
+    StockMovement m;
+    m.time = JournalTime(std::time(nullptr));
+    m.kind = kind;
+    m.sFont = row.bMinimum ? "QtaMin" : row.sFont;
+    m.sStile = row.sStile;
+    m.sCorpo = row.sCorpo;
+    m.layout = layout;
+    return m;
+}
+
+void TdmVorna::NoteStockEdit(size_t row, int counter, std::optional<int32_t> before) {
+    const StockRow& r = tbMag.Row(row);
+    const int32_t after = r.Count(counter);
+    if (after == before.value_or(0) && r.counters[static_cast<size_t>(counter)].has_value() == before.has_value())
+        return;
+    StockMovement m = Movement(MovementKind::Edited, r, kManualMovement);
+    m.character = std::string(1, StockCounterChars()[static_cast<size_t>(counter)]);
+    m.change = after - before.value_or(0);
+    m.after = after;
+    lstMovimenti.push_back(std::move(m));
+}
+
+void TdmVorna::NoteStockRowDeleted(size_t row) {
+    lstMovimenti.push_back(Movement(MovementKind::Deleted, tbMag.Row(row), kManualMovement));
+}
+
+std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(ReadJournal(JournalFile()), lstMovimenti); }
+
+std::vector<StockMovement> TdmVorna::UndoLastTaking() {
+    std::vector<StockMovement> undone;
+    for (const StockMovement& taken : LastTaking()) {
+        if (!taken.change || taken.character.size() != 1) continue;
+        const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
+        if (k < 0) continue;
+        for (size_t i = 0; i < tbMag.Size(); ++i) {
+            StockRow& r = tbMag.Row(i);
+            const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
+                                 r.sStile == taken.sStile && r.sCorpo == taken.sCorpo;
+            if (!sameRow) continue;
+            r.counters[static_cast<size_t>(k)] = r.Count(k) - *taken.change;
+            StockMovement m = Movement(MovementKind::Undone, r, taken.layout);
+            m.character = taken.character;
+            m.change = -*taken.change;
+            m.after = r.Count(k);
+            undone.push_back(m);
+            break;
+        }
+    }
+    // A taking whose rows are all gone is put back as far as it can be: the
+    // undo is still noted, so that it is not offered again.
+    if (undone.empty()) {
+        const auto taking = LastTaking();
+        if (taking.empty()) return undone;
+        StockMovement m = taking.back();
+        m.time = JournalTime(std::time(nullptr));
+        m.kind = MovementKind::Undone;
+        m.change.reset();
+        m.after.reset();
+        m.character.clear();
+        lstMovimenti.push_back(m);
+        bScortaModificata = true;
+        return undone;
+    }
+    lstMovimenti.insert(lstMovimenti.end(), undone.begin(), undone.end());
+    bScortaModificata = true;
+    return undone;
+}
+
+std::vector<StockMovement> TdmVorna::MovementsOf(const StockRow& row, size_t limit) const {
+    const std::string font = row.bMinimum ? "QtaMin" : row.sFont;
+    auto ofRow = [&](const StockMovement& m) { return m.sFont == font && m.sStile == row.sStile && m.sCorpo == row.sCorpo; };
+    std::vector<StockMovement> found;
+    for (auto it = lstMovimenti.rbegin(); it != lstMovimenti.rend() && found.size() < limit; ++it)
+        if (ofRow(*it)) found.push_back(*it);
+    if (found.size() >= limit) return found;
+    std::vector<StockMovement> journal;
+    try {
+        journal = ReadJournal(JournalFile());
+    } catch (const IoError&) {
+        return found;  // an unreadable journal shows what is in memory
+    }
+    for (auto it = journal.rbegin(); it != journal.rend() && found.size() < limit; ++it)
+        if (ofRow(*it)) found.push_back(*it);
+    return found;
 }
 
 bool TdmVorna::StockFileChangedOnDisk() const { return !(StockStamp(nullptr) == stockStamp_); }
@@ -246,7 +339,8 @@ fs::path TdmVorna::SaveStock() {
         }
     }
     const std::string content = FormatStockFile(tbMag);
-    WriteFileAtomically(file, content);
+    SaveStockWithJournal(file, content, lstMovimenti);
+    lstMovimenti.clear();
     stockStamp_ = StockStamp(&content);
     lstScortaScartate.clear();
     bScortaModificata = false;
@@ -265,6 +359,8 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
 }
 
 void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoStock) {
+    // Pieces taken per row (by its number) and counter, for the journal.
+    std::map<std::pair<int32_t, int>, int32_t> taken;
     auto consume = [&](const std::string& text, int32_t typeface, int32_t style, int32_t heightIndex) {
         const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
         const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
@@ -284,6 +380,7 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
             if (k >= 0) {
                 r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
                 bScortaModificata = true;
+                ++taken[{r.iAtuoInc, k}];
             }
         }
     };
@@ -294,6 +391,21 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
     }
     for (const TRecDateStampa& d : lstDate)
         if (Trim(d.sData).size() > 4) consume(d.sData, d.iFont, d.iStile, d.iCorpo);
+
+    // One movement per row and character, in table and counter order.
+    const std::string time = JournalTime(std::time(nullptr));
+    const std::string layout = sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout;
+    for (const StockRow& r : tbMag.Rows())
+        for (int k = 0; k < kStockCounters; ++k) {
+            const auto it = taken.find({r.iAtuoInc, k});
+            if (it == taken.end()) continue;
+            StockMovement m = Movement(MovementKind::Taken, r, layout);
+            m.time = time;
+            m.character = std::string(1, StockCounterChars()[static_cast<size_t>(k)]);
+            m.change = -it->second;
+            m.after = r.Count(k);
+            lstMovimenti.push_back(std::move(m));
+        }
 }
 
 }  // namespace vorna

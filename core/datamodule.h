@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "inifile.h"
+#include "journal.h"
 #include "messages.h"
 #include "records.h"
 #include "stock.h"
@@ -88,6 +90,13 @@ public:
     // Lines of the stock file that held no row when it was loaded; the next
     // save would drop them, so it keeps the old file as a dated copy first.
     std::vector<SkippedStockLine> lstScortaScartate;
+    // Movements of the stock since it was last saved; the save writes them
+    // to the journal beside the stock file.
+    std::vector<StockMovement> lstMovimenti;
+    // The layout file the inscription was last opened from or saved to
+    // (its name, Windows-1252); empty when it never was. Names the slab in
+    // the journal when its pieces are taken.
+    std::string sFileLayout;
 
     // --- configuration and messages ---
     IniFile& iniConfig() { return *ini_; }
@@ -159,6 +168,22 @@ public:
     // the copy's path is returned (empty when none was made). Throws IoError
     // ("Unable to write to ...") and keeps the table as it is.
     std::filesystem::path SaveStock();
+    // Movements of the stock window: a count changed (from `before`), a row
+    // about to be deleted.
+    void NoteStockEdit(size_t row, int counter, std::optional<int32_t> before);
+    void NoteStockRowDeleted(size_t row);
+    // The pieces of the last printed slab that were taken and not put back
+    // yet, saved or not; empty when there are none.
+    std::vector<StockMovement> LastTaking() const;
+    // Puts the pieces of the last taking back and notes it as a movement;
+    // returns the movements of putting back (a row deleted since is passed
+    // over). Nothing when there is no taking to undo.
+    std::vector<StockMovement> UndoLastTaking();
+    // The movements of a row, newest first, at most `limit`: those saved in
+    // the journal and those not saved yet.
+    std::vector<StockMovement> MovementsOf(const StockRow& row, size_t limit) const;
+    std::filesystem::path JournalFile() const { return JournalFileFor(StockFile()); }
+
     // Whether the stock file on disk is no longer the one this program loaded
     // or last saved (another copy of the program saved it meanwhile).
     bool StockFileChangedOnDisk() const;
@@ -184,6 +209,7 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     FileStamp StockStamp(const std::string* content) const;
+    StockMovement Movement(MovementKind kind, const StockRow& row, const std::string& layout) const;
     FileStamp stockStamp_;
 
     std::filesystem::path programDir_;

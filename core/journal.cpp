@@ -1,0 +1,227 @@
+#include "journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <set>
+#include <system_error>
+
+#include "files.h"
+#include "numbers.h"
+#include "stock.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+constexpr MovementKind kKinds[] = {MovementKind::Taken, MovementKind::Edited, MovementKind::Reset,
+                                   MovementKind::Deleted, MovementKind::Undone};
+
+// A field as CSV writes it: quoted when it holds a separator, a quote or a line end.
+std::string CsvField(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The fields of one CSV line; false when a quote is not closed.
+bool SplitCsv(std::string_view line, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string field;
+    bool quoted = false, afterQuote = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+                afterQuote = true;
+            }
+        } else if (c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+            afterQuote = false;
+        } else if (c == '"' && field.empty() && !afterQuote) {
+            quoted = true;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) return false;
+    fields.push_back(std::move(field));
+    return true;
+}
+
+std::string OptionalNumber(const std::optional<int32_t>& n) { return n ? std::to_string(*n) : std::string(); }
+
+bool ReadOptionalNumber(const std::string& text, std::optional<int32_t>& n) {
+    if (text.empty()) {
+        n.reset();
+        return true;
+    }
+    int32_t value = 0;
+    if (!ParseInt(text, value)) return false;
+    n = value;
+    return true;
+}
+
+}  // namespace
+
+std::string JournalTime(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+const char* MovementKindName(MovementKind kind) {
+    switch (kind) {
+        case MovementKind::Taken: return "taken";
+        case MovementKind::Edited: return "edited";
+        case MovementKind::Reset: return "reset";
+        case MovementKind::Deleted: return "deleted";
+        case MovementKind::Undone: return "undone";
+    }
+    return "";
+}
+
+std::string FormatJournalLine(const StockMovement& m) {
+    return CsvField(m.time) + ',' + MovementKindName(m.kind) + ',' + CsvField(m.sFont) + ',' + CsvField(m.sStile) +
+           ',' + CsvField(m.sCorpo) + ',' + CsvField(m.character) + ',' + OptionalNumber(m.change) + ',' +
+           OptionalNumber(m.after) + ',' + CsvField(m.layout);
+}
+
+bool ParseJournalLine(std::string_view line, StockMovement& m) {
+    std::vector<std::string> f;
+    if (!SplitCsv(line, f) || f.size() != 9) return false;
+    bool known = false;
+    for (MovementKind kind : kKinds)
+        if (f[1] == MovementKindName(kind)) m.kind = kind, known = true;
+    if (!known || f[0].size() != 19) return false;
+    m.time = f[0];
+    m.sFont = f[2];
+    m.sStile = f[3];
+    m.sCorpo = f[4];
+    m.character = f[5];
+    m.layout = f[8];
+    return ReadOptionalNumber(f[6], m.change) && ReadOptionalNumber(f[7], m.after);
+}
+
+std::vector<StockMovement> ReadJournal(const fs::path& file) {
+    std::vector<StockMovement> movements;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return movements;
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    StockMovement m;
+    for (const std::string& line : SplitLines(content))
+        if (ParseJournalLine(line, m)) movements.push_back(m);
+    return movements;
+}
+
+fs::path JournalFileFor(const fs::path& stockFile) { return stockFile.parent_path() / kJournalFileName; }
+
+void SaveStockWithJournal(const fs::path& stockFile, const std::string& stockContent,
+                          const std::vector<StockMovement>& movements) {
+    if (movements.empty()) {
+        WriteFileAtomically(stockFile, stockContent);
+        return;
+    }
+    const fs::path journal = JournalFileFor(stockFile);
+    std::error_code ec;
+    std::string old;
+    const bool existed = fs::exists(journal, ec);
+    if (existed) {
+        std::string error;
+        if (!ReadWholeFile(journal, old, &error)) throw IoError(error);
+    }
+    const bool rotate = old.size() > kJournalRotateBytes;
+    std::string content = existed && !rotate ? old : std::string(kJournalHeader) + "\r\n";
+    for (const StockMovement& m : movements) content += FormatJournalLine(m) + "\r\n";
+
+    // The old journal keeps a second name while the two files are written, so
+    // that it can be put back without room on the disk.
+    fs::path kept;
+    if (existed) {
+        kept = CreateTemporaryBeside(journal);
+        fs::remove(kept, ec);
+        if (::link(journal.c_str(), kept.c_str()) != 0)
+            throw IoError("Unable to write to " + DisplayName(journal), FaultOfErrno(errno));
+    }
+    try {
+        WriteFileAtomically(journal, content);
+    } catch (const IoError&) {
+        if (!kept.empty()) fs::remove(kept, ec);
+        throw;
+    }
+    try {
+        WriteFileAtomically(stockFile, stockContent);
+    } catch (const IoError&) {
+        if (kept.empty())
+            fs::remove(journal, ec);
+        else
+            fs::rename(kept, journal, ec);
+        throw;
+    }
+    if (kept.empty()) return;
+    if (rotate)
+        fs::rename(kept, journal.parent_path() / kJournalOldFileName, ec);
+    else
+        fs::remove(kept, ec);
+}
+
+std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
+                                      const std::vector<StockMovement>& pending) {
+    auto at = [&](size_t i) -> const StockMovement& {
+        return i < journal.size() ? journal[i] : pending[i - journal.size()];
+    };
+    const size_t total = journal.size() + pending.size();
+    size_t end = total;
+    while (end > 0 && at(end - 1).kind != MovementKind::Taken && at(end - 1).kind != MovementKind::Undone) --end;
+    if (end == 0 || at(end - 1).kind == MovementKind::Undone) return {};
+    // One taking is a run of lines of one moment and layout, each row and
+    // character once: a line that repeats one begins the taking before.
+    const StockMovement& last = at(end - 1);
+    auto key = [](const StockMovement& m) { return m.sFont + '|' + m.sStile + '|' + m.sCorpo + '|' + m.character; };
+    std::set<std::string> seen{key(last)};
+    size_t begin = end - 1;
+    while (begin > 0 && at(begin - 1).kind == MovementKind::Taken && at(begin - 1).time == last.time &&
+           at(begin - 1).layout == last.layout && seen.insert(key(at(begin - 1))).second)
+        --begin;
+    std::vector<StockMovement> taking;
+    for (size_t i = begin; i < end; ++i) taking.push_back(at(i));
+    return taking;
+}
+
+std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
+                                      int32_t reserve) {
+    std::vector<OrderLine> lines;
+    for (const StockRow& row : table.Rows()) {
+        if (IsMinimumRow(row)) continue;
+        for (int k = 0; k < kStockCounters; ++k) {
+            const int32_t minimum = MinimumOf(minimums, k);
+            const int32_t count = row.Count(k);
+            if (count >= minimum) continue;
+            const int64_t toOrder = int64_t{minimum} - count + reserve;
+            lines.push_back({row.sFont, row.sStile, row.sCorpo, StockCounterChars()[static_cast<size_t>(k)], count,
+                             minimum, static_cast<int32_t>(std::clamp<int64_t>(toOrder, 0, INT32_MAX))});
+        }
+    }
+    return lines;
+}
+
+}  // namespace vorna

@@ -1,0 +1,106 @@
+// The journal of the stock's movements: every change of the stock that
+// reaches the stock file, one line each, in a CSV file beside it
+// ("MovimentiScorta.csv"), so that the workshop sees who took what, when and
+// for which slab, and can put back pieces taken by mistake. And the order
+// list: what to buy to bring every count back to its minimum.
+//
+// The file is text in the program's code page with CR LF line ends, fields
+// separated by commas and quoted (RFC 4180) when they hold a comma, a quote
+// or a line end. Its first line is the header:
+//
+//   time,kind,typeface,style,height,character,change,count after,layout
+//   2026-12-12 21:30:05,taken,Romano,Classico,5,A,-2,14,Rossi.LAP
+//   2026-12-12 21:31:40,edited,QtaMin,Classico,5,B,3,3,manual
+//   2026-12-12 21:32:00,reset,Romano,Classico,5,,,0,manual
+//   2026-12-12 21:33:10,deleted,Mirage,Bastone,2,,,,manual
+//   2026-12-12 21:40:00,undone,Romano,Classico,5,A,2,16,Rossi.LAP
+//
+// A reset and a deleted row take one line for the whole row (no character,
+// no change). Past kJournalRotateBytes the journal starts afresh and the
+// old one is kept as "MovimentiScorta.1.csv" (replacing the older one).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorna {
+
+class StockTable;
+
+enum class MovementKind {
+    Taken,    // pieces taken for a printed slab
+    Edited,   // a count changed in the stock window
+    Reset,    // every count of a row set to 0
+    Deleted,  // a row removed
+    Undone,   // pieces of a taking put back
+};
+
+struct StockMovement {
+    std::string time;  // "YYYY-MM-DD hh:mm:ss", local time
+    MovementKind kind = MovementKind::Edited;
+    std::string sFont, sStile, sCorpo;  // the row; "QtaMin" for the minimum row
+    std::string character;              // the counter's character; empty for a whole row
+    std::optional<int32_t> change;      // pieces added (negative: taken)
+    std::optional<int32_t> after;       // the count afterwards
+    std::string layout;                 // the layout file's name, or "manual"
+
+    bool operator==(const StockMovement&) const = default;
+};
+
+inline constexpr const char* kJournalFileName = "MovimentiScorta.csv";
+inline constexpr const char* kJournalOldFileName = "MovimentiScorta.1.csv";
+inline constexpr const char* kJournalHeader = "time,kind,typeface,style,height,character,change,count after,layout";
+inline constexpr const char* kManualMovement = "manual";
+inline constexpr size_t kJournalRotateBytes = 1u << 20;
+
+// "YYYY-MM-DD hh:mm:ss" of a moment, local time.
+std::string JournalTime(std::time_t when);
+
+const char* MovementKindName(MovementKind kind);
+std::string FormatJournalLine(const StockMovement& movement);
+// False for a line that is not a movement (the header, a damaged line).
+bool ParseJournalLine(std::string_view line, StockMovement& movement);
+
+// Every movement of a journal file in file order; nothing when it does not
+// exist. Lines that are not movements are passed over. Throws IoError when
+// the file exists but cannot be read.
+std::vector<StockMovement> ReadJournal(const std::filesystem::path& file);
+
+// Writes the stock file and appends `movements` to the journal beside it,
+// both or neither: the journal is written first (a new whole file), then the
+// stock; when the stock cannot be written the old journal is put back as it
+// was. The journal is rotated past kJournalRotateBytes. Throws IoError.
+void SaveStockWithJournal(const std::filesystem::path& stockFile, const std::string& stockContent,
+                          const std::vector<StockMovement>& movements);
+
+// The journal file beside a stock file.
+std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);
+
+// The last taking: the movements of the latest printed slab whose pieces
+// were taken and not put back since, from `journal` followed by `pending`
+// (movements not saved yet). Empty when the last taking was undone or there
+// is none. A taking's lines share their moment and layout and name each row
+// and character once.
+std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
+                                      const std::vector<StockMovement>& pending);
+
+// One line of the order list.
+struct OrderLine {
+    std::string sFont, sStile, sCorpo;
+    char character = 0;
+    int32_t count = 0, minimum = 0, toOrder = 0;
+};
+
+// For every row (the minimum row aside) and counter whose count is below its
+// minimum: the count, the minimum and the pieces to order to reach the
+// minimum plus `reserve`, in table order (so grouped by typeface, style and
+// height) and counter order within a row.
+std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
+                                      int32_t reserve);
+
+}  // namespace vorna
