@@ -4,7 +4,11 @@
 
 #include "datamodule.h"
 #include "qtcanvas.h"
+#include "journal.h"
 #include "stock.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace vorna {
 
@@ -48,20 +52,23 @@ QString StockDataSet::Value(int row, int field) const {
     return QString::number(*r.counters[static_cast<size_t>(k)]);
 }
 
-report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now) {
-    // 1. The template.
-    const QString file = StockReportTemplateFile(dm);
+// A report template with the workshop's heading: the logo from "ICONA"
+// when that picture exists (otherwise the template's own), the program's
+// and the company's names from "MDIVB" and "LBVB".
+static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, const QString& file) {
     if (!QFileInfo(file).isFile()) throw StockTemplateMissing(file);
     auto tmpl = std::make_shared<report::Template>(report::LoadTemplate(file));
-
-    // 2. The logo, when the configured picture exists; otherwise the template's own.
     const QString logo = ConfiguredPath(dm, "ICONA");
     if (!logo.isEmpty() && QFileInfo(logo).isFile())
         if (auto picture = report::Picture::FromFile(logo)) tmpl->SetPicture("Logo", picture);
-
-    // 3. The program's and the company's names.
     tmpl->SetText("mProgramma", FromCp1252(dm.iniConfig().ReadString("MESSAGE", "MDIVB", "")));
     tmpl->SetText("lbDitta", FromCp1252(dm.iniConfig().ReadString("MESSAGE", "LBVB", "")));
+    return tmpl;
+}
+
+report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now) {
+    // 1.-3. The template, the logo, the program's and the company's names.
+    auto tmpl = HeadedTemplate(dm, StockReportTemplateFile(dm));
 
     // 4. The captions of the typeface and height columns.
     tmpl->SetText("lbCarattere", FromCp1252(dm.Lookup("Car")));
@@ -76,6 +83,58 @@ report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& n
 
     // 6. The pages.
     StockDataSet data(dm);
+    return report::Prepare(tmpl, &data, now);
+}
+
+namespace {
+
+// The order list as the report's data set.
+class OrderDataSet : public report::DataSet {
+public:
+    explicit OrderDataSet(std::vector<OrderLine> lines) : lines_(std::move(lines)) {}
+    int RowCount() const override { return static_cast<int>(lines_.size()); }
+    int FieldIndex(const QString& name) const override {
+        for (int i = 0; i < static_cast<int>(std::size(kFields)); ++i)
+            if (name.compare(kFields[i], Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+    QString Value(int row, int field) const override {
+        const OrderLine& l = lines_[static_cast<size_t>(row)];
+        // A row's names stand on its first line only: the lines below are its group.
+        const bool first = row == 0 || lines_[static_cast<size_t>(row - 1)].sFont != l.sFont ||
+                           lines_[static_cast<size_t>(row - 1)].sStile != l.sStile ||
+                           lines_[static_cast<size_t>(row - 1)].sCorpo != l.sCorpo;
+        switch (field) {
+            case 0: return first ? FromCp1252(l.sFont) : QString();
+            case 1: return first ? FromCp1252(l.sStile) : QString();
+            case 2: return first ? FromCp1252(l.sCorpo) : QString();
+            case 3: return FromCp1252(std::string(1, l.character));
+            case 4: return QString::number(l.count);
+            case 5: return QString::number(l.minimum);
+            case 6: return QString::number(l.toOrder);
+            default: return {};
+        }
+    }
+
+private:
+    static constexpr const char* kFields[] = {"sFont", "sStile", "sCorpo", "sCarattere", "iQuantita", "iMinimo",
+                                              "iOrdinare"};
+    std::vector<OrderLine> lines_;
+};
+
+}  // namespace
+
+QString OrderReportTemplateFile(const TdmVorna& dm) { return ConfiguredPath(dm, "StampaMag") + "Ordine.fr3"; }
+
+int32_t OrderReserve(const TdmVorna& dm) { return std::max(0, dm.iniConfig().ReadInteger("Vorna", "RiservaOrdine", 0)); }
+
+report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& now) {
+    auto tmpl = HeadedTemplate(dm, OrderReportTemplateFile(dm));
+    const std::pair<const char*, const char*> captions[] = {
+        {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
+        {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
+    for (const auto& [object, key] : captions) tmpl->SetText(object, FromCp1252(dm.Lookup(key)));
+    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm)));
     return report::Prepare(tmpl, &data, now);
 }
 

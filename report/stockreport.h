@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 #include "reportengine.h"
 
@@ -48,5 +49,18 @@ private:
 // when the template file does not exist, report::ReportError when it cannot
 // be read.
 report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now = QDateTime::currentDateTime());
+
+// The order list's template: "StampaMag" followed by "Ordine.fr3".
+QString OrderReportTemplateFile(const TdmVorna& dm);
+// The pieces to order beyond the minimum, "RiservaOrdine" of section
+// "Vorna" (0 when missing or not a positive number).
+int32_t OrderReserve(const TdmVorna& dm);
+
+// The order list (BuildOrderList of the stock with OrderReserve) on its
+// template, with the workshop's heading as the stock report has it. Fields:
+// sFont, sStile and sCorpo (on the first line of their row only),
+// sCarattere, iQuantita, iMinimo and iOrdinare. Throws StockTemplateMissing
+// and report::ReportError as PrepareStockReport.
+report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -869,6 +870,7 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
 bool TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(FsPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
+    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
     return true;
 }
 
@@ -881,6 +883,7 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
         throw IoError(error);
     }
     ApplyLayout(layout, fileName);
+    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
     return true;
 }
 

@@ -88,7 +88,10 @@ bool StockTableModel::setData(const QModelIndex& index, const QVariant& value, i
         if (!ok) return false;
         count = v;
     }
-    dm_.tbMag.Row(static_cast<size_t>(index.row())).counters[static_cast<size_t>(k)] = count;
+    auto& cell = dm_.tbMag.Row(static_cast<size_t>(index.row())).counters[static_cast<size_t>(k)];
+    const std::optional<int32_t> before = cell;
+    cell = count;
+    dm_.NoteStockEdit(static_cast<size_t>(index.row()), k, before);
     dm_.bScortaModificata = true;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit Edited();
@@ -119,6 +122,7 @@ QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, i
 bool StockTableModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
     beginRemoveRows(parent, row, row + count - 1);
+    for (int r = row; r < row + count; ++r) dm_.NoteStockRowDeleted(static_cast<size_t>(r));
     dm_.tbMag.Erase(static_cast<size_t>(row), static_cast<size_t>(count));
     dm_.bScortaModificata = true;
     endRemoveRows();

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -19,6 +20,7 @@
 #include "stock.h"
 #include "stockreport.h"
 #include "files.h"
+#include "journal.h"
 #include "text.h"
 
 namespace vorna {
@@ -79,7 +81,30 @@ void TfrMagazzino::BuildWindow() {
     grid_->setColumnWidth(StockTableModel::kColumnFont, 144);
     grid_->setColumnWidth(StockTableModel::kColumnHeight, 60);
     for (int c = StockTableModel::kFirstCounterColumn; c < StockTableModel::kColumnCount; ++c) grid_->setColumnWidth(c, 50);
-    column->addWidget(grid_, 1);
+    // The movements of the focused row, under the grid; the operator hides
+    // and shows them with "Movimenti".
+    movements_ = new QTableWidget(0, 6, this);
+    movements_->setObjectName("grMovimenti");
+    movements_->setAccessibleName(Text("Movimenti"));
+    movements_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    movements_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    movements_->verticalHeader()->setVisible(false);
+    movements_->horizontalHeader()->setStretchLastSection(true);
+    movements_->setFont(Arial(false));
+    QStringList captions;
+    for (const char* key : {"MovQuando", "MovTipo", "MovCarattere", "MovVariazione", "MovDopo", "MovLastra"})
+        captions << Text(key);
+    movements_->setHorizontalHeaderLabels(captions);
+    movements_->setColumnWidth(0, 150);
+    movements_->setColumnWidth(1, 130);
+    auto* panes = new QSplitter(Qt::Vertical, this);
+    panes->setObjectName("spMagazzino");
+    panes->addWidget(grid_);
+    panes->addWidget(movements_);
+    panes->setStretchFactor(0, 4);
+    panes->setStretchFactor(1, 1);
+    panes->setChildrenCollapsible(false);
+    column->addWidget(panes, 1);
 
     // Change tracking: the table enters its editing state through this window.
     connect(delegate_, &StockCellDelegate::Editing, this, [this] { bModificato = true; });
@@ -90,8 +115,13 @@ void TfrMagazzino::BuildWindow() {
             [this](const QModelIndex& current) {
                 model_->SetIndicatorRow(current.isValid() ? current.row() : -1);
                 UpdateNavigator();
+                UpdateMovements();
             });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateNavigator(); });
+    connect(model_, &StockTableModel::Edited, this, [this] { UpdateMovements(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        UpdateNavigator();
+        UpdateMovements();
+    });
 
     column->addWidget(BuildNavigator());
 
@@ -107,6 +137,9 @@ void TfrMagazzino::BuildWindow() {
         {"acAzzera", "Annulla", "azzera", &TfrMagazzino::acAzzeraExecute},
         {"acSalva", "Salva", "salva", &TfrMagazzino::acSalvaExecute},
         {"acStampa", "Stampa", "stampa", &TfrMagazzino::acStampaExecute},
+        {"acRimetti", "Rimetti", "rimetti", &TfrMagazzino::acRimettiExecute},
+        {"acOrdine", "Ordine", "ordine", &TfrMagazzino::acOrdineExecute},
+        {"acMovimenti", "Movimenti", "movimenti", &TfrMagazzino::acMovimentiExecute},
         {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
     };
     for (const ActionDescription& desc : descriptions) {
@@ -114,11 +147,49 @@ void TfrMagazzino::BuildWindow() {
                                      [this, run = desc.run] { (this->*run)(); });
         if (QWidget* button = toolbar_->widgetForAction(action)) button->setMinimumWidth(80);
     }
+    if (auto* shown = findChild<QAction*>("acMovimenti")) {
+        shown->setCheckable(true);
+        shown->setChecked(true);
+    }
     column->addWidget(toolbar_);
 
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, StockTableModel::kColumnFont));
     model_->SetIndicatorRow(grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1);
     UpdateNavigator();
+    UpdateMovements();
+}
+
+void TfrMagazzino::UpdateMovements() {
+    // The last movements say enough; the journal file holds them all.
+    constexpr size_t kShown = 50;
+    movements_->setRowCount(0);
+    const QModelIndex current = grid_->currentIndex();
+    if (!movements_->isVisible() && isVisible()) return;
+    if (!current.isValid() || current.row() >= model_->rowCount()) return;
+    const auto movements = dm_.MovementsOf(model_->Row(current.row()), kShown);
+    movements_->setRowCount(static_cast<int>(movements.size()));
+    for (int i = 0; i < static_cast<int>(movements.size()); ++i) {
+        const StockMovement& m = movements[static_cast<size_t>(i)];
+        static const std::pair<MovementKind, const char*> kinds[] = {
+            {MovementKind::Taken, "MovPrelievo"}, {MovementKind::Edited, "MovModifica"},
+            {MovementKind::Reset, "MovAzzera"},   {MovementKind::Deleted, "MovElimina"},
+            {MovementKind::Undone, "MovRimesso"}};
+        QString kind;
+        for (const auto& [k, key] : kinds)
+            if (k == m.kind) kind = Text(key);
+        const QString change = m.change ? (*m.change > 0 ? "+" : "") + QString::number(*m.change) : QString();
+        const QString cells[] = {QString::fromStdString(m.time),
+                                 kind,
+                                 FromCp1252(m.character),
+                                 change,
+                                 m.after ? QString::number(*m.after) : QString(),
+                                 m.layout == kManualMovement ? Text("MovManuale") : FromCp1252(m.layout)};
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            movements_->setItem(i, c, item);
+        }
+    }
 }
 
 QWidget* TfrMagazzino::BuildNavigator() {
@@ -192,6 +263,7 @@ void TfrMagazzino::acAzzeraExecute() {
     dm_.ResetStock();
     model_->CountsChanged();
     bModificato = true;
+    UpdateMovements();
 }
 
 void TfrMagazzino::acSalvaExecute() {
@@ -206,20 +278,59 @@ void TfrMagazzino::acEsciExecute() {
     close();
 }
 
-void TfrMagazzino::acStampaExecute() {
+void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& prepare, const char* missingKey,
+                              const char* titleKey) {
     delegate_->CommitOpenEditor();
     report::PreparedReport prepared;
     try {
-        prepared = PrepareStockReport(dm_);
+        prepared = prepare();
     } catch (const StockTemplateMissing& missing) {
         // Nothing to print: the operator is told which file is missing.
-        Prompter::Current().Information(this, Text("NoStampaMag") + "\n" + missing.File());
+        Prompter::Current().Information(this, Text(missingKey) + "\n" + missing.File());
         return;
     }
     if (onShowReport)
         onShowReport(prepared);
     else
-        ShowReportPreview(this, prepared, Text("Magazzino"));
+        ShowReportPreview(this, prepared, Text(titleKey));
+}
+
+void TfrMagazzino::acStampaExecute() {
+    ShowReport([this] { return PrepareStockReport(dm_); }, "NoStampaMag", "Magazzino");
+}
+
+void TfrMagazzino::acOrdineExecute() {
+    ShowReport([this] { return PrepareOrderReport(dm_); }, "NoStampaOrdine", "OrdineTitolo");
+}
+
+void TfrMagazzino::acRimettiExecute() {
+    delegate_->CommitOpenEditor();
+    const std::vector<StockMovement> taking = dm_.LastTaking();
+    if (taking.empty()) {
+        Prompter::Current().Information(this, Text("NienteDaRimettere"));
+        return;
+    }
+    // What was taken, when and for which slab, row by row.
+    const StockMovement& first = taking.front();
+    QString text = Text("RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
+                   (first.layout == kManualMovement ? Text("MovManuale") : FromCp1252(first.layout));
+    QString row;
+    for (const StockMovement& m : taking) {
+        const QString name = FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo);
+        if (name != row) text += "\n" + name + ":", row = name;
+        text += " " + FromCp1252(m.character) + " " + QString::number(m.change ? -*m.change : 0);
+    }
+    if (!Prompter::Current().Question(this, text)) return;
+    if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text("RimessiNessuno"));
+    model_->CountsChanged();
+    bModificato = true;
+    UpdateMovements();
+}
+
+void TfrMagazzino::acMovimentiExecute() {
+    auto* shown = findChild<QAction*>("acMovimenti");
+    movements_->setVisible(shown && shown->isChecked());
+    UpdateMovements();
 }
 
 void TfrMagazzino::DeleteSelectedRows() {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QToolBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <functional>
 
@@ -32,6 +33,11 @@ public:
     void acSalvaExecute();   // "DatMag"; on Yes the stock file is written
     void acStampaExecute();  // the stock report in the print preview
     void acEsciExecute();    // "ModNoSalvate" when there are unsaved edits
+    // Puts back the pieces of the last taking after a question that shows
+    // them; "NienteDaRimettere" when there is none.
+    void acRimettiExecute();
+    void acOrdineExecute();      // the order list in the print preview
+    void acMovimentiExecute();   // shows or hides the movements of the focused row
     // The grid's delete command: the selected rows (or the focused one)
     // after the grid's confirmation.
     void DeleteSelectedRows();
@@ -39,6 +45,7 @@ public:
     StockGrid* Grid() const { return grid_; }
     StockTableModel* Model() const { return model_; }
     StockCellDelegate* Delegate() const { return delegate_; }
+    QTableWidget* Movements() const { return movements_; }
 
     // Shows a prepared report: the print preview, from which the operator
     // prints or saves a PDF. Tests put in their own.
@@ -53,6 +60,12 @@ private:
     void FocusedRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateNavigator();
     void GoToRow(int row);
+    // The movements pane: the focused row's last movements, newest first.
+    void UpdateMovements();
+    // Prepares a report and shows its print preview; a missing template is
+    // told with `missingKey` and the file's name.
+    void ShowReport(const std::function<report::PreparedReport()>& prepare, const char* missingKey,
+                    const char* titleKey);
     // Runs an action; an input/output error is shown and the window stays.
     QString Text(const char* key) const;
 
@@ -62,6 +75,7 @@ private:
     StockGrid* grid_ = nullptr;
     QToolButton* navButtons_[4] = {};
     QToolBar* toolbar_ = nullptr;
+    QTableWidget* movements_ = nullptr;
     bool rowHandlerAttached_ = false;
 };
 
