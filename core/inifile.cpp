@@ -59,14 +59,15 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
     std::string v;
-    if (!Find(section, key, v) || v.empty()) return fallback;
-    return IntOr(v, fallback);
+    int32_t n;
+    if (!Find(section, key, v) || !ParseIniInt(v, n)) return fallback;
+    return n;
 }
 
 double IniFile::ReadFloat(const std::string& section, const std::string& key, double fallback) const {
     std::string v;
     double d;
-    if (!Find(section, key, v) || !ParseLocaleReal(v, d)) return fallback;
+    if (!Find(section, key, v) || !ParseUserReal(v, d)) return fallback;
     return d;
 }
 

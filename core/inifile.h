@@ -26,12 +26,13 @@ public:
     std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
     // Decimal, or hexadecimal after "0x"; an empty or unreadable value gives the fallback.
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;
-    // The locale's decimal separator (a point is accepted as well).
+    // A comma or a point as decimal separator, whatever the locale.
     double ReadFloat(const std::string& section, const std::string& key, double fallback) const;
 
     // Throw IoError("Unable to write to <path>") when the file cannot be
     // written; the file and the values in memory then stay as they were.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // The locale's decimal separator.
     void WriteFloat(const std::string& section, const std::string& key, double value);
 
 private:

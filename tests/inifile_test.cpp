@@ -110,6 +110,36 @@ TEST_F(IniFileTest, ScaleFactorsRoundTripOnACommaSystem) {
     EXPECT_EQ(IniFile(t / "Vorna.ini").ReadFloat("Fattori di Scala", "FattScalaX", 1.0), 0.9873);
 }
 
+TEST_F(IniFileTest, ReadsRealsWithACommaOrAPointOnEverySystemAndWritesTheLocales) {
+    const struct {
+        const char* locale;
+        const char* written;  // WriteFloat(1.02)
+    } locales[] = {{"it_IT.UTF-8", "1,02"}, {"en_US.UTF-8", "1.02"}};
+    const std::pair<const char*, double> values[] = {
+        {"1,02", 1.02}, {"1.02", 1.02}, {"0,975", 0.975}, {"1,000.5", 3.0}, {"1.000,5", 3.0}, {"1,02x", 3.0}};
+    for (const auto& l : locales) {
+        LocaleScope scope(l.locale);
+        ASSERT_TRUE(scope.Ok()) << "locale " << l.locale << " is missing; ./test.sh generates it";
+        for (auto [text, read] : values) {
+            WriteFile(t / "f.ini", CrLf({"[Fattori di Scala]", std::string("FattScalaX=") + text}));
+            EXPECT_EQ(IniFile(t / "f.ini").ReadFloat("Fattori di Scala", "FattScalaX", 3.0), read) << l.locale << " " << text;
+        }
+        IniFile ini(t / "f.ini");
+        ini.WriteFloat("Fattori di Scala", "FattScalaX", 1.02);
+        EXPECT_EQ(ReadFile(t / "f.ini"), CrLf({"[Fattori di Scala]", std::string("FattScalaX=") + l.written}));
+        EXPECT_EQ(ini.ReadFloat("Fattori di Scala", "FattScalaX", 3.0), 1.02);
+    }
+}
+
+TEST_F(IniFileTest, IntegersAreDecimalOrHexadecimalAfter0x) {
+    const std::pair<const char*, int32_t> cases[] = {{"16", 16},  {"0x10", 16}, {"0X1f", 31}, {"010", 10},
+                                                     {"-3", -3},  {"+3", 3},    {"$A", -1},   {"1.5", -1}};
+    for (auto [text, read] : cases) {
+        WriteFile(t / "i.ini", CrLf({"[Font]", std::string("NFont=") + text}));
+        EXPECT_EQ(IniFile(t / "i.ini").ReadInteger("Font", "NFont", -1), read) << text;
+    }
+}
+
 TEST_F(IniFileTest, AFailedWriteRaisesTheErrorAndChangesNothing) {
     fs::create_directories(t / "Blocked.ini/inside");  // a directory in the way
     IniFile blocked(t / "Blocked.ini");
