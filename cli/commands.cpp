@@ -55,7 +55,7 @@ struct Arguments {
             throw UsageError{"--" + name + " is required"};
         }
         int32_t n;
-        if (!ParseInt(*v, n) || v->find_first_of("xX$") != std::string::npos)
+        if (!ParseInt(*v, n))
             throw UsageError{"--" + name + " takes a whole number, not \"" + *v + "\""};
         return n;
     }

@@ -33,14 +33,14 @@ bool KeyOf(const std::string& trimmed, std::string& key, std::string& value) {
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     std::string content;
-    if (ReadWholeFile(path_, content)) lines_ = SplitLines(content);
+    if (ReadWholeFile(path_, content)) lines_ = SplitTextLines(content, &mark_);
 }
 
 bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
     const std::string wantSection = Trim(section), wantKey = Trim(key);
     bool inSection = false;
-    for (const std::string& line : lines_) {
-        const std::string t = Trim(line);
+    for (const TextLine& line : lines_) {
+        const std::string t = Trim(line.text);
         std::string name, k, v;
         if (SectionOf(t, name)) {
             inSection = EqualsNoCase(name, wantSection);
@@ -59,25 +59,36 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
     std::string v;
-    if (!Find(section, key, v) || v.empty()) return fallback;
-    return IntOr(v, fallback);
+    int32_t n;
+    if (!Find(section, key, v) || !ParseIniInt(v, n)) return fallback;
+    return n;
 }
 
 double IniFile::ReadFloat(const std::string& section, const std::string& key, double fallback) const {
     std::string v;
     double d;
-    if (!Find(section, key, v) || !ParseLocaleReal(v, d)) return fallback;
+    if (!Find(section, key, v) || !ParseUserReal(v, d)) return fallback;
     return d;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // The file as it stands now: a key changed by hand since it was read
+    // must not come back to its old value.
+    std::string mark = mark_;
+    std::vector<TextLine> lines = lines_;
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) || ec) {
+        std::string content;
+        if (!ReadWholeFile(path_, content)) throw IoError("Unable to write to " + DisplayName(path_));
+        lines = SplitTextLines(content, &mark);
+    }
+
     const std::string wantSection = Trim(section), wantKey = Trim(key);
-    std::vector<std::string> lines = lines_;
     const std::string entry = wantKey + "=" + value;
     bool inSection = false, done = false;
     ptrdiff_t sectionEnd = -1;  // index after the last non-blank line of the section
     for (size_t i = 0; i < lines.size() && !done; ++i) {
-        const std::string t = Trim(lines[i]);
+        const std::string t = Trim(lines[i].text);
         std::string name, k, v;
         if (SectionOf(t, name)) {
             if (inSection) break;
@@ -85,7 +96,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
             if (inSection) sectionEnd = static_cast<ptrdiff_t>(i) + 1;
         } else if (inSection) {
             if (KeyOf(t, k, v) && EqualsNoCase(k, wantKey)) {
-                lines[i] = entry;
+                lines[i].text = entry;
                 done = true;
             } else if (!t.empty()) {
                 sectionEnd = static_cast<ptrdiff_t>(i) + 1;
@@ -93,17 +104,23 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         }
     }
     if (!done) {
+        std::vector<TextLine> added;
+        size_t at = lines.size();
         if (sectionEnd >= 0) {
-            lines.insert(lines.begin() + sectionEnd, entry);
+            at = static_cast<size_t>(sectionEnd);
         } else {
-            if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-            lines.push_back("[" + wantSection + "]");
-            lines.push_back(entry);
+            if (!lines.empty() && !Trim(lines.back().text).empty()) added.push_back({"", "\r\n"});
+            added.push_back({"[" + wantSection + "]", "\r\n"});
         }
+        added.push_back({entry, "\r\n"});
+        // A last line without its line end gets one before anything follows it.
+        if (at > 0 && lines[at - 1].ending.empty()) lines[at - 1].ending = "\r\n";
+        lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), added.begin(), added.end());
     }
-    std::string content;
-    for (const std::string& l : lines) content += l + "\r\n";
+    std::string content = mark;
+    for (const TextLine& l : lines) content += l.text + l.ending;
     WriteFileAtomically(path_, content);
+    mark_ = std::move(mark);
     lines_ = std::move(lines);
 }
 

@@ -10,23 +10,11 @@
 
 namespace vorna {
 
-bool ParseInt(std::string_view text, int32_t& value) {
-    const std::string t = Trim(text);
-    std::string_view s(t);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    } else if (s.size() > 1 && s[0] == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return false;
+namespace {
+
+// Digits in `base` after an optional sign, nothing else; within 32 bits.
+bool ParseSigned(std::string_view s, int base, bool negative, int32_t& value) {
+    if (s.empty() || s[0] == '+' || s[0] == '-') return false;
     int64_t magnitude = 0;
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, magnitude, base);
@@ -35,6 +23,31 @@ bool ParseInt(std::string_view text, int32_t& value) {
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
     value = static_cast<int32_t>(v);
     return true;
+}
+
+// Removes a leading sign; true when it was "-".
+bool TakeSign(std::string_view& s) {
+    if (s.empty() || (s[0] != '+' && s[0] != '-')) return false;
+    const bool negative = s[0] == '-';
+    s.remove_prefix(1);
+    return negative;
+}
+
+}  // namespace
+
+bool ParseInt(std::string_view text, int32_t& value) {
+    const std::string t = Trim(text);
+    std::string_view s(t);
+    const bool negative = TakeSign(s);
+    return ParseSigned(s, 10, negative, value);
+}
+
+bool ParseIniInt(std::string_view text, int32_t& value) {
+    const std::string t = Trim(text);
+    std::string_view s(t);
+    const bool negative = TakeSign(s);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return ParseSigned(s.substr(2), 16, negative, value);
+    return ParseSigned(s, 10, negative, value);
 }
 
 int32_t IntOr(std::string_view text, int32_t fallback) {
@@ -51,7 +64,7 @@ char LocaleDecimalSeparator() {
 bool ParsePointReal(std::string_view text, double& value) {
     const std::string t = Trim(text);
     std::string_view s(t);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
     double v;
@@ -59,6 +72,12 @@ bool ParsePointReal(std::string_view text, double& value) {
     if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+bool ParseUserReal(std::string_view text, double& value) {
+    const bool comma = text.find(',') != std::string_view::npos;
+    if (comma && text.find('.') != std::string_view::npos) return false;
+    return ParsePointReal(comma ? ReplaceAll(text, ",", ".") : std::string(text), value);
 }
 
 bool ParseLocaleReal(std::string_view text, double& value) {

@@ -7,19 +7,31 @@
 
 namespace vorna {
 
-// A decimal integer with an optional sign, or hexadecimal after "0x", "0X"
-// or "$"; blanks around it are ignored. False for anything else and for a
-// value outside 32 bits.
+// A decimal integer as the program's files keep them (stock counters,
+// defaults, layout files) and as the operator types it: digits with an
+// optional "-" or "+" in front, blanks around them ignored. Leading zeros
+// change nothing ("010" is ten). False for anything else ("0x10", "$A",
+// "1.5", "1 2") and for a value outside 32 bits.
 bool ParseInt(std::string_view text, int32_t& value);
 int32_t IntOr(std::string_view text, int32_t fallback);
+
+// An integer of Vorna.ini: decimal as ParseInt, or hexadecimal after "0x" or
+// "0X" ("0x1F", "-0x10"). Nothing else marks hexadecimal ("$A" is no number).
+bool ParseIniInt(std::string_view text, int32_t& value);
 
 // The decimal separator of the C library's current locale ('.' when the
 // locale's separator is not a single byte).
 char LocaleDecimalSeparator();
 
-// A real number as the operator types it and as Vorna.ini keeps it: the
-// locale's decimal separator; a point is accepted as well. Blanks around it
-// are ignored; no thousands separators.
+// A real number as the operator types it and as Vorna.ini keeps it: a comma
+// or a point as decimal separator, whatever the locale, so that a file
+// written on an Italian system ("1,02") reads the same everywhere. A value
+// holds one kind of separator only ("1,000.5" and "1.000,5" are no numbers);
+// there are no thousands separators. Blanks around it are ignored.
+bool ParseUserReal(std::string_view text, double& value);
+
+// A number line of an outline file: the locale's decimal separator, and a
+// point on every system; a comma on a point system is no number.
 bool ParseLocaleReal(std::string_view text, double& value);
 
 // A real number with "." as decimal separator, whatever the locale.

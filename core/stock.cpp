@@ -122,21 +122,7 @@ std::string StockFieldFor(unsigned char c) {
 
 int32_t MinimumOf(const std::vector<std::string>& minimums, int counter) {
     if (counter < 0 || static_cast<size_t>(counter) >= minimums.size()) return 0;
-    // A decimal integer: an optional sign and digits, blanks around them ignored.
-    const std::string text = Trim(minimums[static_cast<size_t>(counter)]);
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return 0;
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return 0;
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{INT32_MAX} + 1) return 0;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return 0;
-    return static_cast<int32_t>(value);
+    return IntOr(minimums[static_cast<size_t>(counter)], 0);
 }
 
 StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums) {

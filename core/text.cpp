@@ -238,17 +238,29 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-std::vector<std::string> SplitLines(std::string_view content) {
-    std::vector<std::string> lines;
+std::vector<TextLine> SplitTextLines(std::string_view content, std::string* mark) {
+    if (mark) mark->clear();
+    if (content.starts_with(kByteOrderMark)) {
+        if (mark) *mark = kByteOrderMark;
+        content.remove_prefix(kByteOrderMark.size());
+    }
+    std::vector<TextLine> lines;
     size_t start = 0;
     for (size_t i = 0; i < content.size(); ++i) {
         if (content[i] == '\r' || content[i] == '\n') {
-            lines.emplace_back(content.substr(start, i - start));
+            const size_t text = i;
             if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+            lines.push_back({std::string(content.substr(start, text - start)), std::string(content.substr(text, i + 1 - text))});
             start = i + 1;
         }
     }
-    if (start < content.size()) lines.emplace_back(content.substr(start));
+    if (start < content.size()) lines.push_back({std::string(content.substr(start)), {}});
+    return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view content) {
+    std::vector<std::string> lines;
+    for (TextLine& line : SplitTextLines(content)) lines.push_back(std::move(line.text));
     return lines;
 }
 

@@ -58,8 +58,25 @@ std::vector<std::string> SplitFields(std::string_view separator, std::string_vie
 // `from` leaves the text as it is.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-// Splits file content into lines; CR LF, bare LF and bare CR all end a line.
-// A last line without an ending is kept; a final line ending adds no empty line.
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A line of a text file and the bytes that end it: "\r\n", "\n", "\r", or
+// nothing for a last line without an ending.
+struct TextLine {
+    std::string text;
+    std::string ending;
+};
+
+// The one reader of the lines of every text file of the program (Vorna.ini,
+// DEFAULT.SET, Scorta.maz, layout and outline files, language sources).
+// CR LF, bare LF and bare CR all end a line. A last line without an ending is
+// kept; a final line ending adds no empty line. A byte-order mark at the
+// start is no part of the first line: it goes to `mark` when asked for, so
+// that mark + every text and ending gives the content back byte for byte.
+std::vector<TextLine> SplitTextLines(std::string_view content, std::string* mark = nullptr);
+
+// The texts of SplitTextLines, without their endings.
 std::vector<std::string> SplitLines(std::string_view content);
 
 }  // namespace vorna

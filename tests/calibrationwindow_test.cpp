@@ -65,6 +65,10 @@ TEST_F(CalibrationWindowTest, FieldsShowTheFactorsOfVornaIni) {
         {"C", nullptr, nullptr, "1", "1"},
         {"C", "1.02", "0.98", "1.02", "0.98"},
         {"it_IT.UTF-8", "1,02", "0,975", "1,02", "0,975"},
+        // A file written on a system of the other separator reads the same.
+        {"en_US.UTF-8", "1,02", "0,975", "1.02", "0.975"},
+        {"it_IT.UTF-8", "1.02", "0.975", "1,02", "0,975"},
+        {"C", "1,000.5", "1.000,5", "1", "1"},
         {"C", "abc", "", "1", "1"},
     };
     for (const auto& c : cases) {
@@ -119,11 +123,39 @@ TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
     EXPECT_TRUE(prompter.information.empty());
 }
 
+// The operator may type either separator, whatever the system's; the file
+// receives the system's.
+TEST_F(CalibrationWindowTest, TypedFactorsTakeACommaOrAPointOnEverySystem) {
+    const struct {
+        const char* locale;
+        const char* storedX;
+        const char* storedY;
+    } cases[] = {{"it_IT.UTF-8", "1,015", "0,985"}, {"en_US.UTF-8", "1.015", "0.985"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleScope locale(c.locale);
+        ASSERT_TRUE(locale.Ok()) << c.locale << " is missing; ./test.sh generates it";
+        TfrTest& w = Open();
+        Type(w, "edFattoreScalaX", "1,015");
+        Type(w, "edFattoreScalaY", "0.985");
+        Click(w, "btSalva");
+        EXPECT_TRUE(prompter.information.empty());
+        EXPECT_EQ(Module().dFattScalaX, 1.015);
+        EXPECT_EQ(Module().dFattScalaY, 0.985);
+        EXPECT_EQ(Ini().ReadString(kSection, "FattScalaX", ""), c.storedX);
+        EXPECT_EQ(Ini().ReadString(kSection, "FattScalaY", ""), c.storedY);
+        // The arrows step from the typed value as well.
+        Type(w, "edFattoreScalaX", "1,5");
+        QTest::mouseClick(Find<QWidget>(w, "UpDownFattoreScalaX")->findChild<QToolButton*>("Up"), Qt::LeftButton);
+        EXPECT_EQ(Field("edFattoreScalaX"), c.locale[0] == 'i' ? "2,5" : "2.5");
+    }
+}
+
 TEST_F(CalibrationWindowTest, FactorsThatAreNoPositiveNumbersAreNotSaved) {
     Ini().WriteFloat(kSection, "FattScalaX", 1.02);
     Ini().WriteFloat(kSection, "FattScalaY", 0.98);
     const std::string before = test::ReadFile(program / "Vorna.ini");
-    const char* cases[] = {"abc", "", "0", "-1", "1,5x"};
+    const char* cases[] = {"abc", "", "0", "-1", "1,5x", "1,000.5", "1.000,5"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         TfrTest& w = Open();

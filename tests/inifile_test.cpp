@@ -77,8 +77,7 @@ TEST_F(IniFileTest, WritingChangesOneLineAndKeepsTheRest) {
     ini.WriteString("VORNA", "dbmessaggi", "VORNA.DEU");
     std::string expected = before;
     expected.replace(expected.find("dbMessaggi = VORNA.ITA "), 23, "dbmessaggi=VORNA.DEU");
-    // Lines that ended with a bare LF are written back with CR LF.
-    expected = ReplaceAll(ReplaceAll(expected, "\r\n", "\n"), "\n", "\r\n");
+    // Every other byte stays, the bare LF line ends included.
     EXPECT_EQ(ReadFile(t / "Vorna.ini"), expected);
     EXPECT_EQ(ini.ReadString("Vorna", "dbMessaggi", ""), "VORNA.DEU");
     EXPECT_EQ(IniFile(t / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.DEU");
@@ -108,6 +107,82 @@ TEST_F(IniFileTest, ScaleFactorsRoundTripOnACommaSystem) {
     ini.WriteFloat("Fattori di Scala", "FattScalaX", 0.9873);
     EXPECT_NE(ReadFile(t / "Vorna.ini").find("FattScalaX=0,9873\r\n"), std::string::npos);
     EXPECT_EQ(IniFile(t / "Vorna.ini").ReadFloat("Fattori di Scala", "FattScalaX", 1.0), 0.9873);
+}
+
+TEST_F(IniFileTest, ReadsRealsWithACommaOrAPointOnEverySystemAndWritesTheLocales) {
+    const struct {
+        const char* locale;
+        const char* written;  // WriteFloat(1.02)
+    } locales[] = {{"it_IT.UTF-8", "1,02"}, {"en_US.UTF-8", "1.02"}};
+    const std::pair<const char*, double> values[] = {
+        {"1,02", 1.02}, {"1.02", 1.02}, {"0,975", 0.975}, {"1,000.5", 3.0}, {"1.000,5", 3.0}, {"1,02x", 3.0}};
+    for (const auto& l : locales) {
+        LocaleScope scope(l.locale);
+        ASSERT_TRUE(scope.Ok()) << "locale " << l.locale << " is missing; ./test.sh generates it";
+        for (auto [text, read] : values) {
+            WriteFile(t / "f.ini", CrLf({"[Fattori di Scala]", std::string("FattScalaX=") + text}));
+            EXPECT_EQ(IniFile(t / "f.ini").ReadFloat("Fattori di Scala", "FattScalaX", 3.0), read) << l.locale << " " << text;
+        }
+        IniFile ini(t / "f.ini");
+        ini.WriteFloat("Fattori di Scala", "FattScalaX", 1.02);
+        EXPECT_EQ(ReadFile(t / "f.ini"), CrLf({"[Fattori di Scala]", std::string("FattScalaX=") + l.written}));
+        EXPECT_EQ(ini.ReadFloat("Fattori di Scala", "FattScalaX", 3.0), 1.02);
+    }
+}
+
+TEST_F(IniFileTest, IntegersAreDecimalOrHexadecimalAfter0x) {
+    const std::pair<const char*, int32_t> cases[] = {{"16", 16},  {"0x10", 16}, {"0X1f", 31}, {"010", 10},
+                                                     {"-3", -3},  {"+3", 3},    {"$A", -1},   {"1.5", -1}};
+    for (auto [text, read] : cases) {
+        WriteFile(t / "i.ini", CrLf({"[Font]", std::string("NFont=") + text}));
+        EXPECT_EQ(IniFile(t / "i.ini").ReadInteger("Font", "NFont", -1), read) << text;
+    }
+}
+
+// Some editors start a file with a UTF-8 byte-order mark: the first section
+// is still found, and a write keeps the mark.
+TEST_F(IniFileTest, ReadsAndKeepsAByteOrderMark) {
+    const std::string content = "\xEF\xBB\xBF[Vorna]\r\ndbMessaggi=VORNA.ITA\r\n[Font]\r\nNFont=1\r\n";
+    WriteFile(t / "bom.ini", content);
+    IniFile ini(t / "bom.ini");
+    EXPECT_EQ(ini.ReadString("Vorna", "dbMessaggi", "xxx"), "VORNA.ITA");
+    ini.WriteString("Font", "NFont", "2");
+    EXPECT_EQ(ReadFile(t / "bom.ini"), ReplaceAll(content, "NFont=1", "NFont=2"));
+    ini.WriteString("Vorna", "Nuova", "1");
+    EXPECT_EQ(ReadFile(t / "bom.ini"), "\xEF\xBB\xBF[Vorna]\r\ndbMessaggi=VORNA.ITA\r\nNuova=1\r\n[Font]\r\nNFont=2\r\n");
+}
+
+// The file may be edited by hand while the program runs: a write changes
+// its one key in the file as it stands then, and the edit stays.
+TEST_F(IniFileTest, AWriteKeepsWhatWasChangedOnDiskMeanwhile) {
+    WriteFile(t / "Vorna.ini", CrLf({"[Vorna]", "dbMessaggi=VORNA.ITA", "[MESSAGE]", "LBVB=Marmi Rossi"}));
+    IniFile ini(t / "Vorna.ini");
+    const std::string edited = CrLf({"[Vorna]", "dbMessaggi=VORNA.ITA", "; footer changed by hand", "[MESSAGE]"}) +
+                               "LBVB = Marmi Bianchi  \n" + "MDIVB=Vorna";  // no line end at the very end
+    WriteFile(t / "Vorna.ini", edited);
+    // Until the next write the values of the run stay as they were read.
+    EXPECT_EQ(ini.ReadString("MESSAGE", "LBVB", ""), "Marmi Rossi");
+
+    ini.WriteString("Vorna", "dbMessaggi", "VORNA.DEU");
+    EXPECT_EQ(ReadFile(t / "Vorna.ini"), ReplaceAll(edited, "VORNA.ITA", "VORNA.DEU"));
+    // From the write on, the copy in memory is the file as written.
+    EXPECT_EQ(ini.ReadString("MESSAGE", "LBVB", ""), "Marmi Bianchi");
+    EXPECT_EQ(ini.ReadString("MESSAGE", "MDIVB", ""), "Vorna");
+
+    // A key added to the last section follows a last line that had no line end.
+    ini.WriteString("MESSAGE", "Nuova", "1");
+    EXPECT_EQ(ReadFile(t / "Vorna.ini"), ReplaceAll(edited, "VORNA.ITA", "VORNA.DEU") + "\r\nNuova=1\r\n");
+    EXPECT_EQ(IniFile(t / "Vorna.ini").ReadString("MESSAGE", "MDIVB", ""), "Vorna");
+}
+
+// A file removed while the program runs is written anew from what was read,
+// rather than holding the one key written.
+TEST_F(IniFileTest, AFileRemovedMeanwhileIsWrittenAgainWithEverythingRead) {
+    IniFile ini(t / "Vorna.ini");
+    const std::string before = ReadFile(t / "Vorna.ini");
+    fs::remove(t / "Vorna.ini");
+    ini.WriteString("Vorna", "dbMessaggi", "VORNA.ENU");
+    EXPECT_EQ(ReadFile(t / "Vorna.ini"), ReplaceAll(before, "dbMessaggi = VORNA.ITA ", "dbMessaggi=VORNA.ENU"));
 }
 
 TEST_F(IniFileTest, AFailedWriteRaisesTheErrorAndChangesNothing) {

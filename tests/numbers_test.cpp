@@ -30,20 +30,37 @@ TEST(WholeMillimetres, DropsAFractionOfExactlyOneHalf) {
     for (auto [in, out] : cases) EXPECT_EQ(WholeMillimetres(in), out) << in;
 }
 
-TEST(ParseInt, ReadsDecimalAndHexadecimalAndRefusesTheRest) {
-    const std::pair<const char*, int32_t> good[] = {{"0", 0},      {"42", 42},        {"-7", -7},
-                                                    {" 12 ", 12},  {"+3", 3},         {"0x1F", 31},
-                                                    {"0X10", 16},  {"$ff", 255},      {"-2147483648", INT32_MIN},
-                                                    {"2147483647", INT32_MAX}};
+// Counters, defaults and layout numbers are decimal: nothing marks another
+// base, and a leading zero is no octal mark.
+TEST(ParseInt, ReadsSignedDecimalsOnly) {
+    const std::pair<const char*, int32_t> good[] = {{"0", 0},     {"42", 42},   {"-7", -7},   {" 12 ", 12},
+                                                    {"+3", 3},    {"-3", -3},   {"010", 10},  {"-0", 0},
+                                                    {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX}};
     for (auto [in, out] : good) {
         int32_t v = -1;
         EXPECT_TRUE(ParseInt(in, v)) << in;
         EXPECT_EQ(v, out) << in;
     }
-    for (const char* bad : {"", " ", "abc", "12a", "1.5", "1,5", "2147483648", "--1", "0x", "- 1", "1 2"}) {
+    for (const char* bad : {"", " ", "abc", "12a", "1.5", "1,5", "2147483648", "--1", "+-1", "-+1", "+", "- 1",
+                            "1 2", "0x10", "0X1F", "$A", "$ff", "0x", "1e3", "0b1"}) {
         int32_t v = 99;
         EXPECT_FALSE(ParseInt(bad, v)) << bad;
         EXPECT_EQ(IntOr(bad, -3), -3) << bad;
+    }
+}
+
+// Vorna.ini alone also takes hexadecimal, marked by "0x".
+TEST(ParseIniInt, ReadsDecimalsAndHexadecimalAfter0x) {
+    const std::pair<const char*, int32_t> good[] = {{"42", 42},    {"-3", -3},   {"+3", 3},         {"010", 10},
+                                                    {"0x10", 16},  {"0X1f", 31}, {" -0x10 ", -16},  {"0x7FFFFFFF", INT32_MAX}};
+    for (auto [in, out] : good) {
+        int32_t v = -1;
+        EXPECT_TRUE(ParseIniInt(in, v)) << in;
+        EXPECT_EQ(v, out) << in;
+    }
+    for (const char* bad : {"", "$A", "$ff", "0x", "0x1G", "0x-1", "0x+1", "0x80000000", "1.5", "x10"}) {
+        int32_t v = 99;
+        EXPECT_FALSE(ParseIniInt(bad, v)) << bad;
     }
 }
 
@@ -57,7 +74,7 @@ TEST(FormatFixed, AlwaysUsesAPointAndRoundsToTheDecimalsAsked) {
     EXPECT_EQ(FormatFixed(59.381818, 4), "59.3818");
 }
 
-// Reals typed by the operator and kept in Vorna.ini use the locale's separator.
+// Reals are written with the locale's separator; outline files are read with it.
 struct LocaleCase {
     const char* locale;
     char separator;
@@ -93,6 +110,31 @@ TEST(LocaleReal, ACommaIsNoSeparatorOnAPointSystem) {
     ASSERT_TRUE(ParseLocaleReal("12,5", v));
     EXPECT_EQ(v, 12.5);
     EXPECT_FALSE(ParseLocaleReal("1.000,5", v));  // no thousands separators
+}
+
+// Factors typed by the operator or kept in Vorna.ini read the same on every
+// system, whichever separator they were written with.
+TEST(UserReal, TakesACommaOrAPointWhateverTheLocale) {
+    const std::pair<const char*, double> good[] = {{"1,02", 1.02}, {"1.02", 1.02}, {" 0,975 ", 0.975}, {"-1,5", -1.5},
+                                                   {"+1.5", 1.5},  {"12", 12},     {",5", 0.5},        {"3.", 3}};
+    const char* bad[] = {"1,000.5", "1.000,5", "1,000,5", "1.000.5", "", ",", "abc", "1,5x", "inf", "nan", "+-1", "1 ,5"};
+    for (const char* locale : {"C", "en_US.UTF-8", "it_IT.UTF-8"}) {
+        LocaleScope scope(locale);
+        ASSERT_TRUE(scope.Ok()) << "locale " << locale << " is missing; ./test.sh generates it";
+        for (auto [in, out] : good) {
+            double v = -1;
+            EXPECT_TRUE(ParseUserReal(in, v)) << locale << " " << in;
+            EXPECT_EQ(v, out) << locale << " " << in;
+        }
+        for (const char* in : bad) {
+            double v = 99;
+            EXPECT_FALSE(ParseUserReal(in, v)) << locale << " " << in;
+            EXPECT_EQ(v, 99) << locale << " " << in;
+        }
+        double v = 0;
+        ASSERT_TRUE(ParseUserReal(FormatLocaleReal(0.9871234), v)) << locale;
+        EXPECT_EQ(v, 0.9871234) << locale;
+    }
 }
 
 TEST(LocaleReal, KeepsFifteenSignificantDigits) {

@@ -623,8 +623,15 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
         });
     };
 
+    // The report's footer changed by hand in the file while the program runs
+    // stays as it was edited: the language is written into the file as it
+    // stands on disk.
+    const std::string edited = ReplaceAll(ReadFile(program / "Vorna.ini"), "LBVB=Marmi e Bronzi Esempio", "LBVB=Marmi Nuovi");
+    ASSERT_NE(edited.find("LBVB=Marmi Nuovi"), std::string::npos);
+    test::WriteFile(program / "Vorna.ini", edited);
     switchTo("DEU", "italiano");
-    EXPECT_EQ(IniFile(program / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.DEU");
+    EXPECT_EQ(ReadFile(program / "Vorna.ini"), ReplaceAll(edited, "dbMessaggi=VORNA.ITA", "dbMessaggi=VORNA.DEU"));
+    EXPECT_EQ(Module().iniConfig().ReadString("MESSAGE", "LBVB", ""), "Marmi Nuovi");
     EXPECT_TRUE(Module().Messaggi.IsOpen());
     const QString german = MainCaption("acImposta");
     EXPECT_NE(german, italian);

@@ -7,7 +7,7 @@
 
 namespace vorna {
 
-bool FieldNumber(const QLineEdit* edit, double& value) { return ParseLocaleReal(ToCp1252(edit->text()), value); }
+bool FieldNumber(const QLineEdit* edit, double& value) { return ParseUserReal(ToCp1252(edit->text()), value); }
 
 DecimalUpDown::DecimalUpDown(QLineEdit* edit, double minimum, double maximum, QWidget* parent)
     : ArrowButtons(12, parent), edit_(edit), min_(minimum), max_(maximum) {}

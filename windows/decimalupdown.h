@@ -20,8 +20,8 @@ private:
     double min_, max_;
 };
 
-// The text of a field as a real number with the operator's decimal
-// separator (a point is accepted too); false when it is not one.
+// The text of a field as a real number, with a comma or a point as decimal
+// separator whatever the locale; false when it is not one.
 bool FieldNumber(const QLineEdit* edit, double& value);
 
 }  // namespace vorna
