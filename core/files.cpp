@@ -22,6 +22,26 @@ fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.
 
 std::string FoldedCp1252(const std::string& nameUtf8) { return UpperCp1252(Utf8ToCp1252(nameUtf8)); }
 
+// Opens a new file beside `path` under a name no other writer has, with the
+// permissions of the file it is to replace (the usual ones for a new file);
+// -1 when it cannot be created.
+int OpenFileBeside(const fs::path& path, std::string& name) {
+    fs::path temp = path;
+    temp += ".tmpXXXXXX";
+    name = temp.string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string DisplayName(const fs::path& path) {
@@ -81,10 +101,8 @@ bool ReadWholeFile(const fs::path& path, std::string& content, std::string* erro
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, const std::string& message) {
     const std::string failure = message.empty() ? "Unable to write to " + DisplayName(path) : message;
-    fs::path temp = path;
-    temp += ".tmpXXXXXX";
-    std::string templ = temp.string();
-    const int fd = ::mkstemp(templ.data());
+    std::string templ;
+    const int fd = OpenFileBeside(path, templ);
     if (fd < 0) throw IoError(failure);
     bool ok = true;
     const char* p = content.data();
@@ -95,18 +113,6 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const s
         if (n <= 0) ok = false;
         else p += n, left -= static_cast<size_t>(n);
     }
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones.
-    struct stat st;
-    if (ok) {
-        if (::stat(path.c_str(), &st) == 0) {
-            ::fchmod(fd, st.st_mode & 07777);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-        }
-    }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(templ.c_str(), path.c_str()) != 0) ok = false;
@@ -114,6 +120,16 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const s
         ::unlink(templ.c_str());
         throw IoError(failure);
     }
+}
+
+fs::path CreateFileBeside(const fs::path& path, const std::string& message) {
+    std::string name;
+    const int fd = OpenFileBeside(path, name);
+    if (fd < 0 || ::close(fd) != 0) {
+        if (fd >= 0) ::unlink(name.c_str());
+        throw IoError(message.empty() ? "Unable to write to " + DisplayName(path) : message);
+    }
+    return fs::path(name);
 }
 
 }  // namespace vorna

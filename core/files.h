@@ -38,4 +38,11 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std:
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          const std::string& message = {});
 
+// For a writer that cannot hand its bytes to WriteFileAtomically (a print
+// job to a file): a new, empty file beside `path` under a name of its own,
+// with the permissions of the file it is to replace, to be renamed over
+// `path` once it is complete and removed otherwise. Throws IoError with
+// `message` (or "Unable to write to <path>") when it cannot be created.
+std::filesystem::path CreateFileBeside(const std::filesystem::path& path, const std::string& message = {});
+
 }  // namespace vorna

@@ -18,11 +18,30 @@ QtPrintJob::~QtPrintJob() {
     if (painter_.isActive()) Abort();
 }
 
+namespace {
+
+fs::path FilePath(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+QString FileName(const fs::path& path) { return QString::fromStdString(DisplayName(path)); }
+
+}  // namespace
+
 void QtPrintJob::BeginDocument() {
-    if (!painter_.begin(&printer_))
+    target_.clear();
+    partial_.clear();
+    if (!printer_.outputFileName().isEmpty()) {
+        target_ = FilePath(printer_.outputFileName());
+        partial_ = CreateFileBeside(target_);
+        printer_.setOutputFileName(FileName(partial_));
+    }
+    if (!painter_.begin(&printer_)) {
+        FinishFile(false);
         throw IoError("Unable to start printing on " +
-                      (printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName())
-                          .toStdString());
+                      (target_.empty() ? printer_.printerName().toStdString() : DisplayName(target_)));
+    }
     // Place everything from the corner of the area the printer can print
     // on: the sheet's corner on a PDF, inside the hardware margins on paper.
     const QRectF area = PrintableArea();
@@ -42,7 +61,7 @@ void QtPrintJob::NewPage() {
 void QtPrintJob::EndDocument() {
     const bool ok = painter_.end();
     canvas_.reset();
-    Finished(ok);
+    FinishFile(ok);
     if (!ok) throw IoError("Unable to finish printing");
 }
 
@@ -52,7 +71,22 @@ void QtPrintJob::Abort() {
         painter_.end();
     }
     canvas_.reset();
-    Finished(false);
+    FinishFile(false);
+}
+
+void QtPrintJob::FinishFile(bool completed) {
+    if (partial_.empty()) return;
+    const fs::path target = target_, partial = partial_;
+    partial_.clear();
+    // The printer names the chosen file again, as the operator left it.
+    printer_.setOutputFileName(FileName(target));
+    std::error_code ec;
+    if (completed) {
+        fs::rename(partial, target, ec);
+        if (!ec) return;
+    }
+    fs::remove(partial, ec);
+    if (completed) throw IoError("Unable to write to " + DisplayName(target));
 }
 
 QRectF QtPrintJob::PrintableArea() const {
@@ -68,18 +102,13 @@ int QtPrintJob::PrintableHeightMM() const { return static_cast<int>(PrintableAre
 
 struct PdfPrintJob::Output {
     QPrinter printer{QPrinter::HighResolution};
-    fs::path target;
-    fs::path partial;
 };
 
 PdfPrintJob::PdfPrintJob(const fs::path& target, Paper paper, int dotsPerInch)
     : PdfPrintJob([&] {
           auto out = std::make_unique<Output>();
-          out->target = target;
-          out->partial = target;
-          out->partial += ".partial";
           out->printer.setOutputFormat(QPrinter::PdfFormat);
-          out->printer.setOutputFileName(QString::fromStdString(DisplayName(out->partial)));
+          out->printer.setOutputFileName(FileName(target));
           out->printer.setResolution(dotsPerInch);
           out->printer.setPageSize(QPageSize(paper == Paper::A3 ? QPageSize::A3 : QPageSize::A4));
           out->printer.setPageOrientation(QPageLayout::Portrait);
@@ -91,17 +120,7 @@ PdfPrintJob::PdfPrintJob(const fs::path& target, Paper paper, int dotsPerInch)
 PdfPrintJob::PdfPrintJob(std::unique_ptr<Output> output) : QtPrintJob(output->printer), output_(std::move(output)) {}
 
 PdfPrintJob::~PdfPrintJob() {
-    if (Active()) Abort();  // while the file is still known
-}
-
-void PdfPrintJob::Finished(bool completed) {
-    std::error_code ec;
-    if (completed) {
-        fs::rename(output_->partial, output_->target, ec);
-        if (!ec) return;
-    }
-    fs::remove(output_->partial, ec);
-    if (completed) throw IoError("Unable to write to " + DisplayName(output_->target));
+    if (Active()) Abort();  // while its printer is still there
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,

@@ -1,5 +1,5 @@
-// Print jobs on Qt printers: a printer the operator chose, or a PDF file
-// that is only put in place once the whole document is written.
+// Print jobs on Qt printers: a printer the operator chose, or a file (a
+// PDF) that is only put in place once the whole document is written.
 #pragma once
 
 #include <QPainter>
@@ -16,7 +16,10 @@ namespace vorna {
 
 // A print job on a QPrinter set up by the caller. The printer is used at
 // full page, so that the core places everything in millimetres from the
-// sheet's corner.
+// sheet's corner. A printer that prints to a file writes the document to a
+// file of the job's own beside it, renamed over the chosen file when the
+// document is complete and removed when the job fails: the chosen file is
+// written in full or not at all, and an older one stays as it was.
 class QtPrintJob : public PrintJob {
 public:
     explicit QtPrintJob(QPrinter& printer);
@@ -47,26 +50,28 @@ public:
 
 protected:
     bool Active() const { return painter_.isActive(); }
-    // Called after the document has been ended or aborted.
-    virtual void Finished(bool /*completed*/) {}
 
 private:
+    // Puts the printer back on the chosen file; puts the document in place
+    // when it is complete, removes it otherwise. Throws IoError when a
+    // complete document cannot be put in place.
+    void FinishFile(bool completed);
+
     QPrinter& printer_;
     QPainter painter_;
     std::unique_ptr<QtCanvas> canvas_;
+    std::filesystem::path target_;   // the file chosen; empty on a printer
+    std::filesystem::path partial_;  // the job's own file beside it
 };
 
 enum class Paper { A4, A3 };
 
-// A PDF placing template: written beside the target and renamed over it
-// when the document is complete, removed when the job is aborted.
+// A PDF placing template on A4 or A3 paper, written as every print job to a
+// file is.
 class PdfPrintJob : public QtPrintJob {
 public:
     PdfPrintJob(const std::filesystem::path& target, Paper paper, int dotsPerInch = 600);
     ~PdfPrintJob() override;
-
-protected:
-    void Finished(bool completed) override;
 
 private:
     struct Output;
