@@ -136,7 +136,9 @@ TEST_F(PrintJobTest, APieceAboveTheSheetMovesTheBandDownToItsTopMargin) {
     EXPECT_EQ(top, 5);   // the mark's arm at 0.5 mm
     EXPECT_EQ(SidesPerPage(job)[1], 8);
     for (const auto& s : job.segments)
-        if (s.from.x == 100) EXPECT_GE(std::min(s.from.y, s.to.y), 50);  // the higher piece starts 5 mm down
+        if (s.from.x == 100) {
+            EXPECT_GE(std::min(s.from.y, s.to.y), 50);  // the higher piece starts 5 mm down
+        }
 }
 
 TEST_F(PrintJobTest, ACharacterTallerThanABandIsReportedAndLeftOut) {
@@ -310,7 +312,9 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
     }
     // On the second band's sheet the text pieces start at 5 mm, the prefix at 15.
     for (const Drawn& d : Boxes(job))
-        if (d.page == bandPages[1]) EXPECT_TRUE(std::abs(d.top - 5) < 0.1 || std::abs(d.top - 15) < 0.1) << d.top;
+        if (d.page == bandPages[1]) {
+            EXPECT_TRUE(std::abs(d.top - 5) < 0.1 || std::abs(d.top - 15) < 0.1) << d.top;
+        }
 }
 
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {
