@@ -3,7 +3,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <cmath>
+#include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "files.h"
 #include "render.h"
@@ -27,20 +31,60 @@ fs::path FilePath(const QString& name) {
 
 QString FileName(const fs::path& path) { return QString::fromStdString(DisplayName(path)); }
 
+// The document a printer wrote is on the disk whole: the printer does not
+// report a write that failed (a full disk), but a PDF cut short lacks the
+// end-of-file mark of its last lines.
+bool WrittenWhole(const fs::path& file, bool pdf) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    if (ok && pdf) {
+        char tail[64] = {};
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
+        const ssize_t n = size < 0 ? -1 : ::pread(fd, tail, sizeof tail, from);
+        ok = n > 0 && std::string_view(tail, static_cast<size_t>(n)).find("%%EOF") != std::string_view::npos;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
 
-void QtPrintJob::BeginDocument() {
-    target_.clear();
-    partial_.clear();
-    if (!printer_.outputFileName().isEmpty()) {
-        target_ = FilePath(printer_.outputFileName());
-        partial_ = CreateFileBeside(target_);
-        printer_.setOutputFileName(FileName(partial_));
+PrintFile::PrintFile(QPrinter& printer) : printer_(printer) {
+    if (printer_.outputFileName().isEmpty()) return;
+    target_ = FilePath(printer_.outputFileName());
+    partial_ = CreateFileBeside(target_);
+    printer_.setOutputFileName(FileName(partial_));
+}
+
+PrintFile::~PrintFile() {
+    try {
+        Finish(false);
+    } catch (...) {
     }
+}
+
+void PrintFile::Finish(bool completed) {
+    if (partial_.empty()) return;
+    const fs::path partial = partial_;
+    partial_.clear();
+    printer_.setOutputFileName(FileName(target_));
+    std::error_code ec;
+    if (completed && WrittenWhole(partial, printer_.outputFormat() == QPrinter::PdfFormat)) {
+        fs::rename(partial, target_, ec);
+        if (!ec) return;
+    }
+    fs::remove(partial, ec);
+    if (completed) throw IoError("Unable to write to " + DisplayName(target_));
+}
+
+void QtPrintJob::BeginDocument() {
+    file_ = std::make_unique<PrintFile>(printer_);
     if (!painter_.begin(&printer_)) {
-        FinishFile(false);
+        const fs::path target = file_->Target();
+        file_.reset();
         throw IoError("Unable to start printing on " +
-                      (target_.empty() ? printer_.printerName().toStdString() : DisplayName(target_)));
+                      (target.empty() ? printer_.printerName().toStdString() : DisplayName(target)));
     }
     // Place everything from the corner of the area the printer can print
     // on: the sheet's corner on a PDF, inside the hardware margins on paper.
@@ -61,7 +105,8 @@ void QtPrintJob::NewPage() {
 void QtPrintJob::EndDocument() {
     const bool ok = painter_.end();
     canvas_.reset();
-    FinishFile(ok);
+    const std::unique_ptr<PrintFile> file = std::move(file_);
+    if (file) file->Finish(ok);
     if (!ok) throw IoError("Unable to finish printing");
 }
 
@@ -71,22 +116,7 @@ void QtPrintJob::Abort() {
         painter_.end();
     }
     canvas_.reset();
-    FinishFile(false);
-}
-
-void QtPrintJob::FinishFile(bool completed) {
-    if (partial_.empty()) return;
-    const fs::path target = target_, partial = partial_;
-    partial_.clear();
-    // The printer names the chosen file again, as the operator left it.
-    printer_.setOutputFileName(FileName(target));
-    std::error_code ec;
-    if (completed) {
-        fs::rename(partial, target, ec);
-        if (!ec) return;
-    }
-    fs::remove(partial, ec);
-    if (completed) throw IoError("Unable to write to " + DisplayName(target));
+    file_.reset();
 }
 
 QRectF QtPrintJob::PrintableArea() const {

@@ -14,12 +14,37 @@
 
 namespace vorna {
 
+// The output of a printer that prints to a file (a PDF): while it is open the
+// printer writes a file of its own beside the chosen one; Finish renames it
+// over the chosen file when the document is complete and removes it
+// otherwise, so that the chosen file is written in full or not at all and an
+// older one stays as it was. The printer then names the chosen file again.
+// Nothing happens for a printer that prints on paper. Open it before the
+// painter begins and finish it after the painter has ended.
+class PrintFile {
+public:
+    // Throws IoError when the file of its own cannot be made.
+    explicit PrintFile(QPrinter& printer);
+    // An unfinished document is removed.
+    ~PrintFile();
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+
+    // Throws IoError when a complete document cannot be put in place.
+    void Finish(bool completed);
+    // The file chosen, for messages; empty for a printer on paper.
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    QPrinter& printer_;
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
+};
+
 // A print job on a QPrinter set up by the caller. The printer is used at
 // full page, so that the core places everything in millimetres from the
-// sheet's corner. A printer that prints to a file writes the document to a
-// file of the job's own beside it, renamed over the chosen file when the
-// document is complete and removed when the job fails: the chosen file is
-// written in full or not at all, and an older one stays as it was.
+// sheet's corner. A printer that prints to a file writes it as PrintFile
+// says: a job that fails leaves nothing of itself.
 class QtPrintJob : public PrintJob {
 public:
     explicit QtPrintJob(QPrinter& printer);
@@ -52,16 +77,10 @@ protected:
     bool Active() const { return painter_.isActive(); }
 
 private:
-    // Puts the printer back on the chosen file; puts the document in place
-    // when it is complete, removes it otherwise. Throws IoError when a
-    // complete document cannot be put in place.
-    void FinishFile(bool completed);
-
     QPrinter& printer_;
+    std::unique_ptr<PrintFile> file_;  // while the document is open
     QPainter painter_;
     std::unique_ptr<QtCanvas> canvas_;
-    std::filesystem::path target_;   // the file chosen; empty on a printer
-    std::filesystem::path partial_;  // the job's own file beside it
 };
 
 enum class Paper { A4, A3 };
