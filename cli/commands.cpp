@@ -133,9 +133,17 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
                                          : " is out of range 0.." + std::to_string(count - 1))};
     };
     checkIndex("typeface", row.typeface, typefaces.size());
-    checkIndex("style", row.style, dm->Stili(row.typeface).size());
-    checkIndex("height", row.heightIndex, dm->Corpi(row.typeface).size());
-    if (row.hasPrefix) checkIndex("prefix height", row.prefixHeightIndex, dm->Corpi(row.typeface).size());
+    if (dm->Stili(row.typeface).empty()) {
+        // A typeface without styles (one without a slot) offers no style and
+        // no height to choose: its gauge, with nothing selected, measures the
+        // spacing between the characters alone.
+        row.style = row.heightIndex = -1;
+        if (row.hasPrefix) row.prefixHeightIndex = -1;
+    } else {
+        checkIndex("style", row.style, dm->Stili(row.typeface).size());
+        checkIndex("height", row.heightIndex, dm->Corpi(row.typeface).size());
+        if (row.hasPrefix) checkIndex("prefix height", row.prefixHeightIndex, dm->Corpi(row.typeface).size());
+    }
 
     if (a.flags.count("exact"))
         out << FormatFixed(MeasureRowExact(*dm, row), 4) << '\n';

@@ -319,6 +319,9 @@ double Composer::ComposeLine(size_t k, double y) {
             break;
     }
 
+    // Positions are summed left to right, x + a and then the spacing, as the
+    // placing arithmetic is written: another grouping can move a coordinate
+    // by its last bit and a rounded drawing coordinate by 0.01 mm.
     if (!r.sPreRiga.empty()) {
         // The prefix pieces are of their own height, on the line's baseline.
         const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, ("The prefix of line " + std::to_string(k + 1)).c_str());
@@ -329,7 +332,7 @@ double Composer::ComposeLine(size_t k, double y) {
                                       std::string{UpperAscii(r.sPreRiga[i - 1]), UpperAscii(r.sPreRiga[i])});
             const double a = Advance(r.iFont, r.iStile, r.iCorpoPreRiga, c);
             Place(c, x, baseline - pre.h, a, pre.h, pre.styleDir, pre.outlineDir, false);
-            x += a + r.iInterspazio;
+            x = x + a + r.iInterspazio;
         }
         x = x - r.iInterspazio + r.iIntRighe;
     }
@@ -343,7 +346,7 @@ double Composer::ComposeLine(size_t k, double y) {
         if (!fs::exists(Picture(line.styleDir, c), ec)) break;  // a piece the style does not have ends the line
         const double a = Advance(r.iFont, r.iStile, r.iCorpo, c);
         Place(c, x, top, a, line.h, line.styleDir, line.outlineDir, true);
-        x += a + r.iInterspazio;
+        x = x + a + r.iInterspazio;
     }
     return bottom;
 }
@@ -394,7 +397,7 @@ void Composer::ComposeDateBlock() {
         rec[0].dColGiorno = rec[1].dColGiorno = std::max(rec[0].dGiorno, rec[1].dGiorno);
         rec[0].dColMese = rec[1].dColMese = std::max(rec[0].dMese, rec[1].dMese);
         const double separator = d0.iInterspazio + Advance(d0.iFont, d0.iStile, d0.iCorpo, '-') + d0.iInterspazio;
-        dLargDate += rec[0].dColGiorno + separator + rec[0].dColMese + separator;
+        dLargDate = dLargDate + rec[0].dColGiorno + separator + rec[0].dColMese + separator;
     } else {
         rec[0].sAnno = texts[0].substr(2);
         rec[1].sAnno = texts[1].substr(2);
@@ -430,7 +433,7 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     auto placeText = [&](const std::string& text, double p) {
         for (char c : text) {
             place1(static_cast<unsigned char>(c), p);
-            p += adv(static_cast<unsigned char>(c)) + d.iInterspazio;
+            p = p + adv(static_cast<unsigned char>(c)) + d.iInterspazio;
         }
     };
     const double sep = adv(' ') + adv('-') + adv(' ');
@@ -443,17 +446,17 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     if (!layout3 && !t.sSimbolo.empty()) {
         place1(static_cast<unsigned char>(t.sSimbolo[0]),
                t.dSimbolo < t.dColSimbolo ? x + (t.dColSimbolo - t.dSimbolo) / 2 : x);
-        x += t.dColSimbolo + dExtraDate;
+        x = x + t.dColSimbolo + dExtraDate;
     }
     if (sModoDate == "N") {
         placeText(t.sGiorno, t.dGiorno < t.dColGiorno ? x + (t.dColGiorno - t.dGiorno) : x);
-        x += t.dColGiorno + dExtraDate;
+        x = x + t.dColGiorno + dExtraDate;
         place1('-', x + d.iInterspazio);
-        x += adv('-') + 2.0 * d.iInterspazio + dExtraDate;
+        x = x + adv('-') + 2.0 * d.iInterspazio + dExtraDate;
         placeText(t.sMese, t.dMese < t.dColMese ? x + (t.dColMese - t.dMese) / 2 : x);
-        x += t.dColMese + dExtraDate;
+        x = x + t.dColMese + dExtraDate;
         place1('-', x + d.iInterspazio);
-        x += adv('-') + 2.0 * d.iInterspazio + dExtraDate;
+        x = x + adv('-') + 2.0 * d.iInterspazio + dExtraDate;
     }
     placeText(Trim(t.sAnno), x);
     x += t.dColAnno;

@@ -95,12 +95,19 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         OutlineCache outlines;
 
         for (;;) {
-            size_t r = 0;
-            while (r < list.size() && !pending(list[r])) ++r;
+            // A band is placed by its highest pending piece, wherever the
+            // list has it: a row's shorter prefix pieces come before its text
+            // pieces but stand lower on the same baseline.
+            size_t r = list.size();
+            for (size_t k = 0; k < list.size(); ++k)
+                if (pending(list[k]) && (r == list.size() || list[k].dY < list[r].dY)) r = k;
             if (r == list.size()) break;
 
+            // Whole on the sheet as it stands: neither above its top edge nor
+            // reaching its printable height.
+            auto fits = [&](const TRecStampa& e) { return e.dY >= 0 && e.dY + e.dAltezza < ph; };
             // A character taller than a band can hold would never fit: leave it out.
-            if (list[r].dY + list[r].dAltezza >= ph && kBandTop + list[r].dAltezza >= ph) {
+            if (!fits(list[r]) && kBandTop + list[r].dAltezza >= ph) {
                 if (warn)
                     warn("The character " + DisplayName(OutlinePath(dm, list[r].sFileSagoma)) + " is " +
                          FormatFixed(list[r].dAltezza, 1) + " mm tall and cannot fit the printable height of " +
@@ -108,10 +115,14 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
                 list[r].sFileSagoma.clear();
                 continue;
             }
-            // Move the band up until its first character fits the page.
-            while (list[r].dY + list[r].dAltezza >= ph) {
+            // Move the band until its highest piece fits the sheet: up a page
+            // at a time while it lies beyond the sheet, then to the band's top
+            // margin (down to it when the piece would start above the sheet).
+            // Every other pending piece is as low or lower.
+            while (!fits(list[r])) {
                 const double shift = list[r].dY < ph ? list[r].dY - kBandTop : ph - kBandTop;
-                for (size_t k = r; k < list.size(); ++k) list[k].dY -= shift;
+                for (TRecStampa& e : list)
+                    if (pending(e)) e.dY -= shift;
                 offY += shift;
             }
 

@@ -3,7 +3,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <cmath>
+#include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "files.h"
 #include "render.h"
@@ -18,11 +22,70 @@ QtPrintJob::~QtPrintJob() {
     if (painter_.isActive()) Abort();
 }
 
+namespace {
+
+fs::path FilePath(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+QString FileName(const fs::path& path) { return QString::fromStdString(DisplayName(path)); }
+
+// The document a printer wrote is on the disk whole: the printer does not
+// report a write that failed (a full disk), but a PDF cut short lacks the
+// end-of-file mark of its last lines.
+bool WrittenWhole(const fs::path& file, bool pdf) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    if (ok && pdf) {
+        char tail[64] = {};
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
+        const ssize_t n = size < 0 ? -1 : ::pread(fd, tail, sizeof tail, from);
+        ok = n > 0 && std::string_view(tail, static_cast<size_t>(n)).find("%%EOF") != std::string_view::npos;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+PrintFile::PrintFile(QPrinter& printer) : printer_(printer) {
+    if (printer_.outputFileName().isEmpty()) return;
+    target_ = FilePath(printer_.outputFileName());
+    partial_ = CreateTemporaryBeside(target_);
+    printer_.setOutputFileName(FileName(partial_));
+}
+
+PrintFile::~PrintFile() {
+    try {
+        Finish(false);
+    } catch (...) {
+    }
+}
+
+void PrintFile::Finish(bool completed) {
+    if (partial_.empty()) return;
+    const fs::path partial = partial_;
+    partial_.clear();
+    printer_.setOutputFileName(FileName(target_));
+    if (completed && WrittenWhole(partial, printer_.outputFormat() == QPrinter::PdfFormat)) {
+        ReplaceWithTemporary(partial, target_);  // refuses a read-only file, with its reason
+        return;
+    }
+    std::error_code ec;
+    fs::remove(partial, ec);
+    if (completed) throw IoError("Unable to write to " + DisplayName(target_));
+}
+
 void QtPrintJob::BeginDocument() {
-    if (!painter_.begin(&printer_))
+    file_ = std::make_unique<PrintFile>(printer_);
+    if (!painter_.begin(&printer_)) {
+        const fs::path target = file_->Target();
+        file_.reset();
         throw IoError("Unable to start printing on " +
-                      (printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName())
-                          .toStdString());
+                      (target.empty() ? printer_.printerName().toStdString() : DisplayName(target)));
+    }
     // Place everything from the corner of the area the printer can print
     // on: the sheet's corner on a PDF, inside the hardware margins on paper.
     const QRectF area = PrintableArea();
@@ -42,7 +105,8 @@ void QtPrintJob::NewPage() {
 void QtPrintJob::EndDocument() {
     const bool ok = painter_.end();
     canvas_.reset();
-    Finished(ok);
+    const std::unique_ptr<PrintFile> file = std::move(file_);
+    if (file) file->Finish(ok);
     if (!ok) throw IoError("Unable to finish printing");
 }
 
@@ -52,7 +116,7 @@ void QtPrintJob::Abort() {
         painter_.end();
     }
     canvas_.reset();
-    Finished(false);
+    file_.reset();
 }
 
 QRectF QtPrintJob::PrintableArea() const {
@@ -68,18 +132,13 @@ int QtPrintJob::PrintableHeightMM() const { return static_cast<int>(PrintableAre
 
 struct PdfPrintJob::Output {
     QPrinter printer{QPrinter::HighResolution};
-    fs::path target;
-    fs::path partial;
 };
 
 PdfPrintJob::PdfPrintJob(const fs::path& target, Paper paper, int dotsPerInch)
     : PdfPrintJob([&] {
           auto out = std::make_unique<Output>();
-          out->target = target;
-          out->partial = target;
-          out->partial += ".partial";
           out->printer.setOutputFormat(QPrinter::PdfFormat);
-          out->printer.setOutputFileName(QString::fromStdString(DisplayName(out->partial)));
+          out->printer.setOutputFileName(FileName(target));
           out->printer.setResolution(dotsPerInch);
           out->printer.setPageSize(QPageSize(paper == Paper::A3 ? QPageSize::A3 : QPageSize::A4));
           out->printer.setPageOrientation(QPageLayout::Portrait);
@@ -91,17 +150,7 @@ PdfPrintJob::PdfPrintJob(const fs::path& target, Paper paper, int dotsPerInch)
 PdfPrintJob::PdfPrintJob(std::unique_ptr<Output> output) : QtPrintJob(output->printer), output_(std::move(output)) {}
 
 PdfPrintJob::~PdfPrintJob() {
-    if (Active()) Abort();  // while the file is still known
-}
-
-void PdfPrintJob::Finished(bool completed) {
-    std::error_code ec;
-    if (completed) {
-        fs::rename(output_->partial, output_->target, ec);
-        if (!ec) return;
-    }
-    fs::remove(output_->partial, ec);
-    if (completed) throw IoError("Unable to write to " + DisplayName(output_->target));
+    if (Active()) Abort();  // while its printer is still there
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,

@@ -1,5 +1,5 @@
-// Print jobs on Qt printers: a printer the operator chose, or a PDF file
-// that is only put in place once the whole document is written.
+// Print jobs on Qt printers: a printer the operator chose, or a file (a
+// PDF) that is only put in place once the whole document is written.
 #pragma once
 
 #include <QPainter>
@@ -14,9 +14,37 @@
 
 namespace vorna {
 
+// The output of a printer that prints to a file (a PDF): while it is open the
+// printer writes a file of its own beside the chosen one; Finish renames it
+// over the chosen file when the document is complete and removes it
+// otherwise, so that the chosen file is written in full or not at all and an
+// older one stays as it was. The printer then names the chosen file again.
+// Nothing happens for a printer that prints on paper. Open it before the
+// painter begins and finish it after the painter has ended.
+class PrintFile {
+public:
+    // Throws IoError when the file of its own cannot be made.
+    explicit PrintFile(QPrinter& printer);
+    // An unfinished document is removed.
+    ~PrintFile();
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+
+    // Throws IoError when a complete document cannot be put in place.
+    void Finish(bool completed);
+    // The file chosen, for messages; empty for a printer on paper.
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    QPrinter& printer_;
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
+};
+
 // A print job on a QPrinter set up by the caller. The printer is used at
 // full page, so that the core places everything in millimetres from the
-// sheet's corner.
+// sheet's corner. A printer that prints to a file writes it as PrintFile
+// says: a job that fails leaves nothing of itself.
 class QtPrintJob : public PrintJob {
 public:
     explicit QtPrintJob(QPrinter& printer);
@@ -47,26 +75,22 @@ public:
 
 protected:
     bool Active() const { return painter_.isActive(); }
-    // Called after the document has been ended or aborted.
-    virtual void Finished(bool /*completed*/) {}
 
 private:
     QPrinter& printer_;
+    std::unique_ptr<PrintFile> file_;  // while the document is open
     QPainter painter_;
     std::unique_ptr<QtCanvas> canvas_;
 };
 
 enum class Paper { A4, A3 };
 
-// A PDF placing template: written beside the target and renamed over it
-// when the document is complete, removed when the job is aborted.
+// A PDF placing template on A4 or A3 paper, written as every print job to a
+// file is.
 class PdfPrintJob : public QtPrintJob {
 public:
     PdfPrintJob(const std::filesystem::path& target, Paper paper, int dotsPerInch = 600);
     ~PdfPrintJob() override;
-
-protected:
-    void Finished(bool completed) override;
 
 private:
     struct Output;

@@ -232,6 +232,31 @@ TEST_F(CalibrationWindowTest, TestSquareMeasuresThroughTheSavedFactors) {
     EXPECT_NEAR(box.top + box.height / 2, box.pageHeight / 2, 0.3);
 }
 
+TEST_F(CalibrationWindowTest, APrintToAFileThatCannotBeWrittenKeepsTheEarlierOne) {
+    TempDir out;
+    const auto printer = PdfPrinter();
+    TfrTest& w = Open(printer.get());
+    const fs::path square = out / "square.pdf";
+    test::WriteFile(square, "last month's square");
+    prompter.saveAnswer = QString::fromStdString(square.string());
+    {
+        test::DiskFullAfter full(300);  // the square's PDF is larger
+        ASSERT_TRUE(full.Ok());
+        Click(w, "btStampa");
+    }
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    EXPECT_TRUE(prompter.errors[0].contains("square.pdf")) << prompter.errors[0].toStdString();
+    EXPECT_EQ(test::ReadFile(square), "last month's square");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(out.Path())) files.push_back(e.path().filename());
+    EXPECT_EQ(files, std::vector<fs::path>{"square.pdf"});
+    EXPECT_EQ(printer->outputFileName(), QString::fromStdString(square.string()));
+
+    Click(w, "btStampa");  // with room on the disk
+    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_GT(MeasurePage(square, out).width, 0);
+}
+
 TEST_F(CalibrationWindowTest, NoFileNameNoPrint) {
     TempDir out;
     const auto printer = PdfPrinter();

@@ -51,6 +51,43 @@ TEST(CliMeasure, PrintsTheGaugeWidthOfTheDemoCatalogue) {
     }
 }
 
+TEST(CliMeasure, ATypefaceWithoutASlotMeasuresTheSpacingAloneAsItsGaugeDoes) {
+    std::vector<std::string> ini = ProgramDir::DefaultIni();
+    for (auto& line : ini)
+        if (line == "NFont=2") line = "NFont=3";
+    ini.insert(ini.begin() + 7, "TipoFont3=Gotico");
+    ProgramDir p(ini);
+    const std::string dir = p.Path().string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        // Its style and height lists are empty: whatever indexes are given,
+        // only the 3 spacings of ROMA count.
+        {{"--font", "2", "--style", "0", "--height", "0", "--spacing", "7", "ROMA"}, 0, "21\n"},
+        {{"--font", "2", "--style", "3", "--height", "5", "--spacing", "7", "--exact", "ROMA"}, 0, "21.0000\n"},
+        {{"--font", "2", "--style", "0", "--height", "0", "--spacing", "7", "--prefix", "IL", "--prefix-height", "4",
+          "--prefix-gap", "20", "ROMA"},
+         0, "48\n"},
+        // A typeface with a slot still measures its pieces, and checks its lists.
+        {{"--font", "0", "--style", "0", "--height", "0", "--spacing", "7", "ROMA"}, 0, "104\n"},  // 17 + 22 + 24 + 20 + 21
+        {{"--font", "1", "--style", "1", "--height", "0", "--spacing", "7", "ROMA"}, 2, ""},
+        // Beyond the typeface list.
+        {{"--font", "3", "--style", "0", "--height", "0", "--spacing", "7", "ROMA"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"measure", "--dir", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunCli(args);
+        SCOPED_TRACE(c.args[1] + " " + c.args[3] + " " + c.args[5]);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
+    }
+}
+
 TEST(CliLookup, PrintsTheTextOfTheConfiguredLanguage) {
     const Result plain = RunCli({"lookup", "font"});
     EXPECT_EQ(plain.status, 0);

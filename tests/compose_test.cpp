@@ -2,9 +2,11 @@
 
 #include "compose.h"
 #include "datamodule.h"
+#include "dxf.h"
 #include "files.h"
 #include "fixture.h"
 #include "numbers.h"
+#include "outline.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +268,40 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     EXPECT_EQ(dm.lstRighe[2].iIntLinea, 0);  // not a number
     EXPECT_EQ(dm.lstRighe[0].iCorpoPreRiga, 0);
     EXPECT_EQ(dm.lstRighe[0].iIntRighe, 0);
+}
+
+TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
+    // S (20.409) and Z (23.156) at height "3" put the A of SFORZA, spacing 7,
+    // on 185.325 mm: x + a first, then the spacing, gives 185.32500000000002
+    // and a DXF coordinate of 185.33; adding a and the spacing first would
+    // give 185.32499999999999 and 185.32.
+    const std::string word = "SFORZA";
+    for (unsigned char c : word) {
+        Outline box;
+        OutlineEntity e;
+        e.polyline.vertices = {{0, 0}, {10, 0}, {10, 10}, {0, 0}};
+        box.entities = {e};
+        fs::create_directories(p.Path() / "Romano/Classico/3");
+        WriteOutlineFile(p.Path() / ("Romano/Classico/3/" + std::to_string(c) + ".STA"), box);
+    }
+    LayoutLine text = Line(word);
+    LayoutLine prefix = Line("A");
+    prefix.prefix = word;
+    prefix.prefixHeight = 2;
+    prefix.prefixGap = 20;
+    for (const LayoutLine& first : {text, prefix}) {
+        SCOPED_TRACE(first.prefix.empty() ? "line text" : "prefix");
+        LayoutLine row = first;
+        row.spacing = 7;
+        BuildPrintLists(dm, MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
+        composer.ComposeLayout();
+        ASSERT_GE(dm.lstStampa.size(), 6u);
+        double x = dm.iBLat;  // left-aligned
+        for (size_t i = 0; i < 5; ++i) x = x + Adv(static_cast<unsigned char>(word[i])) + 7;
+        EXPECT_EQ(dm.lstStampa[5].dX, x - composer.dOffX);
+        EXPECT_EQ(FormatFixed(dm.lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
+        EXPECT_NE(FormatDxf(dm).find("\r\n185.33\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(ComposeTest, ALineWithTextButNoHeightCannotBeComposed) {

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "outline.h"
 #include "pdfjob.h"
+#include "render.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +165,70 @@ int PageCount(const fs::path& pdf) {
         if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
     ::pclose(pipe);
     return pages;
+}
+
+std::vector<std::string> Files(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
+    // The printer as the print dialog leaves it when the operator prints to
+    // a file, over last week's template.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const fs::path pdf = out / "lastra.pdf";
+    const QString chosen = QString::fromStdString(pdf.string());
+    printer.setOutputFileName(chosen);
+    test::WriteFile(pdf, "last week's template");
+    auto compose = [&](bool withMissingOutline) {
+        dm.lstStampa.clear();
+        for (double y : {5.0, 220.0})
+            for (double x : {10.0, 120.0, 230.0}) Add(x, y);
+        // Its outline is missing: the job fails after two sheets are drawn.
+        if (withMissingOutline) dm.lstStampa.push_back({"S\\5\\66.STA", 10, 330, 50, 50, 1});
+    };
+
+    compose(true);
+    {
+        QtPrintJob job(printer);
+        EXPECT_THROW(RenderPrintList(dm, job), IoError);
+    }
+    EXPECT_TRUE(test::ReadFile(pdf) == "last week's template") << "the old template was replaced";
+    EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
+    EXPECT_EQ(printer.outputFileName(), chosen);  // the next print goes to the file chosen
+
+    compose(false);
+    {
+        QtPrintJob job(printer);
+        RenderPrintList(dm, job);
+    }
+    EXPECT_EQ(PageCount(pdf), 4);
+    EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
+
+    // Two jobs to one file at once: each writes a file of its own and puts
+    // it in place whole; the one that finishes last stays.
+    fs::remove(pdf);
+    QPrinter other(QPrinter::HighResolution);
+    other.setOutputFormat(QPrinter::PdfFormat);
+    other.setOutputFileName(chosen);
+    {
+        QtPrintJob first(printer);
+        first.BeginDocument();
+        compose(false);
+        {
+            QtPrintJob second(other);
+            RenderPrintList(dm, second);
+        }
+        EXPECT_EQ(PageCount(pdf), 4);
+        first.NewPage();
+        first.EndDocument();
+    }
+    EXPECT_EQ(PageCount(pdf), 2);
+    EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
 }
 
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {

@@ -210,6 +210,26 @@ TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
     }
 }
 
+TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    fs::remove(dir / "Romano/Classico/2.5/78.STA");  // N has no outline
+    test::WriteFile(answers.pdf, "yesterday's template");
+    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    ASSERT_TRUE(row);
+    const int a = StockTable::CounterByName("iA");
+    const int before = dm->tbMag.Row(*row).Count(a);
+    answers.stockAnswer = true;
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+    window->findChild<QAction*>("acStampa")->trigger();
+    ASSERT_EQ(answers.errors.size(), 1u);
+    EXPECT_TRUE(answers.errors[0].contains("78.STA")) << answers.errors[0].toStdString();
+    EXPECT_EQ(test::ReadFile(answers.pdf), "yesterday's template");
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".vorna-"), std::string::npos) << e.path();
+    EXPECT_TRUE(answers.questions.empty());  // nothing was printed: no piece leaves the stock
+    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), before);
+}
+
 TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
     dm->lstRighe = {TRecRigheStampa{"AA", 0, 0, 1, 6, 0, "", -1, 0, -1, 10}};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
+#include "compose.h"
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
@@ -14,6 +16,8 @@ namespace {
 
 using test::ProgramDir;
 using test::RecordingJob;
+using test::WriteFile;
+namespace fs = std::filesystem;
 
 // A program directory with one square outline (4 sides) as S\1\65.STA.
 class PrintJobTest : public ::testing::Test {
@@ -119,6 +123,24 @@ TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     EXPECT_EQ(sides.at(3), 4);
 }
 
+TEST_F(PrintJobTest, APieceAboveTheSheetMovesTheBandDownToItsTopMargin) {
+    Add(40, 2, 20, 30);
+    Add(10, -3, 20, 30);  // above the top edge (a negative row spacing)
+    RecordingJob job;
+    RenderPrintList(dm, job);
+    EXPECT_EQ(job.pages, 1);
+    ASSERT_EQ(job.texts.size(), 2u);
+    EXPECT_EQ(job.texts[1].text, "12");  // iBSup less the 8 mm the band moved down
+    int top = INT32_MAX;
+    for (const auto& s : job.segments) top = std::min({top, s.from.y, s.to.y});
+    EXPECT_EQ(top, 5);   // the mark's arm at 0.5 mm
+    EXPECT_EQ(SidesPerPage(job)[1], 8);
+    for (const auto& s : job.segments)
+        if (s.from.x == 100) {
+            EXPECT_GE(std::min(s.from.y, s.to.y), 50);  // the higher piece starts 5 mm down
+        }
+}
+
 TEST_F(PrintJobTest, ACharacterTallerThanABandIsReportedAndLeftOut) {
     Add(10, 5, 20, 30);
     Add(40, 5, 20, 96);  // 5 + 96 mm never fits a 100 mm page
@@ -160,6 +182,139 @@ TEST_F(PrintJobTest, APrinterWithoutAPrintableAreaEndsTheJobInsteadOfHanging) {
         EXPECT_TRUE(job.aborted);
         EXPECT_FALSE(job.ended);
     }
+}
+
+// A composed slab whose every piece is outlined by its own box, so that
+// each box drawn on a sheet can be traced back to its piece.
+class BandTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kHeight3 = 2, kHeight4 = 4;  // "3" (32 mm) and "4" (42 mm)
+
+    void SetUp() override {
+        dm.LoadTypefaceCatalogue();
+        for (unsigned char c : std::string("AFGILMNORSU ")) {
+            WriteFile(p.Path() / ("Romano/Classico/" + std::to_string(c) + ".WMF"), "");
+            for (int32_t height : {kHeight3, kHeight4}) {
+                const TRecCorpi& corpo = dm.lstCorpi1[static_cast<size_t>(height)];
+                const double w = dm.CharAdvance(0, 0, height, c), h = corpo.iAltezzaMM;
+                Outline box;
+                OutlineEntity e;
+                e.polyline.vertices = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+                box.entities = {e};
+                const fs::path dir = p.Path() / "Romano/Classico" / corpo.sCorpo;
+                fs::create_directories(dir);
+                WriteOutlineFile(dir / (std::to_string(c) + ".STA"), box);
+            }
+        }
+    }
+    static LayoutLine Row(const std::string& text, int32_t height, const std::string& gapAbove) {
+        LayoutLine l;
+        l.text = text;
+        l.height = height;
+        l.spacing = 6;
+        l.lineSpacing = gapAbove;
+        return l;
+    }
+
+    // A box drawn on a sheet, in mm of the sheet.
+    struct Drawn {
+        int page;
+        double left, top, right, bottom;
+    };
+    // The boxes of the pieces, each four sides in a row after the two arms
+    // of the mark that a band's first sheet starts with.
+    static std::vector<Drawn> Boxes(const RecordingJob& job) {
+        std::map<int, std::vector<RecordingJob::Segment>> sides;
+        for (const auto& s : job.segments) sides[s.page].push_back(s);
+        std::vector<Drawn> boxes;
+        for (auto& [page, list] : sides) {
+            size_t from = 0;
+            for (const auto& t : job.texts) from = t.page == page ? 2 : from;
+            EXPECT_EQ((list.size() - from) % 4, 0u) << "page " << page;
+            for (size_t i = from; i + 4 <= list.size(); i += 4) {
+                Drawn d{page, 1e9, 1e9, -1e9, -1e9};
+                for (size_t k = i; k < i + 4; ++k)
+                    for (const DevicePoint& q : {list[k].from, list[k].to}) {
+                        d.left = std::min(d.left, q.x / 10.0), d.right = std::max(d.right, q.x / 10.0);
+                        d.top = std::min(d.top, q.y / 10.0), d.bottom = std::max(d.bottom, q.y / 10.0);
+                    }
+                boxes.push_back(d);
+            }
+        }
+        return boxes;
+    }
+
+    ProgramDir p;
+    TdmVorna dm{p.Path()};
+};
+
+TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerSheetItTouches) {
+    // 600 x 200 mm, layout 4: the fourth row, "IL" at height "3" before
+    // "MARIO" at height "4", reaches below an A4 landscape sheet and starts
+    // the second band. Its prefix pieces come first in the print list and
+    // stand 10 mm lower than its text pieces.
+    dm.SetLarghezza(600), dm.SetAltezza(200);
+    dm.SetBSup(20), dm.SetBInf(20), dm.SetBLat(30);
+    dm.SetInterlinea(1);
+    dm.SetTipoLastra(3);
+    Layout layout;
+    layout.iTipoLastra = 3;
+    layout.lines = {Row("FAMIGLIA ROSSI", kHeight4, "0"), Row("ANNA", kHeight4, "10"), Row("LUIGI", kHeight4, "10"),
+                    Row("MARIO", kHeight4, "25"), Row("", kHeight4, "10")};
+    layout.lines[3].prefix = "IL";
+    layout.lines[3].prefixHeight = kHeight3;
+    layout.lines[3].prefixGap = 20;
+    BuildPrintLists(dm, layout);
+    Composer(dm).ComposeLayout();
+    const std::vector<TRecStampa> pieces = dm.lstStampa;
+    ASSERT_EQ(pieces.size(), 14u + 4 + 5 + 2 + 5);
+    EXPECT_DOUBLE_EQ(pieces[25].dY + 10, pieces[23].dY);  // M stands above the I of the prefix listed before it
+
+    RecordingJob job;
+    job.widthMM = 297, job.heightMM = 210;
+    RenderPrintList(dm, job);
+    ASSERT_TRUE(job.ended);
+
+    // Band 1: the first three rows over two sheets; band 2: the fourth row,
+    // moved up so that the tops of its text pieces are 5 mm below the edge.
+    std::vector<std::string> labels;
+    std::vector<int> bandPages;
+    for (const auto& t : job.texts) {
+        labels.push_back(t.text);
+        if (bandPages.empty() || bandPages.back() != t.page) bandPages.push_back(t.page);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"25", "20", "25", "191"}));
+    ASSERT_EQ(bandPages, (std::vector<int>{1, 3}));
+    EXPECT_EQ(job.pages, 3);
+    const double bandShift[] = {0, 171};
+
+    std::vector<int> drawn(pieces.size(), 0);
+    for (const Drawn& d : Boxes(job)) {
+        // Nothing above a sheet's top edge, nothing below its printable height.
+        EXPECT_GE(d.top, 0) << "page " << d.page;
+        EXPECT_LT(d.bottom, job.heightMM) << "page " << d.page;
+        const int band = d.page >= bandPages[1] ? 1 : 0;
+        const int column = d.page - bandPages[static_cast<size_t>(band)];
+        const double x = d.left + column * job.widthMM, y = d.top + bandShift[band];
+        size_t match = pieces.size();
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (std::abs(pieces[i].dX - x) < 0.1 && std::abs(pieces[i].dY - y) < 0.1 &&
+                std::abs(pieces[i].dLarghezza - (d.right - d.left)) < 0.2 &&
+                std::abs(pieces[i].dAltezza - (d.bottom - d.top)) < 0.2)
+                match = i;
+        ASSERT_LT(match, pieces.size()) << "a box at " << d.left << ", " << d.top << " on page " << d.page;
+        ++drawn[match];
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TRecStampa& e = pieces[i];
+        const int sheets = static_cast<int>(std::floor((e.dX + e.dLarghezza) / job.widthMM) - std::floor(e.dX / job.widthMM)) + 1;
+        EXPECT_EQ(drawn[i], sheets) << "piece " << i << " (" << e.sFileSagoma << ") at x " << e.dX;
+    }
+    // On the second band's sheet the text pieces start at 5 mm, the prefix at 15.
+    for (const Drawn& d : Boxes(job))
+        if (d.page == bandPages[1]) {
+            EXPECT_TRUE(std::abs(d.top - 5) < 0.1 || std::abs(d.top - 15) < 0.1) << d.top;
+        }
 }
 
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {

@@ -16,6 +16,7 @@
 #include "decimalupdown.h"
 #include "files.h"
 #include "numbers.h"
+#include "pdfjob.h"
 #include "prompter.h"
 #include "qtcanvas.h"
 
@@ -130,11 +131,15 @@ void TfrTest::acStampaExecute() {
         if (name.isEmpty()) return;
         printer.setOutputFileName(name);
     }
+    const std::string name = PrinterName(printer).toStdString();
+    PrintFile file(printer);  // a file is written in full or not at all
     QPainter painter;
-    if (!painter.begin(&printer)) throw IoError("Unable to start printing on " + PrinterName(printer).toStdString());
+    if (!painter.begin(&printer)) throw IoError("Unable to start printing on " + name);
     QtCanvas canvas(painter);
     DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
-    if (!painter.end()) throw IoError("Unable to finish printing on " + PrinterName(printer).toStdString());
+    const bool ok = painter.end();
+    file.Finish(ok);
+    if (!ok) throw IoError("Unable to finish printing on " + name);
 }
 
 void TfrTest::acEsciExecute() { close(); }
