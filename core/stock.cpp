@@ -1,6 +1,7 @@
 #include "stock.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "files.h"
@@ -58,6 +59,16 @@ size_t StockTable::Append(StockRow row) {
     auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
     const auto inserted = rows_.insert(at, std::move(row));
     return static_cast<size_t>(inserted - rows_.begin());
+}
+
+void StockTable::AppendAll(std::vector<StockRow> rows) {
+    for (StockRow& row : rows) row.iAtuoInc = nextInc_++;
+    // A stable sort keeps rows with the same names in their order, after
+    // the table's own, as Append does.
+    std::stable_sort(rows.begin(), rows.end(), RowLess);
+    const size_t before = rows_.size();
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    std::inplace_merge(rows_.begin(), rows_.begin() + static_cast<ptrdiff_t>(before), rows_.end(), RowLess);
 }
 
 size_t StockTable::Resort(size_t index) {
@@ -146,6 +157,7 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
     if (!fs::exists(file, ec)) return;
     std::string content, error;
     if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    std::vector<StockRow> rows;
     for (const std::string& line : SplitLines(content)) {
         const std::vector<std::string> f = SplitFields("|", line);
         if (f.size() < static_cast<size_t>(kStockFileFields)) continue;
@@ -158,8 +170,9 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
         row.sStile = f[1];
         row.sCorpo = f[2];
         for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
-        table.Append(std::move(row));
+        rows.push_back(std::move(row));
     }
+    table.AppendAll(std::move(rows));
 }
 
 void SaveStockFile(const fs::path& file, const std::string& qtaMinCaption, const StockTable& table) {
