@@ -157,8 +157,10 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
     if (!fs::exists(file, ec)) return;
     std::string content, error;
     if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    const std::vector<std::string> lines = SplitLines(content);
     std::vector<StockRow> rows;
-    for (const std::string& line : SplitLines(content)) {
+    rows.reserve(lines.size());
+    for (const std::string& line : lines) {
         const std::vector<std::string> f = SplitFields("|", line);
         if (f.size() < static_cast<size_t>(kStockFileFields)) continue;
         StockRow row;
