@@ -1,12 +1,14 @@
 // A stock of 2,000 rows in the stock window and in the stock report: opening
 // the window, scrolling through every row, saving, preparing the report and
-// writing it as a PDF (Qt Widgets, offscreen).
+// writing it as a PDF (Qt Widgets, offscreen); and loading a stock file of
+// 100,000 rows in the worst order.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,5 +134,33 @@ void BM_StockReportPdf(benchmark::State& state) {
     state.counters["pages"] = report.PageCount();
 }
 BENCHMARK(BM_StockReportPdf)->Unit(benchmark::kMillisecond);
+
+// Loading a stock file of 100,000 rows written in descending order of the
+// names, the worst case for a table that keeps its rows sorted (goal: under
+// one second).
+void BM_StockLoadDescending(benchmark::State& state) {
+    constexpr int kLargeRows = 100000;
+    const fs::path file = Program().Path() / "Descending.maz";
+    {
+        std::ofstream stock(file, std::ios::binary);
+        for (int i = kLargeRows - 1; i >= 0; --i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Stile%06d", i);
+            stock << (i % 2 ? "Romano" : "Mirage") << "|" << name << "|" << (i % 20);
+            for (int k = 0; k < vorna::kStockCounters; ++k) stock << "|" << ((i + k) % 40);
+            stock << "\r\n";
+        }
+    }
+    vorna::StockTable table;
+    std::vector<std::string> minimums;
+    for (auto _ : state) {
+        minimums.clear();
+        vorna::LoadStockFile(file, "QtaMin", table, minimums);
+    }
+    state.counters["rows"] = static_cast<double>(table.Size());
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+BENCHMARK(BM_StockLoadDescending)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "layoutfile.h"
 #include "measure.h"
 #include "numbers.h"
+#include "slablimits.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +181,9 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     Layout layout;
     std::string error;
     if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
+    // A file with values no slab can have is refused whole: composing what
+    // was left of it would not be the slab the file describes.
+    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm->Lookup("FuoriLimiti"))};
 
     ApplyLayoutSettings(*dm, layout);
 
@@ -193,11 +197,15 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
                 << FormatFixed(e.dY, 4) << '\t' << FormatFixed(e.dLarghezza, 4) << '\t' << FormatFixed(e.dAltezza, 4)
                 << '\n';
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, PathArgument(*a.Value("dxf")));
+    // The template goes first: a print job that is refused (too many
+    // sheets) leaves no file at all behind. Printing consumes the print
+    // list, which the drawing needs afterwards.
     if (a.Value("pdf")) {
-        // Printing consumes the print list: it goes last.
+        const std::vector<TRecStampa> composed = dm->lstStampa;
         printPdf(*dm, PathArgument(*a.Value("pdf")), a3, [&](const std::string& text) { err << text << '\n'; });
+        dm->lstStampa = composed;
     }
+    if (a.Value("dxf")) WriteDxfFile(*dm, PathArgument(*a.Value("dxf")));
     return kOk;
 }
 

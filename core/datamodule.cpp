@@ -29,7 +29,7 @@ TdmVorna::TdmVorna(fs::path programDirectory) : programDir_(std::move(programDir
 
     const fs::path language = Locate(ini_->ReadString("Vorna", "dbMessaggi", "xxx"));
     std::error_code ec;
-    if (!fs::exists(language, ec) || fs::is_directory(language, ec))
+    if (!fs::exists(language, ec) || !IsRegularFile(language))
         throw FatalError("Error #1: Language file not found");
     if (!Messaggi.Open(language)) throw FatalError("Error #2: Unable to open language file");
 

@@ -62,10 +62,19 @@ fs::path ResolvePath(const fs::path& dir, std::string_view relativeCp1252) {
     return result;
 }
 
+bool IsRegularFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
 bool ReadWholeFile(const fs::path& path, std::string& content, std::string* error) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         if (error) *error = "Cannot read " + DisplayName(path) + ": it is a directory";
+        return false;
+    }
+    if (fs::exists(path, ec) && !IsRegularFile(path)) {
+        if (error) *error = "Cannot read " + DisplayName(path) + ": it is not a regular file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);

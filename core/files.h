@@ -50,8 +50,13 @@ std::filesystem::path ResolvePath(const std::filesystem::path& dir, std::string_
 // A file's name for messages, as UTF-8.
 std::string DisplayName(const std::filesystem::path& path);
 
-// Reads a whole file; false when it does not exist or cannot be read, with
-// the reason in `error`.
+// Whether `path` names a regular file (after symbolic links). Named pipes,
+// devices and sockets are not: reading one could wait for ever or never end,
+// so every reader refuses them as it refuses a missing file.
+bool IsRegularFile(const std::filesystem::path& path);
+
+// Reads a whole file; false when it does not exist, is not a regular file or
+// cannot be read, with the reason in `error`.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* error = nullptr);
 
 // Writes `content` to a new file beside `path` and renames it over `path`

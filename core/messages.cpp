@@ -44,7 +44,9 @@ TGestMessaggi::~TGestMessaggi() { Close(); }
 
 bool TGestMessaggi::Open(const fs::path& file) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) return false;
+    // A named pipe or a device is no language file: opening one could wait
+    // for ever. It is refused as a missing file is.
+    if (!fs::exists(file, ec) || !IsRegularFile(file)) return false;
     if (file_ && SameFileName(file, name_)) return true;
     Close();
     name_ = file;

@@ -1,6 +1,7 @@
 #include "stock.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "files.h"
@@ -58,6 +59,16 @@ size_t StockTable::Append(StockRow row) {
     auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
     const auto inserted = rows_.insert(at, std::move(row));
     return static_cast<size_t>(inserted - rows_.begin());
+}
+
+void StockTable::AppendAll(std::vector<StockRow> rows) {
+    for (StockRow& row : rows) row.iAtuoInc = nextInc_++;
+    // A stable sort keeps rows with the same names in their order, after
+    // the table's own, as Append does.
+    std::stable_sort(rows.begin(), rows.end(), RowLess);
+    const size_t before = rows_.size();
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    std::inplace_merge(rows_.begin(), rows_.begin() + static_cast<ptrdiff_t>(before), rows_.end(), RowLess);
 }
 
 size_t StockTable::Resort(size_t index) {
@@ -134,8 +145,11 @@ StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
                     std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
+    const std::vector<std::string> lines = SplitLines(content);
+    std::vector<StockRow> rows;
+    rows.reserve(lines.size());
     size_t number = 0;
-    for (const std::string& line : SplitLines(content)) {
+    for (const std::string& line : lines) {
         ++number;
         const std::vector<std::string> f = SplitFields("|", line);
         if (f.size() < static_cast<size_t>(kStockFileFields)) {
@@ -153,8 +167,9 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         row.sStile = f[1];
         row.sCorpo = f[2];
         for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
-        table.Append(std::move(row));
+        rows.push_back(std::move(row));
     }
+    table.AppendAll(std::move(rows));
 }
 
 void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,

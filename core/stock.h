@@ -48,6 +48,9 @@ public:
 
     // Adds a row at its sorted place and returns that place.
     size_t Append(StockRow row);
+    // Adds many rows at once, as if appended one by one in their order, but
+    // sorted once: loading a large stock takes n log n, not n squared.
+    void AppendAll(std::vector<StockRow> rows);
     // After a name of a row was changed: moves it to its sorted place, which is returned.
     size_t Resort(size_t index);
     // Removes `count` rows from `index` on.

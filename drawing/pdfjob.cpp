@@ -11,6 +11,7 @@
 
 #include "files.h"
 #include "render.h"
+#include "slablimits.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +157,7 @@ PdfPrintJob::~PdfPrintJob() {
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch) {
     PdfPrintJob job(target, paper, dotsPerInch);
+    CheckPrintSheets(dm, job);  // before the file is begun
     RenderPrintList(dm, job, warn);
 }
 

@@ -101,7 +101,8 @@ private:
 class TdmVorna;
 
 // Prints the module's print list as a PDF placing template at 1:1 (needs a
-// QGuiApplication). Throws IoError; no file is left behind on failure.
+// QGuiApplication). Throws IoError; no file is left behind on failure. A
+// job of more than kMaxPrintSheets sheets is refused before it begins.
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600);
 

@@ -8,20 +8,42 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "canvas.h"
 
 namespace vorna::fuzz {
 
-// A file of this process only, rewritten with the input each time.
+// The scratch directory of this process, removed with everything in it
+// when the process ends normally (libFuzzer's -max_total_time and -runs
+// end with exit); scripts/fuzz.sh also gives every run a temporary
+// directory of its own and removes it afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+        : path_(std::filesystem::temp_directory_path() / ("vorna-fuzz-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::filesystem::path& ScratchDir() {
+    static const ScratchDirectory dir;
+    return dir.Path();
+}
+
+// A file of this process only, rewritten with the input each time; `name`
+// may lead through folders, which are made.
 inline std::filesystem::path Scratch(const char* name, const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("vorna-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    const std::filesystem::path file = dir / name;
+    const std::filesystem::path file = ScratchDir() / name;
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                    static_cast<std::streamsize>(size));
     return file;

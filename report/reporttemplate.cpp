@@ -7,7 +7,17 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
+#include "files.h"
+
 namespace vorna::report {
+
+namespace {
+
+// Only regular files are read: a named pipe or a device would keep the
+// reader waiting or reading for ever.
+bool RegularFile(const QString& file) { return IsRegularFile(QFile::encodeName(file).toStdString()); }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -33,7 +43,7 @@ std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data) {
 
 std::shared_ptr<const Picture> Picture::FromFile(const QString& file) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    if (!RegularFile(file) || !f.open(QIODevice::ReadOnly)) return nullptr;
     return FromData(f.readAll());
 }
 
@@ -316,6 +326,8 @@ Template ParseTemplate(const QByteArray& xml, const QString& sourceName) { retur
 
 Template LoadTemplate(const QString& file) {
     QFile f(file);
+    if (QFile::exists(file) && !RegularFile(file))
+        throw ReportError(QString("%1: not a regular file").arg(file).toStdString());
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QString("%1: %2").arg(file, f.errorString()).toStdString());
     return ParseTemplate(f.readAll(), file);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+#include <functional>
 #include <sstream>
 
 #include "commands.h"
+#include "datamodule.h"
 #include "fixture.h"
+#include "layoutfile.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +221,47 @@ TEST(CliCompose, FailuresNameTheFileAndEndWithStatus1) {
     EXPECT_EQ(dxf.status, 1);
     EXPECT_NE(dxf.err.find("82.STA"), std::string::npos) << dxf.err;
     EXPECT_FALSE(fs::exists(p.Path() / "out.dxf"));
+}
+
+// The demo's text of a key, as vorna-cli prints it.
+std::string DemoText(const std::string& key) {
+    TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
+    return Cp1252ToUtf8(dm.Lookup(key));
+}
+
+TEST(CliCompose, LayoutsWithValuesNoSlabCanHaveAreRefusedWithoutWritingAnything) {
+    Layout rossi;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(Demo("Rossi.LAP"), rossi, error)) << error;
+    const struct {
+        const char* what;
+        std::function<void(Layout&)> change;
+    } cases[] = {
+        {"a slab 2^31 mm wide", [](Layout& l) { l.iLarghezza = INT32_MAX; }},
+        {"a negative height", [](Layout& l) { l.iAltezza = INT32_MIN; }},
+        {"a side margin of 2^31 mm", [](Layout& l) { l.iBLat = INT32_MAX; }},
+        {"a spacing of 2^31 mm", [](Layout& l) { l.lines[0].spacing = INT32_MAX; }},
+        {"a negative spacing", [](Layout& l) { l.lines[1].spacing = INT32_MIN; }},
+        {"a row spacing of 2^31 mm", [](Layout& l) { l.lines[2].lineSpacing = "2147483647"; }},
+        {"a line of 1 MB", [](Layout& l) { l.lines[0].text = std::string(1 << 20, 'M'); }},
+        {"a line of 10,000 characters", [](Layout& l) { l.lines[1].text = std::string(10000, 'A'); }},
+    };
+    const std::string refusal = DemoText("FuoriLimiti");
+    ASSERT_EQ(refusal.find("E - "), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir t;
+        Layout hostile = rossi;
+        c.change(hostile);
+        WriteLayoutFile(t / "Ostile.LAP", hostile);
+        const auto start = std::chrono::steady_clock::now();
+        const Result r = RunCli({"compose", (t / "Ostile.LAP").string(), "--list", "--dxf", (t / "out.dxf").string()});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vorna-cli: " + (t / "Ostile.LAP").string() + ": " + refusal + "\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(t.Path()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(CliCompose, BadOptionsAreUsageErrors) {

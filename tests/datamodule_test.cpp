@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -32,9 +33,12 @@ TEST(DataModuleCreation, EndsWithTheFixedMessageWhenTheLanguageFileIsMissing) {
         {"a language file that is not there", {"[Vorna]", "dbMessaggi=VORNA.XYZ"}},
         {"no dbMessaggi key", {"[Vorna]", "Personalizzazione=0"}},
         {"an empty dbMessaggi value", {"[Vorna]", "dbMessaggi="}},
+        // Opening a named pipe would wait for a writer for ever.
+        {"a named pipe as language file", {"[Vorna]", "dbMessaggi=VORNA.FIFO"}},
     };
     for (const auto& c : cases) {
         ProgramDir p(c.ini);
+        ASSERT_EQ(::mkfifo((p.Path() / "VORNA.FIFO").c_str(), 0600), 0);
         try {
             TdmVorna dm(p.Path());
             ADD_FAILURE() << c.what << ": the module was created";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "files.h"
 #include "fixture.h"
@@ -67,6 +68,10 @@ TEST_F(CatalogueTest, LooksUpKeysWithoutRegardToCaseOrBlanks) {
 
 TEST_F(CatalogueTest, OpenKeepsTheOpenFileWhenTheNewOneIsMissing) {
     EXPECT_FALSE(cat.Open(t / "VORNA.XYZ"));
+    EXPECT_EQ(cat.Lookup("Font"), "Carattere");
+    // A named pipe is refused as a missing file, without waiting for a writer.
+    ASSERT_EQ(::mkfifo((t / "VORNA.FIFO").c_str(), 0600), 0);
+    EXPECT_FALSE(cat.Open(t / "VORNA.FIFO"));
     EXPECT_EQ(cat.Lookup("Font"), "Carattere");
     EXPECT_TRUE(cat.Open(t / "VORNA.ITA"));  // the same file again
     EXPECT_EQ(cat.Lookup("Font"), "Carattere");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -11,9 +12,12 @@
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
+#include "layoutfile.h"
 #include "outline.h"
 #include "pdfjob.h"
 #include "render.h"
+#include "slablimits.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -252,6 +256,31 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     EXPECT_GT(pages["A4"], 1);  // an 800 x 600 mm slab
     EXPECT_GT(pages["a3"], 0);
     EXPECT_LT(pages["a3"], pages["A4"]);
+}
+
+TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
+    TempDir out;
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3,
+                                       const std::function<void(const std::string&)>& warn) {
+        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn);
+    };
+    // Within every limit, but its characters 100 m apart: kilometres of paper.
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
+    layout.lines[0].text = "MARIO ROSSI MARIO ROSSI MARIO ROSSI";
+    layout.lines[0].spacing = kMaxLengthMM;
+    WriteLayoutFile(out / "Lungo.LAP", layout);
+    std::ostringstream o, e;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--dxf",
+                        (out / "t.dxf").string()},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, printer),
+              1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    TdmVorna demo(VORNA_DEMO_PROGRAM_DIR);
+    EXPECT_EQ(e.str(), "vorna-cli: " + Cp1252ToUtf8(demo.Lookup("FogliKO")) + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

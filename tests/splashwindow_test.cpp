@@ -2,16 +2,24 @@
 // server on this machine, the titles and pictures, and closing on the timer.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 
+#include "files.h"
 #include "inifile.h"
+#include "newsdocument.h"
 #include "side_fixture.h"
 #include "splashwindow.h"
 
@@ -23,11 +31,32 @@ namespace {
 using test::DemoProgram;
 using test::Find;
 
+// What the server answers to one request.
+struct HttpAnswer {
+    int status = 200;
+    QByteArray headers;  // further header lines, each ended by CR LF
+    QByteArray body;
+    qint64 endless = 0;  // > 0: the body goes on with this many more bytes, sent as the client takes them
+    bool stall = false;  // the header only, then nothing
+};
+
 // Answers every request with one status and a small page; or, silent,
-// accepts connections and never answers.
+// accepts connections and never answers; or answers each path as told.
 class HttpServer {
 public:
-    explicit HttpServer(int status, bool silent = false) : status_(status), silent_(silent) {
+    using Answer = std::function<HttpAnswer(const QString& path)>;
+
+    explicit HttpServer(int status, bool silent = false)
+        : HttpServer([status](const QString&) {
+              HttpAnswer a;
+              a.status = status;
+              a.body = "<html><body><p>Novit&agrave; " + QByteArray::number(status) + "</p></body></html>";
+              if (status == 401) a.headers = "WWW-Authenticate: Basic realm=\"novita\"\r\n";
+              return a;
+          }) {
+        silent_ = silent;
+    }
+    explicit HttpServer(Answer answer) : answer_(std::move(answer)) {
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -36,10 +65,15 @@ public:
             }
         });
     }
-    QString Address(const QString& path = "/news") const {
-        return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    QString Address(const QString& path = "/news", const QString& host = "127.0.0.1") const {
+        return QString("http://%1:%2%3").arg(host).arg(server_.serverPort()).arg(path);
     }
     const std::vector<QString>& Requests() const { return requests_; }
+    bool Asked(const QString& path) const {
+        return std::find(requests_.begin(), requests_.end(), "GET " + path + " HTTP/1.1") != requests_.end();
+    }
+    // Bytes of the bodies that left the server.
+    qint64 BodyBytesSent() const { return sent_; }
 
 private:
     void Read(QTcpSocket* socket) {
@@ -47,24 +81,42 @@ private:
         buffer += socket->readAll();
         const int end = buffer.indexOf("\r\n\r\n");
         if (end < 0) return;
-        requests_.push_back(QString::fromLatin1(buffer.left(buffer.indexOf("\r\n"))));
+        const QString line = QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        requests_.push_back(line);
         buffer.clear();
         if (silent_) return;
-        const QByteArray body = "<html><body><p>Novit&agrave; " + QByteArray::number(status_) + "</p></body></html>";
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + " Status\r\n";
-        if (status_ == 401) reply += "WWW-Authenticate: Basic realm=\"novita\"\r\n";
-        reply += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + body;
+        const HttpAnswer a = answer_(line.section(' ', 1, 1));
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " Status\r\n" + a.headers;
+        if (!a.headers.contains("Content-Type")) reply += "Content-Type: text/html; charset=utf-8\r\n";
+        if (!a.endless && !a.stall && !a.headers.contains("Content-Length"))
+            reply += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+        reply += "Connection: close\r\n\r\n";
         socket->write(reply);
-        socket->disconnectFromHost();
+        if (a.stall) return;
+        socket->write(a.body);
+        sent_ += a.body.size();
+        if (!a.endless) {
+            socket->disconnectFromHost();
+            return;
+        }
+        // Another piece whenever the client has taken the last one.
+        auto left = std::make_shared<qint64>(a.endless);
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, left] {
+            if (*left <= 0 || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0) return;
+            const QByteArray piece(static_cast<int>(std::min<qint64>(*left, 64 * 1024)), 'x');
+            *left -= piece.size();
+            sent_ += piece.size();
+            socket->write(piece);
+        });
     }
 
     QTcpServer server_;
-    int status_;
-    bool silent_;
+    Answer answer_;
+    bool silent_ = false;
     std::vector<QTcpSocket*> sockets_;
     std::map<QTcpSocket*, QByteArray> buffers_;
     std::vector<QString> requests_;
+    qint64 sent_ = 0;
 };
 
 // A port on this machine where nothing listens.
@@ -230,6 +282,157 @@ TEST_F(SplashWindowTest, AtStartUpItShowsWithoutWaitingAndDestroysItself) {
     EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 6000));
+}
+
+// A small PNG picture of the given size.
+QByteArray Png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PageWith(const QByteArray& inside) { return "<html><body><p>Novit&agrave;</p>" + inside + "</body></html>"; }
+
+// The size of the picture the page shows for a name.
+QSize ShownSize(QTextBrowser* browser, const QString& name) {
+    return browser->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size();
+}
+
+TEST_F(SplashWindowTest, NewsPageShowsPicturesFromTheWebAndNothingOfThisMachine) {
+    // A picture on this machine that a page could name in many ways, and a
+    // device that would be read for ever.
+    const fs::path secret = program / "secret.png";
+    test::WriteFile(secret, Png(40, 30).toStdString());
+    const QString local = QString::fromStdString(secret.string());
+    const QStringList localNames = {"file://" + local, local, "file:///dev/zero", "qrc:/icons/about.svg",
+                                    ":/icons/about.svg"};
+    QByteArray inside = "<img src=\"/picture.png\">";
+    for (const QString& name : localNames) inside += "<img src=\"" + name.toUtf8() + "\" width=\"20\" height=\"20\">";
+    inside += "<link rel=\"stylesheet\" href=\"file://" + local.toUtf8() + "\">";
+    HttpServer server([&](const QString& path) {
+        HttpAnswer a;
+        if (path.startsWith("/news")) a.body = PageWith(inside);
+        else if (path == "/picture.png") a.headers = "Content-Type: image/png\r\n", a.body = Png(3, 2);
+        else a.status = 404;
+        return a;
+    });
+    SetEdition("0", server.Address(), server.Address());
+    TfrSplash splash(program.Path());
+    splash.show();
+    ASSERT_TRUE(splash.NewsShown());
+    auto* browser = Find<QTextBrowser>(splash, "WebBrowser1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownSize(browser, "/picture.png") == QSize(3, 2); }, 5000));
+    EXPECT_TRUE(browser->toPlainText().contains("Novità"));
+    // A path of the page is a path of its web server, never of this machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Asked(local); }, 3000));
+    QTest::qWait(100);
+    (void)browser->grab();  // painted: the pictures are asked for again
+    for (const QString& name : localNames) EXPECT_EQ(ShownSize(browser, name), QSize(1, 1)) << name.toStdString();
+    EXPECT_TRUE(splash.NewsShown());
+}
+
+TEST_F(SplashWindowTest, APageOrPicturePastItsLimitIsNotShownAndTheDownloadStops) {
+    constexpr qint64 kEndless = qint64(1) << 30;  // what the server would send
+    const struct {
+        const char* what;
+        HttpAnswer page;
+        bool shown;
+    } cases[] = {
+        {"a page that never ends", {200, "", PageWith(""), kEndless, false}, false},
+        {"a page that says it is 4 GB", {200, "Content-Length: 4294967296\r\n", PageWith(""), 0, false}, false},
+        {"a picture that never ends", {200, "", PageWith("<img src=\"/endless.png\">"), 0, false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpServer server([&](const QString& path) {
+            if (path == "/endless.png") return HttpAnswer{200, "Content-Type: image/png\r\n", Png(2, 2), kEndless, false};
+            HttpAnswer page = c.page;
+            if (path == "/news") page.endless = 0, page.headers = "";  // the probe is answered at once
+            return page;
+        });
+        SetEdition("0", server.Address(), server.Address());
+        TfrSplash splash(program.Path());
+        splash.show();
+        ASSERT_TRUE(splash.NewsShown());
+        auto* browser = Find<QTextBrowser>(splash, "WebBrowser1");
+        if (c.shown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.Asked("/endless.png"); }, 3000));
+            QTest::qWait(NewsLimits::kLoadMilliseconds);
+            EXPECT_TRUE(splash.NewsShown());
+            EXPECT_TRUE(browser->toPlainText().contains("Novità"));
+            EXPECT_EQ(ShownSize(browser, "/endless.png"), QSize(1, 1));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.NewsShown(); }, NewsLimits::kLoadMilliseconds + 1000));
+            EXPECT_FALSE(browser->isVisible());
+            EXPECT_EQ(Interval(splash), 7000);
+        }
+        // Reading stopped at the limit: what the server got out is the
+        // limit and what the connection buffers hold, far from all of it.
+        QTest::qWait(300);
+        EXPECT_LT(server.BodyBytesSent(), 32 * 1024 * 1024);
+    }
+}
+
+TEST_F(SplashWindowTest, RedirectsAreFollowedOnlyOnTheHostAsked) {
+    HttpServer elsewhere(200);
+    HttpServer server([&](const QString& path) {
+        HttpAnswer a;
+        if (path.startsWith("/news")) {
+            a.status = 302;
+            a.headers = "Location: /novita\r\n";
+        } else if (path.startsWith("/away")) {
+            // The same machine under another name is another host.
+            a.status = 302;
+            a.headers = "Location: " + elsewhere.Address("/news", "localhost").toUtf8() + "\r\n";
+        } else if (path == "/novita") {
+            a.body = PageWith("<img src=\"/away.png\">");
+        }
+        return a;
+    });
+    EXPECT_TRUE(TfrSplash::Probe(server.Address("/news")));
+    EXPECT_FALSE(TfrSplash::Probe(server.Address("/away")));
+
+    SetEdition("0", server.Address("/news"), server.Address("/news"));
+    {
+        TfrSplash splash(program.Path());
+        splash.show();
+        ASSERT_TRUE(splash.NewsShown());
+        auto* browser = Find<QTextBrowser>(splash, "WebBrowser1");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser->toPlainText().contains("Novità"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.Asked("/away.png"); }, 3000));
+        QTest::qWait(200);
+        EXPECT_EQ(ShownSize(browser, "/away.png"), QSize(1, 1));
+    }
+    SetEdition("0", server.Address("/away"), server.Address("/away"));
+    {
+        TfrSplash splash(program.Path());
+        EXPECT_FALSE(splash.NewsShown());
+    }
+    QTest::qWait(200);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
+TEST_F(SplashWindowTest, ClosesOnItsTimerWhatTheNewsPageDoes) {
+    // The header comes, the page never does.
+    HttpServer server([](const QString& path) {
+        HttpAnswer a;
+        a.stall = path != "/news";
+        return a;
+    });
+    SetEdition("0", server.Address(), server.Address());
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<TfrSplash> splash = TfrSplash::ShowAtStartUp(program.Path());
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->NewsShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull() || !splash->NewsShown(); },
+                                NewsLimits::kLoadMilliseconds + 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, TfrSplash::kNewsInterval + 1500));
+    EXPECT_LT(clock.elapsed(), TfrSplash::kProbeTimeout + TfrSplash::kNewsInterval + 1500);
 }
 
 }  // namespace

@@ -246,17 +246,23 @@ TEST_F(StockStore, ReadsLinesEndedByCrLfOrBareLf) {
 }
 
 TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
+    // Rows with the same three names keep their order in the file.
     WriteStock(CrLf({StockLine("Romano", "Lapidario", "2", Fields("1")),
+                     StockLine("Romano", "Classico", "2", Fields("8")),
                      StockLine("Romano", "Classico", "2.5", Fields("2")),
                      StockLine("QTAMIN", "Classico", "2", Fields("3")),
                      StockLine("Romano", "Classico", "2", Fields("4")),
-                     StockLine("Mirage", "Bastone", "3", Fields("5"))}));
+                     StockLine("Mirage", "Bastone", "3", Fields("5")),
+                     StockLine("Romano", "Classico", "2", Fields("7"))}));
     auto dm = Open();
     EXPECT_EQ(Show(dm->tbMag), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("5")),
                                                          StockLine(kQtaMinCaption, "Classico", "2", Fields("3")),
+                                                         StockLine("Romano", "Classico", "2", Fields("8")),
                                                          StockLine("Romano", "Classico", "2", Fields("4")),
+                                                         StockLine("Romano", "Classico", "2", Fields("7")),
                                                          StockLine("Romano", "Classico", "2.5", Fields("2")),
                                                          StockLine("Romano", "Lapidario", "2", Fields("1"))}));
+    dm->tbMag.Erase(2, 2);  // two of the three same-named rows
 
     // A row added later takes its sorted place as well.
     StockRow added;
@@ -269,7 +275,7 @@ TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
     dm->SaveStock();
     EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("Mirage", "Bastone", "3", Fields("5")),
                                            StockLine("QtaMin", "Classico", "2", Fields("3")),
-                                           StockLine("Romano", "Classico", "2", Fields("4")),
+                                           StockLine("Romano", "Classico", "2", Fields("7")),
                                            StockLine("Romano", "Classico", "2.5", Fields("2")),
                                            StockLine("Romano", "Classico", "3", Fields("6")),
                                            StockLine("Romano", "Lapidario", "2", Fields("1"))}));

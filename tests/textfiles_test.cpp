@@ -163,7 +163,7 @@ TEST(TextFiles, ANegativeStockCountIsKeptThroughASave) {
     StockTable table;
     std::vector<std::string> minimums;
     LoadStockFile(t / "Scorta.maz", "QtaMin", table, minimums);
-    SaveStockFile(t / "Scorta.maz", "QtaMin", table);
+    SaveStockFile(t / "Scorta.maz", table);
     EXPECT_EQ(test::ReadFile(t / "Scorta.maz"), CrLf({StockLine("Mirage", "3"), StockLine("Romano", "-3")}));
 }
 

@@ -27,6 +27,7 @@
 #include "measure.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "slablimits.h"
 #include "widgets.h"
 
 namespace fs = std::filesystem;
@@ -842,6 +843,40 @@ TEST_F(WindowTest, ADiskThatFillsUpWhileSavingKeepsTheOldLayoutAndSaysSo) {
     EXPECT_EQ(ReadFile(file), "the layout saved yesterday\r\n");
     for (const auto& entry : fs::directory_iterator(tmp.Path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("Rossi.LAP.")) << "a leftover: " << entry.path();
+}
+
+TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSaysSo) {
+    WriteDefaults("0", 0, 0);
+    Open();
+    const fs::path file = tmp / "OSTILE.LAP";
+    const std::string longLine(1 << 20, 'M');
+    WriteFile(file, CrLf({"1|1", "0", "0", "0", "0", "2147483647", "-2147483648", "60", "60", "-5", "", "0",  // header
+                          longLine, "0", "0", "2", "2147483647", "1", "", "0", "0", "0",                   // line 1
+                          "MARIO", "0", "0", "2", "6", "1", "", "0", "0", "2147483647",                      // line 2
+                          "RIP", "0", "0", "2", "-7", "1", "", "0", "0", "16",                               // line 3
+                          "05-03-1950", "0", "0", "2", "6", "10-12-2020", "0", "0", "2", "6", "18", "0"}));  // dates
+    prompter.files.push_back(Q(file));
+    Click(Get("btApri"));
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_EQ(prompter.others.size(), 1u);
+    EXPECT_EQ(prompter.others.front(), FromCp1252(dm->Lookup("FuoriLimiti")));
+    EXPECT_FALSE(prompter.others.front().startsWith("E - "));
+
+    const std::pair<const char*, std::string> expected[] = {
+        {"edAltezza", "99999"},      {"edLarghezza", "0"},   {"edBLat", "0"},
+        {"edScritta1L1", std::string(kMaxTextLength, 'M')}, {"edIntLinea2L1", "99999"},
+        {"edInterspazio4L1", "0"},   {"edScritta2L1", "MARIO"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(Value(name), value) << name;
+    EXPECT_EQ(dm->iAltezza, kMaxLengthMM);
+    EXPECT_EQ(dm->iBLat, 0);
+
+    // A file within the limits opens without a word.
+    prompter.others.clear();
+    prompter.files.push_back(Q(dir / "Rossi.LAP"));
+    Click(Get("btApri"));
+    EXPECT_TRUE(prompter.others.empty());
+    EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {

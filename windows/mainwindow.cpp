@@ -30,6 +30,7 @@
 #include "prompter.h"
 #include "render.h"
 #include "settingswindow.h"
+#include "slablimits.h"
 #include "splashwindow.h"
 #include "stockwindow.h"
 #include "qtcanvas.h"
@@ -201,6 +202,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     auto textEdit = [&](const char* stem, int number) {
         auto* edit = new UpperLineEdit(card);
         edit->setObjectName(Name(stem, number, k));
+        edit->setMaxLength(static_cast<int>(kMaxTextLength));
         edit->setMinimumWidth(120);
         return edit;
     };
@@ -370,7 +372,7 @@ QWidget* TfrVorna::BuildDimensions() {
         box->addWidget(Caption(d.caption, gbDimGenerali_));
         auto* edit = new QSpinBox(gbDimGenerali_);
         edit->setObjectName(d.name);
-        edit->setRange(-99999, 99999);
+        edit->setRange(0, kMaxLengthMM);
         edit->setMinimumWidth(80);
         *d.edit = edit;
         box->addWidget(edit);
@@ -882,8 +884,12 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
         if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
         throw IoError(error);
     }
+    // Values no slab can have are brought within the limits, and the
+    // operator is told.
+    const bool bounded = BoundLayout(layout);
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
     return true;
 }
 
@@ -927,6 +933,7 @@ void TfrVorna::StampaExecute() {
     if (!Prompter::Current().ChoosePrinter(this, printer)) return;
     if (!dm_.bNonStampare) {
         QtPrintJob job(printer);
+        CheckPrintSheets(dm_, job);
         RenderPrintList(dm_, job, [this](const std::string& text) {
             Prompter::Current().Warning(this, QString::fromStdString(text));
         });

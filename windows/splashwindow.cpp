@@ -13,12 +13,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include "files.h"
 #include "icons.h"
 #include "inifile.h"
+#include "newsdocument.h"
 #include "qtcanvas.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ bool IsLoopback(const QString& host) {
 
 // A request as the probe and the page load make it: the application's
 // title as agent, the system's proxy for the address (none for this
-// machine's own addresses).
+// machine's own addresses), redirects left to the caller to verify.
 QNetworkRequest Request(const QUrl& url, QNetworkAccessManager& manager) {
     if (IsLoopback(url.host())) {
         manager.setProxy(QNetworkProxy::NoProxy);
@@ -74,27 +74,29 @@ QNetworkRequest Request(const QUrl& url, QNetworkAccessManager& manager) {
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QCoreApplication::applicationName());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(NewsLimits::kRedirects);
     return request;
+}
+
+// Redirects are followed only within the host first asked.
+void VerifyRedirects(QNetworkReply* reply, const QUrl& first) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, first](const QUrl& to) {
+        if (RedirectAllowed(first, reply->url().resolved(to)))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+}
+
+bool IsRedirect(const QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status < 400 && reply->hasRawHeader("Location");
 }
 
 bool Reachable(const QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() && (status.toInt() == 200 || status.toInt() == 401);
-}
-
-// The text of a page: the charset its header names, else the one the page
-// declares, else UTF-8.
-QString PageText(QNetworkReply* reply, const QByteArray& body) {
-    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    const int at = type.indexOf("charset=", 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        QString charset = type.mid(at + 8).section(';', 0, 0).trimmed();
-        charset.remove('"');
-        QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid()) return decoder.decode(body);
-    }
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-    return decoder.isValid() ? QString(decoder.decode(body)) : QString::fromUtf8(body);
 }
 
 }  // namespace
@@ -111,13 +113,17 @@ bool TfrSplash::Probe(const QString& address, int timeoutMilliseconds) {
 
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(Request(url, manager));
+    reply->setReadBufferSize(16 * 1024);  // the body is never read
+    VerifyRedirects(reply, url);
     bool reachable = false;
     bool done = false;
     QEventLoop loop;
-    // The status decides as soon as it is known; the page itself is not needed.
+    // The status decides as soon as it is known, unless it sends the probe
+    // on; the page itself is not needed.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (!Reachable(reply)) return;
-        reachable = done = true;
+        if (IsRedirect(reply)) return;
+        reachable = Reachable(reply);
+        done = true;
         loop.quit();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
@@ -210,17 +216,71 @@ TfrSplash* TfrSplash::ShowAtStartUp(const fs::path& programDirectory) {
     return splash;
 }
 
-void TfrSplash::LoadNews(const QString& address) {
-    QNetworkReply* reply = network_->get(Request(QUrl(address), *network_));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+void TfrSplash::Fetch(const QUrl& url, qsizetype limit, const std::function<void(QNetworkReply*, const QByteArray*)>& done) {
+    QNetworkReply* reply = network_->get(Request(url, *network_));
+    // Read as it comes, and no further than the limit: a body that goes on
+    // for ever is cut off there.
+    reply->setReadBufferSize(64 * 1024);
+    VerifyRedirects(reply, url);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLong = std::make_shared<bool>(false);
+    auto take = [reply, body, tooLong, limit] {
+        if (*tooLong) return;
+        body->append(reply->read(limit + 1 - body->size()));
+        if (body->size() > limit || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
+            *tooLong = true;
+        if (*tooLong && reply->isRunning()) reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    connect(reply, &QNetworkReply::finished, this, [reply, body, tooLong, take, done] {
         reply->deleteLater();
-        const QByteArray body = reply->readAll();
-        WebBrowser1_->document()->setBaseUrl(reply->url());
-        if (!body.isEmpty())
-            WebBrowser1_->setHtml(PageText(reply, body));
-        else if (reply->error() != QNetworkReply::NoError)
-            WebBrowser1_->setPlainText(reply->errorString());
+        take();
+        // What the server sent is the answer, whatever its status; an
+        // address given up (too long, sent elsewhere, out of time) has none.
+        const bool answered = reply->error() == QNetworkReply::NoError ||
+                              (reply->error() != QNetworkReply::OperationCanceledError &&
+                               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        done(reply, answered && !*tooLong ? body.get() : nullptr);
     });
+}
+
+void TfrSplash::LoadNews(const QString& address) {
+    news_ = new NewsDocument(WebBrowser1_);
+    WebBrowser1_->setDocument(news_);
+    // The page and its pictures have a few seconds in all; what has not
+    // come by then is given up: the page is not shown, a picture is left out.
+    auto* deadline = new QTimer(this);
+    deadline->setObjectName("NewsDeadline");
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this] {
+        const auto replies = network_->findChildren<QNetworkReply*>();
+        for (QNetworkReply* reply : replies)
+            if (reply->isRunning()) reply->abort();
+        if (!newsLoaded_) HideNews();
+    });
+    deadline->start(NewsLimits::kLoadMilliseconds);
+
+    Fetch(QUrl(address), NewsLimits::kPageBytes, [this](QNetworkReply* reply, const QByteArray* body) {
+        if (!body) {
+            HideNews();
+            return;
+        }
+        newsLoaded_ = true;
+        news_->SetPage(reply->url(), NewsPageText(reply->header(QNetworkRequest::ContentTypeHeader).toString(), *body));
+        for (const QUrl& picture : news_->WantedPictures()) {
+            Fetch(picture, NewsLimits::kPictureBytes, [this, picture](QNetworkReply* reply, const QByteArray* bytes) {
+                if (bytes && reply->error() == QNetworkReply::NoError) news_->SetPicture(picture, *bytes);
+            });
+        }
+    });
+}
+
+void TfrSplash::HideNews() {
+    // The window shows its titles and pictures instead, for the time set.
+    newsShown_ = false;
+    WebBrowser1_->hide();
+    news_->clear();
 }
 
 void TfrSplash::showEvent(QShowEvent* event) {
@@ -233,12 +293,16 @@ void TfrSplash::FormShow() {
     if (edition == 0) lbNamePrg_->setText("Vorna Brisko");
     else if (edition == 1) lbNamePrg_->setText("Vorna Plenor");
 
-    // A picture that is missing or unreadable leaves the window's own.
+    // A picture that is missing, unreadable or not a regular file leaves the
+    // window's own.
+    auto load = [&](QPixmap& pixmap, const char* name) {
+        const fs::path file = ResolvePath(programDir_, name);
+        return IsRegularFile(file) && pixmap.load(QString::fromStdString(DisplayName(file)));
+    };
     QPixmap logo;
-    if (logo.load(QString::fromStdString(DisplayName(ResolvePath(programDir_, "ImgLogo.png")))))
-        ImageLogo_->setPixmap(logo);
+    if (load(logo, "ImgLogo.png")) ImageLogo_->setPixmap(logo);
     QPixmap picture;
-    if (picture.load(QString::fromStdString(DisplayName(ResolvePath(programDir_, "ImgSplash.jpg"))))) {
+    if (load(picture, "ImgSplash.jpg")) {
         ImgSplash_->setPixmap(picture);
         ImgSplash_->resize(picture.size());
     }

@@ -3,6 +3,12 @@
 // and, when the vendor's news page for the edition answers, that page
 // instead, for longer. It closes itself on its timer, and only then.
 //
+// The page is shown as text and pictures only (no scripts): every picture
+// is fetched from the web by the window itself and nothing of this machine
+// is ever read for it (NewsDocument). The page and each picture have a
+// size limit, the whole load a time limit, and redirects stay on the host
+// asked; a page past its limits is not shown. None of it holds the timer.
+//
 // The news page addresses are ours; the keys "PaginaNews" (standard
 // edition) and "PaginaNewsPersonalizzata" (customised edition) of section
 // "Vorna" of Vorna.ini replace them, and an empty value turns the page off.
@@ -14,12 +20,15 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vorna {
 
 class IniFile;
+class NewsDocument;
 
 class TfrSplash : public QDialog {
     Q_OBJECT
@@ -43,10 +52,12 @@ public:
     static QString NewsAddress(const IniFile& ini, int edition);
 
     // Asks for the page with an HTTP GET: true when it answers with status
-    // 200 or 401. No answer within `timeoutMilliseconds`, an unreachable
+    // 200 or 401, redirects followed within the address's host only. No answer within `timeoutMilliseconds`, an unreachable
     // host, an invalid address or any other status is false.
     static bool Probe(const QString& address, int timeoutMilliseconds = kProbeTimeout);
 
+    // Whether the news page fills the window: from a successful probe until
+    // the page turns out to be unusable (failed, too long, too slow).
     bool NewsShown() const { return newsShown_; }
 
 protected:
@@ -62,10 +73,17 @@ private:
     void FormShow();
     void TimerTimer();
     void LoadNews(const QString& address);
+    void HideNews();
+    // Fetches an address as the news page's rules allow: redirects within
+    // its host only, at most `limit` bytes. `done` gets the body, whatever
+    // the status, or null when there was no answer, the address was sent
+    // elsewhere or the body went past the limit.
+    void Fetch(const QUrl& url, qsizetype limit, const std::function<void(QNetworkReply*, const QByteArray*)>& done);
 
     std::filesystem::path programDir_;
     int edition_ = 0;
     bool newsShown_ = false;
+    bool newsLoaded_ = false;
     bool closing_ = false;
 
     QLabel* lbNamePrg_ = nullptr;
@@ -74,6 +92,7 @@ private:
     QLabel* ImageLogo_ = nullptr;
     QLabel* Label2_ = nullptr;
     QTextBrowser* WebBrowser1_ = nullptr;
+    NewsDocument* news_ = nullptr;
     QTimer* Timer_ = nullptr;
     QNetworkAccessManager* network_ = nullptr;
 };
