@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "layoutfile.h"
 #include "measure.h"
 #include "numbers.h"
+#include "proof.h"
 #include "slablimits.h"
 #include "text.h"
 
@@ -25,7 +27,8 @@ constexpr const char* kUsage =
     "usage: vorna-cli measure [--dir D] --font F --style S --height H [--spacing N]"
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
-    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3]]\n";
+    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
+    "                 [--proof OUT.pdf|OUT.png]\n";
 
 struct UsageError {
     std::string message;
@@ -163,8 +166,8 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
 }
 
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
-            const PdfPrinter& printPdf) {
-    const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper"}, {"list"});
+            const PdfPrinter& printPdf, const ProofWriter& writeProof) {
+    const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     bool a3 = false;
     if (a.Value("paper")) {
@@ -173,7 +176,9 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         if (paper != "A4" && paper != "A3") throw UsageError{"--paper takes A4 or A3, not \"" + *a.Value("paper") + "\""};
         a3 = paper == "A3";
     }
+    if (a.flags.count("map") && !a.Value("pdf")) throw UsageError{"--map goes with --pdf"};
     if (a.Value("pdf") && !printPdf) throw UsageError{"this build cannot print PDF files"};
+    if (a.Value("proof") && !writeProof) throw UsageError{"this build cannot write proofs"};
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
@@ -189,7 +194,12 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 
     BuildPrintLists(*dm, layout);
     Composer composer(*dm);
-    composer.ComposeLayout({}, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
+    std::vector<ProofPiece> pieces;
+    composer.ComposeLayout(
+        [&](const fs::path& picture, const std::string& outline, double x, double top, double advance, double height) {
+            pieces.push_back({picture, outline, x, top, advance, height});
+        },
+        [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
 
     if (a.flags.count("list")) {
         for (const TRecStampa& e : dm->lstStampa)
@@ -202,8 +212,16 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // list, which the drawing needs afterwards.
     if (a.Value("pdf")) {
         const std::vector<TRecStampa> composed = dm->lstStampa;
-        printPdf(*dm, PathArgument(*a.Value("pdf")), a3, [&](const std::string& text) { err << text << '\n'; });
+        printPdf(*dm, PathArgument(*a.Value("pdf")), a3, a.flags.count("map") > 0,
+                 [&](const std::string& text) { err << text << '\n'; });
         dm->lstStampa = composed;
+    }
+    if (a.Value("proof")) {
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        localtime_r(&now, &today);
+        const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), PathArgument(*a.Value("proof")));
     }
     if (a.Value("dxf")) WriteDxfFile(*dm, PathArgument(*a.Value("dxf")));
     return kOk;
@@ -212,12 +230,12 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
-        const PdfPrinter& printPdf) {
+        const PdfPrinter& printPdf, const ProofWriter& writeProof) {
     try {
         if (args.empty()) throw UsageError{"no command given"};
         if (args[0] == "measure") return Measure(args, defaultDir, out);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
-        if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf);
+        if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf, writeProof);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return kOk;

@@ -18,19 +18,24 @@ constexpr int kBadUsage = 2;  // the command line itself
 
 namespace vorna {
 class TdmVorna;
+struct ProofPage;
 }
 
 namespace vorna::cli {
 
 // Prints the module's print list as a PDF placing template on A4 or A3
-// paper; `warn` receives what the print job reports and goes on after.
-using PdfPrinter = std::function<void(TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
+// paper, with labelled sheets and the assembly map when `map` is set;
+// `warn` receives what the print job reports and goes on after.
+using PdfPrinter = std::function<void(TdmVorna& dm, const std::filesystem::path& pdf, bool a3, bool map,
                                       const std::function<void(const std::string&)>& warn)>;
+// Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
+using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 
 // Runs one command. `args` are the arguments after the program name, in
 // UTF-8; `defaultDir` is the program directory used without --dir.
-// `printPdf` serves "compose --pdf"; without it that option is refused.
+// `printPdf` serves "compose --pdf" and `writeProof` "compose --proof";
+// without them those options are refused.
 int Run(const std::vector<std::string>& args, const std::filesystem::path& defaultDir, std::ostream& out,
-        std::ostream& err, const PdfPrinter& printPdf = {});
+        std::ostream& err, const PdfPrinter& printPdf = {}, const ProofWriter& writeProof = {});
 
 }  // namespace vorna::cli

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "pdfjob.h"
+#include "proofdrawing.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ int main(int argc, char** argv) {
 
     // Printing needs Qt's fonts and printers, but no screen.
     std::unique_ptr<QGuiApplication> app;
-    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
-                                                const std::function<void(const std::string&)>& warn) {
+    auto startQt = [&] {
         if (!app) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
             qInstallMessageHandler(QuietMessages);
@@ -35,9 +35,18 @@ int main(int argc, char** argv) {
             std::setlocale(LC_ALL, "");
             std::setlocale(LC_NUMERIC, "");
         }
-        vorna::PrintPdfTemplate(dm, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn);
+    };
+    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
+                                                bool map, const std::function<void(const std::string&)>& warn) {
+        startQt();
+        vorna::PrintPdfTemplate(dm, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
+    };
+    const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
+                                                   const std::filesystem::path& file) {
+        startQt();
+        vorna::WriteProof(dm, page, file);
     };
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    return vorna::cli::Run(args, exe.parent_path(), std::cout, std::cerr, printPdf);
+    return vorna::cli::Run(args, exe.parent_path(), std::cout, std::cerr, printPdf, writeProof);
 }

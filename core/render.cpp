@@ -75,7 +75,8 @@ const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSag
     return it->second;
 }
 
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn) {
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                     SheetObserver* observer) {
     auto& list = dm.lstStampa;
     auto pending = [](const TRecStampa& e) { return !e.sFileSagoma.empty(); };
 
@@ -93,6 +94,10 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         double offY = dm.iBSup - 5;
         bool firstPage = true;
         OutlineCache outlines;
+        PrintedSheet sheet;  // the one being printed
+        auto sheetDone = [&] {
+            if (observer) observer->SheetDone(job, t, sheet);
+        };
 
         for (;;) {
             // A band is placed by its highest pending piece, wherever the
@@ -126,16 +131,23 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
                 offY += shift;
             }
 
-            if (!firstPage) job.NewPage();
+            if (!firstPage) {
+                sheetDone();
+                job.NewPage();
+            }
             firstPage = false;
             DrawRegistrationMark(job, t, 5, 5, offX, offY);
+            sheet = {sheet.page + 1, sheet.band + 1, 1, offX, offY, pw, ph, true, {}};
 
             for (;;) {  // the pages of the band, left to right
                 bool handled = false;
                 for (TRecStampa& e : list) {
                     if (!pending(e) || e.dY + e.dAltezza >= ph) continue;
                     handled = true;
-                    if (e.dX < pw) DrawOutline(outlines.Get(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
+                    if (e.dX < pw) {
+                        DrawOutline(outlines.Get(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
+                        sheet.pieces.push_back({e.dX, e.dY, e.dLarghezza, e.dAltezza});
+                    }
                     if (e.dX + e.dLarghezza < pw)
                         e.sFileSagoma.clear();
                     else
@@ -144,9 +156,13 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
                 bool more = false;
                 for (const TRecStampa& e : list) more = more || (pending(e) && e.dY + e.dAltezza < ph);
                 if (!handled || !more) break;
+                sheetDone();
                 job.NewPage();
+                sheet = {sheet.page + 1, sheet.band, sheet.column + 1, sheet.slabX + pw, offY, pw, ph, false, {}};
             }
         }
+        if (sheet.page > 0) sheetDone();
+        if (observer) observer->JobDone(job, t);
     } catch (...) {
         job.Abort();
         throw;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "outline.h"
@@ -45,13 +46,42 @@ void DrawOutlineFile(const std::filesystem::path& file, Canvas& canvas, const De
 void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX, double markY, double offsetX,
                           double offsetY);
 
+// A sheet of a print job, told to a SheetObserver when it is complete.
+struct PrintedSheet {
+    struct Box {
+        double x = 0, y = 0, width = 0, height = 0;  // mm
+    };
+    int page = 0;    // 1-based, in the order the sheets are printed
+    int band = 0;    // 1-based, top to bottom
+    int column = 0;  // 1-based, left to right within the band
+    // The slab coordinates of the sheet's top-left corner (of its printable
+    // area), and its size in mm.
+    double slabX = 0, slabY = 0;
+    double width = 0, height = 0;
+    bool mark = false;  // the band's first sheet carries the registration mark
+    // The boxes of the pieces drawn on the sheet, in sheet mm.
+    std::vector<Box> pieces;
+};
+
+// Follows a print job sheet by sheet, and may draw on it.
+class SheetObserver {
+public:
+    virtual ~SheetObserver() = default;
+    // A sheet is complete; it is still the job's current page.
+    virtual void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) = 0;
+    // After the last sheet, before the document ends: may add pages.
+    virtual void JobDone(PrintJob& job, const DeviceTransform& t) = 0;
+};
+
 // Prints the module's print list (lstStampa) at 1:1: a band of pages per
 // stretch of the slab's height, each band starting with a registration
 // mark, the pages of a band continuing to the right. The list is consumed.
 // A character too tall for any band is left out and reported to `warn`
 // with its outline file; every other character is printed. When an outline
 // file cannot be read the job is aborted and IoError names the file.
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {});
+// An observer follows the sheets as they are printed.
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
+                     SheetObserver* observer = nullptr);
 
 // Draws the first two entries of the print list at true size, 10 mm from
 // the canvas's left and top edges (the kerning-pair view).

@@ -96,7 +96,7 @@ bool BoundLayout(Layout& layout) {
     return changed;
 }
 
-int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit) {
+int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit, SheetObserver* observer) {
     // The print job consumes the list and sets the printer's resolution:
     // both are put back, whatever happens.
     struct Keep {
@@ -110,7 +110,7 @@ int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit) {
     } keep{dm};
     SheetCounter counter(paper, limit);
     try {
-        RenderPrintList(dm, counter);
+        RenderPrintList(dm, counter, {}, observer);
     } catch (const SheetCounter::Enough&) {
     }
     return counter.Sheets();

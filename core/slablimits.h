@@ -10,6 +10,7 @@
 namespace vorna {
 
 class PrintJob;
+class SheetObserver;
 class TdmVorna;
 struct Layout;
 
@@ -33,7 +34,9 @@ bool BoundLayout(Layout& layout);
 // counted by running the print job without printing; the list is left as
 // it was. Counting stops past `limit`, which then gives limit + 1. Throws
 // IoError as the print job would (an outline file that cannot be read).
-int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit = kMaxPrintSheets);
+// An observer follows the sheets as the job would print them.
+int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit = kMaxPrintSheets,
+                     SheetObserver* observer = nullptr);
 
 // Refuses a print job that would need more than kMaxPrintSheets sheets:
 // IoError with the text of "FogliKO", before anything is printed.

@@ -11,6 +11,7 @@
 
 #include "files.h"
 #include "render.h"
+#include "sheetmap.h"
 #include "slablimits.h"
 
 namespace fs = std::filesystem;
@@ -155,10 +156,13 @@ PdfPrintJob::~PdfPrintJob() {
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch) {
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap) {
     PdfPrintJob job(target, paper, dotsPerInch);
     CheckPrintSheets(dm, job);  // before the file is begun
-    RenderPrintList(dm, job, warn);
+    if (sheetMap)
+        RenderPrintListWithMap(dm, job, warn);
+    else
+        RenderPrintList(dm, job, warn);
 }
 
 }  // namespace vorna

@@ -1,0 +1,145 @@
+#include "sheetmap.h"
+
+#include <algorithm>
+#include <string>
+
+#include "datamodule.h"
+#include "inifile.h"
+#include "proof.h"
+#include "slablimits.h"
+
+namespace vorna {
+
+namespace {
+
+using Box = PrintedSheet::Box;
+
+// Room kept between a label and a piece.
+constexpr double kClearance = 1;
+// The registration mark with its two numbers, from the sheet's corner.
+constexpr Box kMarkArea{0, 0, 20, 24};
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+class Collector : public SheetObserver {
+public:
+    std::vector<PrintedSheet> sheets;
+    void SheetDone(PrintJob&, const DeviceTransform&, const PrintedSheet& sheet) override { sheets.push_back(sheet); }
+    void JobDone(PrintJob&, const DeviceTransform&) override {}
+};
+
+}  // namespace
+
+std::vector<PrintedSheet> PlanPrintSheets(TdmVorna& dm, const PrintJob& paper) {
+    Collector collector;
+    CountPrintSheets(dm, paper, kMaxPrintSheets, &collector);
+    return collector.sheets;
+}
+
+std::optional<Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height) {
+    std::vector<Box> obstacles;
+    for (const Box& b : sheet.pieces)
+        obstacles.push_back({b.x - kClearance, b.y - kClearance, b.width + 2 * kClearance, b.height + 2 * kClearance});
+    if (sheet.mark) obstacles.push_back(kMarkArea);
+    const double lowest = sheet.height - 1 - height, rightmost = sheet.width - 1 - width;
+    if (lowest < 1 || rightmost < 1) return std::nullopt;
+    // The bottom edge first, then the top edge, then every row upwards;
+    // along a row from the right.
+    std::vector<double> rows = {lowest, 1};
+    for (double y = lowest - 1; y > 1; y -= 1) rows.push_back(y);
+    for (double y : rows)
+        for (double x = rightmost; x >= 1; x -= 1) {
+            const Box label{x, y, width, height};
+            auto hit = std::find_if(obstacles.begin(), obstacles.end(), [&](const Box& o) { return Overlap(o, label); });
+            if (hit == obstacles.end()) return label;
+            // Past the piece in the way at once.
+            x = std::min(x, hit->x - width) + 1;
+        }
+    return std::nullopt;
+}
+
+SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed)
+    : dm_(dm), plan_(std::move(plan)), composed_(std::move(composed)) {}
+
+std::string SheetMap::LabelText(const PrintedSheet& sheet) const {
+    const auto columns = std::count_if(plan_.begin(), plan_.end(), [&](const PrintedSheet& s) { return s.band == sheet.band; });
+    return FillIn(dm_.Lookup("EtichettaFoglio"),
+                  {std::to_string(sheet.band), std::to_string(sheet.column), std::to_string(columns),
+                   std::to_string(sheet.page), std::to_string(plan_.size() + 1)});
+}
+
+void SheetMap::SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) {
+    const std::string text = LabelText(sheet);
+    const double width = job.TextWidth(text) / (t.pixelsPerMM * t.scaleX);
+    const double height = job.TextHeight(text) / (t.pixelsPerMM * t.scaleY);
+    const std::optional<Box> place = PlaceSheetLabel(sheet, width, height);
+    if (place) job.TextOut(t.X(place->x), t.Y(place->y), text);
+    labels_.push_back(place);
+}
+
+void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
+    if (plan_.empty()) return;  // nothing was printed: nothing to assemble
+    job.NewPage();
+    const double pageW = job.PrintableWidthMM(), pageH = job.PrintableHeightMM();
+    const double W = dm_.iLarghezza, H = dm_.iAltezza;
+    double minX = 0, minY = 0, maxX = W, maxY = H;
+    for (const PrintedSheet& s : plan_) {
+        minX = std::min(minX, s.slabX), minY = std::min(minY, s.slabY);
+        maxX = std::max(maxX, s.slabX + s.width), maxY = std::max(maxY, s.slabY + s.height);
+    }
+    const double left = 10, top = 24, roomW = pageW - 20, roomH = pageH - top - 10;
+    const int n = StandardScale(std::max((maxX - minX) / roomW, (maxY - minY) / roomH));
+    const double ox = left + (roomW - (maxX - minX) / n) / 2 - minX / n, oy = top - minY / n;
+    auto X = [&](double slabX) { return t.X(ox + slabX / n); };
+    auto Y = [&](double slabY) { return t.Y(oy + slabY / n); };
+    auto pen = [&](Rgb colour, double mm) { job.SetPen(colour, static_cast<int>(mm * t.pixelsPerMM + 0.5), true); };
+
+    job.TextOut(t.X(10), t.Y(8),
+                FillIn(dm_.Lookup("MappaTitolo"), {std::to_string(dm_.iLarghezza), std::to_string(dm_.iAltezza),
+                                                   std::to_string(plan_.size()), std::to_string(n)}));
+    job.TextOut(t.X(10), t.Y(13), dm_.Lookup("MappaLegenda"));
+
+    // The pieces' boxes, then the slab, then the sheets over them.
+    pen({150, 150, 150}, 0.1);
+    job.SetBrush({205, 205, 205}, true);
+    const double offX = dm_.iBLat - 10, offY = dm_.iBSup - 5;
+    for (const TRecStampa& e : composed_)
+        job.Rectangle(X(e.dX + offX), Y(e.dY + offY), X(e.dX + offX + e.dLarghezza), Y(e.dY + offY + e.dAltezza));
+    job.SetBrush({255, 255, 255}, false);
+    pen({0, 0, 0}, 0.5);
+    job.Rectangle(X(0), Y(0), X(W), Y(H));
+    pen({0, 70, 160}, 0.25);
+    for (const PrintedSheet& s : plan_) job.Rectangle(X(s.slabX), Y(s.slabY), X(s.slabX + s.width), Y(s.slabY + s.height));
+    for (const PrintedSheet& s : plan_) {
+        const std::string number = std::to_string(s.page);
+        const int cx = X(s.slabX + s.width / 2), cy = Y(s.slabY + s.height / 2);
+        job.TextOut(cx - job.TextWidth(number) / 2, cy - job.TextHeight(number) / 2, number);
+    }
+    // The registration marks, at least big enough to see.
+    pen({0, 0, 0}, 0.2);
+    for (const PrintedSheet& s : plan_) {
+        if (!s.mark) continue;
+        const double cx = ox + (s.slabX + 5) / n, cy = oy + (s.slabY + 5) / n;
+        const double r = std::max(2.5 / n, 1.2), arm = r + 1.5;
+        job.Ellipse(t.X(cx - r), t.Y(cy - r), t.X(cx + r), t.Y(cy + r));
+        job.MoveTo(t.X(cx - arm), t.Y(cy));
+        job.LineTo(t.X(cx + arm), t.Y(cy));
+        job.MoveTo(t.X(cx), t.Y(cy - arm));
+        job.LineTo(t.X(cx), t.Y(cy + arm));
+    }
+}
+
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn) {
+    SheetMap map(dm, PlanPrintSheets(dm, job), dm.lstStampa);
+    RenderPrintList(dm, job, warn, &map);
+}
+
+bool SheetMapChosen(const TdmVorna& dm) { return dm.iniConfig().ReadInteger("Vorna", "MappaFogli", 0) == 1; }
+
+void ChooseSheetMap(TdmVorna& dm, bool chosen) {
+    if (SheetMapChosen(dm) != chosen) dm.iniConfig().WriteString("Vorna", "MappaFogli", chosen ? "1" : "0");
+}
+
+}  // namespace vorna

@@ -1,0 +1,61 @@
+// Sheets that say where they go: a label on every sheet of a tiled placing
+// template (its band, its place in the band and its page), never over a
+// piece or a registration mark, and one more page at the end, the assembly
+// map: the slab to scale with the grid of sheets as they were printed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "render.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// The sheets the module's print list takes on the paper of `paper`, as the
+// print job would print them; the list is left as it was. Throws IoError as
+// the print job would.
+std::vector<PrintedSheet> PlanPrintSheets(TdmVorna& dm, const PrintJob& paper);
+
+// Where a label of width x height mm goes on a sheet: inside its printable
+// area, clear of every piece's box and of the registration mark with its
+// numbers, as low and as far right as it can. Nothing when there is no
+// room.
+std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height);
+
+// Labels the sheets of a print job and ends it with the assembly map.
+class SheetMap : public SheetObserver {
+public:
+    // `plan` as PlanPrintSheets gives it, `composed` the print list before
+    // the job consumed it.
+    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed);
+
+    void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) override;
+    void JobDone(PrintJob& job, const DeviceTransform& t) override;
+
+    // The label of a sheet, Windows-1252.
+    std::string LabelText(const PrintedSheet& sheet) const;
+    // The labels drawn, per page (sheet mm; nothing for a sheet without room).
+    const std::vector<std::optional<PrintedSheet::Box>>& Labels() const { return labels_; }
+
+private:
+    const TdmVorna& dm_;
+    std::vector<PrintedSheet> plan_;
+    std::vector<TRecStampa> composed_;
+    std::vector<std::optional<PrintedSheet::Box>> labels_;
+};
+
+// Prints the module's print list as RenderPrintList does, with a label on
+// every sheet and the assembly map after the last one.
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {});
+
+// Whether the operator chose labelled sheets with a map ("MappaFogli" in
+// section "Vorna" of Vorna.ini; off unless 1), and remembering the choice.
+bool SheetMapChosen(const TdmVorna& dm);
+void ChooseSheetMap(TdmVorna& dm, bool chosen);
+
+}  // namespace vorna

@@ -1,0 +1,26 @@
+// The proof of a slab painted on QtGui: a vector PDF, or a PNG picture to
+// send by mail. Both are written whole or not at all.
+#pragma once
+
+#include <QPainter>
+#include <filesystem>
+
+#include "proof.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// Paints the page on `painter` at `dotsPerMM` device pixels per mm from the
+// device's corner. Pieces are drawn filled: their outline files, or their
+// pictures when the outline cannot be read, or their boxes.
+void PaintProof(QPainter& painter, const TdmVorna& dm, const ProofPage& page, double dotsPerMM);
+
+// Writes the proof: a PNG for a file name ending in ".png", a PDF
+// otherwise. Throws IoError; an older file stays as it was on failure.
+void WriteProof(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& target);
+
+// The date of today, as the proof shows it.
+std::string TodayForProof(const TdmVorna& dm);
+
+}  // namespace vorna
