@@ -237,9 +237,9 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn);
+        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
@@ -260,9 +260,9 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
 
 TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn);
+        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
     };
     // Within every limit, but its characters 100 m apart: kilometres of paper.
     Layout layout;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -31,6 +32,8 @@ public:
     fs::path pdf;               // where the chosen printer prints
     bool stockAnswer = false;   // the "ScalaLett" question's answer
     bool exitAnswer = false;    // the unsaved stock question's answer
+    std::optional<bool> chooseMap;  // ticks or clears the sheet map's box in the print dialog
+    std::optional<bool> mapOffered;  // how the print dialog offered it
 
     void Information(QWidget*, const QString& text) override { infos.push_back(text); }
     void Warning(QWidget*, const QString& text) override { infos.push_back(text); }
@@ -43,7 +46,12 @@ public:
         questions.push_back(text);
         return stockAnswer;
     }
-    bool ChoosePrinter(QWidget*, QPrinter& printer) override {
+    bool ChoosePrinter(QWidget*, QPrinter& printer, const QList<QWidget*>& optionTabs) override {
+        for (QWidget* tab : optionTabs)
+            if (auto* box = tab->findChild<QCheckBox*>("cbMappaFogli")) {
+                mapOffered = box->isChecked();
+                if (chooseMap) box->setChecked(*chooseMap);
+            }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
         return printerChosen;

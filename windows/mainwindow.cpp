@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include "previewwindow.h"
 #include "prompter.h"
 #include "render.h"
+#include "sheetmap.h"
 #include "settingswindow.h"
 #include "slablimits.h"
 #include "splashwindow.h"
@@ -930,13 +932,32 @@ void TfrVorna::StampaExecute() {
     QPrinter& printer = CurrentPrinter();
     printer.setResolution(600);
     printer.setFullPage(true);
-    if (!Prompter::Current().ChoosePrinter(this, printer)) return;
+    // The dialog's own tab: labelled sheets and an assembly map, as the
+    // operator chose them last time.
+    QWidget sheets;
+    sheets.setObjectName("tsMappaFogli");
+    sheets.setWindowTitle(Text(dm_, "MappaScheda"));
+    auto* mapBox = new QCheckBox(Text(dm_, "MappaFogli"), &sheets);
+    mapBox->setObjectName("cbMappaFogli");
+    mapBox->setAccessibleName(Text(dm_, "MappaFogli"));
+    mapBox->setChecked(SheetMapChosen(dm_));
+    (new QVBoxLayout(&sheets))->addWidget(mapBox);
+    if (!Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
+    const bool sheetMap = mapBox->isChecked();
+    try {
+        ChooseSheetMap(dm_, sheetMap);
+    } catch (const std::exception& e) {
+        // Vorna.ini could not keep the choice: this print has it all the same.
+        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+    }
     if (!dm_.bNonStampare) {
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job);
-        RenderPrintList(dm_, job, [this](const std::string& text) {
-            Prompter::Current().Warning(this, QString::fromStdString(text));
-        });
+        const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
+        if (sheetMap)
+            RenderPrintListWithMap(dm_, job, warn);
+        else
+            RenderPrintList(dm_, job, warn);
     }
     if (Prompter::Current().InformationQuestion(this, Text(dm_, "ScalaLett")))
         dm_.ConsumeStock([this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });

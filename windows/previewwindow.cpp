@@ -17,7 +17,10 @@
 #include "files.h"
 #include "numbers.h"
 #include "outline.h"
+#include "proof.h"
+#include "proofdrawing.h"
 #include "prompter.h"
+#include "text.h"
 #include "qtcanvas.h"
 #include "render.h"
 #include "widgets.h"
@@ -222,6 +225,7 @@ QWidget* TfrAnteprima::BuildBottom() {
     };
     const Command commands[] = {
         {"acAnteprima", "btAnteprima", "anteprima", [this] { Recompose(); }},
+        {"acBozza", "btBozza", "disegna", [this] { SaveProof(); }},
         {"acDXTEXP", "btDXF", "salva", [this] { ExportDxf(); }},
         {"acPrint", "btPrint", "stampa", [this] { Print(); }},
         {"acEsci", "btEsci", "esci", [this] { reject(); }},
@@ -239,6 +243,8 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
     findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
     findChild<QAction*>("acDXTEXP")->setText("DXF Export");
+    findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
+    findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     const std::pair<const char*, const char*> labels[] = {
         {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
     for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_, key));
@@ -355,6 +361,8 @@ void TfrAnteprima::ComposeSlab() {
             placed.picture = LoadPicture(picture);
             placed.outline = outline;
             placed.x = x, placed.top = top, placed.height = height;
+            placed.advance = a;
+            placed.pictureFile = picture;
             lstImmagini_.push_back(std::move(placed));
         },
         [this](const std::string& text) { Inform(FromCp1252(text)); });
@@ -426,6 +434,21 @@ void TfrAnteprima::ExportDxf() {
     }
     dm_.SetNonStampare(true);
     accept();
+}
+
+void TfrAnteprima::SaveProof() {
+    Recompose();
+    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) return;  // told by the composition
+    ownBox_ = true;
+    const QString name = Prompter::Current().SaveFileName(
+        this, QString::fromStdString(DisplayName(dm_.ProgramDirectory())), "PDF (*.pdf);;PNG (*.png)", "pdf");
+    if (name.isEmpty()) return;
+    const std::string utf8 = name.toStdString();
+    const fs::path file(std::u8string(utf8.begin(), utf8.end()));
+    std::vector<ProofPiece> pieces;
+    for (const PlacedPicture& p : lstImmagini_) pieces.push_back({p.pictureFile, p.outline, p.x, p.top, p.advance, p.height});
+    WriteProof(dm_, LayoutProof(dm_, std::move(pieces), TodayForProof(dm_)), file);
+    Inform(FromCp1252(FillIn(dm_.Lookup("BozzaScritta"), {Utf8ToCp1252(DisplayName(file))})));
 }
 
 void TfrAnteprima::Print() {

@@ -27,6 +27,8 @@ struct PlacedPicture {
     std::shared_ptr<const Picture> picture;  // null: drawn as its outline
     std::string outline;                     // the outline file, as the print list names it
     double x = 0, top = 0, height = 0;       // slab mm
+    double advance = 0;                      // slab mm
+    std::filesystem::path pictureFile;
 };
 
 class TfrAnteprima : public QDialog {
@@ -57,6 +59,9 @@ private:
     void ApplyLanguage();
     void ExportDxf();
     void Print();
+    // Recomposes with the edits and writes the proof of the slab to a file
+    // the operator chooses.
+    void SaveProof();
     // Runs a step; an error it throws is shown in one of the window's own
     // boxes, as Inform shows a message.
     void Reported(const std::function<void()>& run);

@@ -50,9 +50,16 @@ bool Prompter::InformationQuestion(QWidget* parent, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-bool Prompter::ChoosePrinter(QWidget* parent, QPrinter& printer) {
+bool Prompter::ChoosePrinter(QWidget* parent, QPrinter& printer, const QList<QWidget*>& optionTabs) {
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (!optionTabs.isEmpty()) dialog.setOptionTabs(optionTabs);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    // The tabs belong to the caller, who reads them after the dialog is gone.
+    for (QWidget* tab : optionTabs) {
+        tab->hide();
+        tab->setParent(nullptr);
+    }
+    return chosen;
 }
 
 QString Prompter::OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {

@@ -2,6 +2,7 @@
 // Tests put in their own answers instead of waiting for a person.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -27,8 +28,10 @@ public:
     virtual bool PlainQuestion(QWidget* parent, const QString& text);
     // A question with Yes and No in a box of the information kind.
     virtual bool InformationQuestion(QWidget* parent, const QString& text);
-    // The system's print dialog for `printer`; false when cancelled.
-    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer);
+    // The system's print dialog for `printer`, with the program's own
+    // option tabs (each captioned with its window title); false when
+    // cancelled.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer, const QList<QWidget*>& optionTabs);
     // File dialogs; the empty text when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
     virtual QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
