@@ -15,6 +15,8 @@
 #include "layoutfile.h"
 #include "outline.h"
 #include "pdfjob.h"
+#include "proof.h"
+#include "proofdrawing.h"
 #include "render.h"
 #include "slablimits.h"
 #include "text.h"
@@ -38,9 +40,9 @@ constexpr int kDpi = 600;
 double Mm(int pixels) { return pixels * 25.4 / kDpi; }
 int Px(double mm) { return static_cast<int>(mm * kDpi / 25.4); }
 
-std::vector<Page> Render(const fs::path& pdf, const TempDir& dir) {
+std::vector<Page> Render(const fs::path& pdf, const TempDir& dir, int dpi = kDpi) {
     const fs::path prefix = dir / "page";
-    const std::string command = "pdftoppm -r " + std::to_string(kDpi) + " -gray '" + pdf.string() + "' '" +
+    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray '" + pdf.string() + "' '" +
                                 prefix.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<fs::path> files;
@@ -281,6 +283,138 @@ TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
     TdmVorna demo(VORNA_DEMO_PROGRAM_DIR);
     EXPECT_EQ(e.str(), "vorna-cli: " + Cp1252ToUtf8(demo.Lookup("FogliKO")) + "\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
+}
+
+
+std::string PdfText(const fs::path& pdf, int page = 0) {
+    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    const std::string command = "pdftotext" + range + " '" + pdf.string() + "' -";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (pipe) ::pclose(pipe);
+    return text;
+}
+
+std::string PageSize(const fs::path& pdf) {
+    const std::string command = "pdfinfo '" + pdf.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char line[512];
+    std::string size;
+    while (pipe && std::fgets(line, sizeof line, pipe))
+        if (std::string(line).rfind("Page size:", 0) == 0) size = line;
+    if (pipe) ::pclose(pipe);
+    return size;
+}
+
+const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+                                    const std::function<void(const std::string&)>& warn) {
+    PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+};
+const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
+    WriteProof(dm, page, file);
+};
+
+TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
+    // A 1000 x 600 mm slab with one 100 mm square piece at (300, 200).
+    dm.SetLarghezza(1000), dm.SetAltezza(600), dm.SetBLat(20), dm.SetBSup(20), dm.SetBInf(20);
+    const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    ASSERT_EQ(page.scale, 5);
+    WriteProof(dm, page, out / "bozza.pdf");
+    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
+    EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595 pts (A4)"), std::string::npos) << PageSize(out / "bozza.pdf");
+    const auto pages = Render(out / "bozza.pdf", out);
+    ASSERT_EQ(pages.size(), 1u);
+    // The filled square, 20 mm on the page, where the page puts slab (300, 200).
+    const Box b = DarkBox(pages[0], Px(page.X(250)), Px(page.Y(150)), Px(page.X(450)), Px(page.Y(350)));
+    ASSERT_FALSE(b.Empty());
+    EXPECT_NEAR(Mm(b.right - b.left + 1), 20 + 0.1, 0.15);
+    EXPECT_NEAR(Mm(b.bottom - b.top + 1), 20 + 0.1, 0.15);
+    EXPECT_NEAR(Mm(b.left), page.X(300) - 0.05, 0.15);
+    EXPECT_NEAR(Mm(b.top), page.Y(200) - 0.05, 0.15);
+    // Filled: its middle is dark.
+    EXPECT_TRUE(pages[0].Dark(Px(page.X(350)), Px(page.Y(250))));
+
+    // A picture to send by mail, written as a PNG.
+    WriteProof(dm, page, out / "bozza.png");
+    EXPECT_EQ(test::ReadFile(out / "bozza.png").substr(1, 3), "PNG");
+}
+
+TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {
+    TempDir out;
+    const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
+    std::ostringstream o, e;
+    ASSERT_EQ(cli::Run({"compose", layout, "--proof", (out / "bozza.pdf").string()}, VORNA_DEMO_PROGRAM_DIR, o, e,
+                       kPrinter, kProof),
+              0)
+        << e.str();
+    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
+    EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595"), std::string::npos);  // landscape for 800 x 600
+    const std::string text = PdfText(out / "bozza.pdf");
+    for (const char* expected : {"800 mm", "600 mm", "50 mm", "60 mm", "Scala 1:5", "Vorna Brisko",
+                                 "Marmi e Bronzi Esempio", "Bozza della lapide: 800 x 600 mm"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    // As a picture, and refused without a writer or with --map alone.
+    EXPECT_EQ(cli::Run({"compose", layout, "--proof", (out / "bozza.png").string()}, VORNA_DEMO_PROGRAM_DIR, o, e,
+                       kPrinter, kProof),
+              0);
+    EXPECT_EQ(test::ReadFile(out / "bozza.png").substr(1, 3), "PNG");
+    EXPECT_EQ(cli::Run({"compose", layout, "--proof", (out / "x.pdf").string()}, VORNA_DEMO_PROGRAM_DIR, o, e), 2);
+    EXPECT_EQ(cli::Run({"compose", layout, "--map"}, VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof), 2);
+    EXPECT_FALSE(fs::exists(out / "x.pdf"));
+}
+
+TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
+    TempDir out;
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
+    layout.iLarghezza = 1200, layout.iAltezza = 800;
+    WriteLayoutFile(out / "Grande.LAP", layout);
+    for (bool map : {false, true}) {
+        std::vector<std::string> args = {"compose", (out / "Grande.LAP").string(), "--pdf",
+                                         (out / (map ? "map.pdf" : "plain.pdf")).string()};
+        if (map) args.push_back("--map");
+        std::ostringstream o, e;
+        ASSERT_EQ(cli::Run(args, VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof), 0) << e.str();
+    }
+    const int sheets = PageCount(out / "plain.pdf");
+    ASSERT_GT(sheets, 3);
+    EXPECT_EQ(PageCount(out / "map.pdf"), sheets + 1);
+    EXPECT_EQ(PdfText(out / "plain.pdf").find("Fascia"), std::string::npos);
+    for (int page = 1; page <= sheets; ++page)
+        EXPECT_NE(PdfText(out / "map.pdf", page).find("- pagina " + std::to_string(page) + " di " +
+                                                    std::to_string(sheets + 1)),
+                  std::string::npos)
+            << "page " << page;
+    EXPECT_NE(PdfText(out / "map.pdf", sheets + 1).find("Mappa di montaggio: lastra 1200 x 800 mm su " +
+                                                        std::to_string(sheets) + " fogli"),
+              std::string::npos);
+
+    // Page by page the two templates differ only in a label's small strip,
+    // and the plain template has nothing there: no piece, no mark.
+    TempDir plainPages, mapPages;
+    constexpr int dpi = 100;
+    auto mm = [](int pixels) { return pixels * 25.4 / dpi; };
+    const int px = static_cast<int>(dpi / 25.4);  // about 1 mm
+    const auto plain = Render(out / "plain.pdf", plainPages, dpi);
+    const auto labelled = Render(out / "map.pdf", mapPages, dpi);
+    ASSERT_EQ(labelled.size(), plain.size() + 1);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        Box diff;
+        for (int y = 0; y < plain[i].height; ++y)
+            for (int x = 0; x < plain[i].width; ++x)
+                if (plain[i].Dark(x, y) != labelled[i].Dark(x, y)) {
+                    diff.left = std::min(diff.left, x), diff.right = std::max(diff.right, x);
+                    diff.top = std::min(diff.top, y), diff.bottom = std::max(diff.bottom, y);
+                }
+        ASSERT_FALSE(diff.Empty()) << "no label";
+        EXPECT_LT(mm(diff.bottom - diff.top), 4);
+        EXPECT_LT(mm(diff.right - diff.left), 90);
+        EXPECT_TRUE(DarkBox(plain[i], diff.left - px, diff.top - px, diff.right + px, diff.bottom + px).Empty());
+    }
 }
 
 }  // namespace
