@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
+#include <optional>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -199,6 +201,58 @@ TEST_F(PreviewTest, ADiskThatFillsUpDuringTheExportKeepsTheOldDrawingAndSaysSo) 
     ASSERT_FALSE(answers.errors.empty());
     EXPECT_TRUE(answers.errors.front().contains("anna.dxf")) << answers.errors.front().toStdString();
     EXPECT_EQ(test::ReadFile(dir / "anna.dxf"), "yesterday's drawing");
+}
+
+TEST_F(PreviewTest, EveryVariantWritesTheProofOfTheSlabAsComposed) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    for (bool printing : {false, true}) {
+        SCOPED_TRACE(printing ? "print variant" : "plain preview");
+        const fs::path proof = dir / (printing ? "stampa.pdf" : "bozza.png");
+        answers.infos.clear();
+        WhenPreviewOpens([&](TfrAnteprima& preview) {
+            QToolButton* button = Find<QToolButton>(&preview, "btBozza");
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_EQ(button->accessibleName(), FromCp1252(dm->Lookup("Bozza")));
+            answers.saveName.clear();  // cancelled: nothing written
+            Click(&preview, "btBozza");
+            EXPECT_TRUE(answers.infos.empty());
+            answers.saveName = QString::fromStdString(proof.string());
+            Click(&preview, "btBozza");
+            EXPECT_TRUE(preview.isVisible());  // the operator goes on from the preview
+            preview.reject();
+        });
+        if (printing)
+            window->StampaExecute();
+        else
+            window->AnteprimaExecute();
+        ASSERT_TRUE(fs::exists(proof));
+        EXPECT_EQ(test::ReadFile(proof).substr(1, 3), printing ? "PDF" : "PNG");
+        ASSERT_EQ(answers.infos.size(), 1u);
+        EXPECT_TRUE(answers.infos.front().contains(QString::fromStdString(proof.filename().string())));
+        for (const auto& e : answers.errors) ADD_FAILURE() << e.toStdString();
+    }
+}
+
+TEST_F(PreviewTest, ThePrintDialogOffersTheSheetMapAndRemembersTheChoice) {
+    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    std::map<bool, std::string> printed;
+    for (bool map : {false, true}) {
+        answers.chooseMap = map;
+        answers.mapOffered.reset();
+        fs::remove(answers.pdf);
+        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+        window->StampaExecute();
+        EXPECT_EQ(answers.mapOffered, std::optional<bool>(false)) << "off until chosen";
+        printed[map] = test::ReadFile(answers.pdf);
+    }
+    EXPECT_EQ(TdmVorna(dir.Path()).iniConfig().ReadInteger("Vorna", "MappaFogli", 0), 1);
+    EXPECT_GT(printed[true].size(), printed[false].size());  // the labels and the map page
+    // Offered as chosen last time.
+    answers.chooseMap.reset();
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_EQ(answers.mapOffered, std::optional<bool>(true));
 }
 
 TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
