@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "slabcheck.h"
 
 #include <algorithm>
 #include <ctime>
@@ -265,35 +266,18 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
 }
 
 void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoStock) {
-    auto consume = [&](const std::string& text, int32_t typeface, int32_t style, int32_t heightIndex) {
-        const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
-        const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
-        // A style or height outside its list names no stock row: an empty
-        // key would match the first row of the typeface by prefix.
-        const bool known = style >= 0 && static_cast<size_t>(style) < styles.size() && heightIndex >= 0 &&
-                           static_cast<size_t>(heightIndex) < heights.size();
-        const StockKey key = StockKeyFor(typeface, style, heightIndex);
-        const auto row = known ? tbMag.Locate(key.font, key.style, key.height) : std::nullopt;
-        if (!row) {
-            if (onNoStock) onNoStock(Lookup("NOMAG"));
-            return;
+    const StockNeeds needs = ComputeStockNeeds(*this);
+    for (size_t i = 0; i < needs.missing.size(); ++i)
+        if (onNoStock) onNoStock(Lookup("NOMAG"));
+    for (const StockNeed& need : needs.rows) {
+        StockRow& r = tbMag.Row(need.row);
+        for (int k = 0; k < kStockCounters; ++k) {
+            const int32_t taken = need.count[static_cast<size_t>(k)];
+            if (taken == 0) continue;
+            r.counters[static_cast<size_t>(k)] = r.Count(k) - taken;
+            bScortaModificata = true;
         }
-        StockRow& r = tbMag.Row(*row);
-        for (char c : text) {
-            const int k = StockCounterFor(static_cast<unsigned char>(c));
-            if (k >= 0) {
-                r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
-                bScortaModificata = true;
-            }
-        }
-    };
-    for (const TRecRigheStampa& r : lstRighe) {
-        if (!IsBlank(r.sTesto)) consume(r.sTesto, r.iFont, r.iStile, r.iCorpo);
-        // A prefix without a height of its own is made of pieces of the line's height.
-        if (!IsBlank(r.sPreRiga)) consume(r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga < 0 ? r.iCorpo : r.iCorpoPreRiga);
     }
-    for (const TRecDateStampa& d : lstDate)
-        if (Trim(d.sData).size() > 4) consume(d.sData, d.iFont, d.iStile, d.iCorpo);
 }
 
 }  // namespace vorna

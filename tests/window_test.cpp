@@ -323,18 +323,29 @@ TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
     }
 }
 
-TEST_F(WindowTest, ChoosingTheHeightOfRowOneMeasuresRowOneOnly) {
+TEST_F(WindowTest, ChoicesOfRowOneMeasureEveryRowTheyReach) {
     Open();
     Type(Get("edScritta1L1"), "ANNA");
     Type(Get("edScritta2L1"), "ANNA");
+    Type(Get("edScritta4L1"), "VIVE");
     const std::string before = Value("Label2L1");
     ASSERT_EQ(Value("Label1L1"), before);
 
+    auto measuredTrue = [&](const char* what) {
+        EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1"))) << what;
+        EXPECT_EQ(Value("Label2L1"), std::to_string(Expected("edScritta2L1", "2L1", "2L1"))) << what;
+        EXPECT_EQ(Value("Label4L1"), std::to_string(Expected("edScritta4L1", "4L1", "4L1"))) << what;
+    };
     Choose(Get<QComboBox>("cbCorpo1L1"), 5);
-    EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
-    EXPECT_NE(Value("Label1L1"), before);
     EXPECT_EQ(Value("cbCorpo2L1"), "5") << "the height is copied";
-    EXPECT_EQ(Value("Label2L1"), before) << "a copied height does not measure its row";
+    EXPECT_NE(Value("Label2L1"), before) << "a copied height measures its row";
+    measuredTrue("height");
+    Choose(Get<QComboBox>("cbStile1L1"), 1);
+    measuredTrue("style");
+    Choose(Get<QComboBox>("cbFont1L1"), 1);
+    measuredTrue("typeface");
+    Type(Get("edInterspazio2L1"), "12");
+    measuredTrue("spacing");
 }
 
 // ---------------------------------------------------------------------------
