@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "datamodule.h"
+#include "files.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +51,16 @@ bool ValidIndex(size_t size, int32_t index) { return index >= 0 && static_cast<s
 
 std::string StyleDir(const TdmVorna& dm, int32_t font, int32_t style) {
     return dm.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
+}
+
+// The checks run on every keystroke and a catalogue lookup reads the
+// language file: the few texts they use are looked up once per language file.
+const std::string& Say(const TdmVorna& dm, const char* key) {
+    static std::map<std::string, std::string> said;
+    const std::string id = DisplayName(dm.Messaggi.FileName()) + '\n' + key;
+    auto it = said.find(id);
+    if (it == said.end()) it = said.emplace(id, dm.Lookup(key)).first;
+    return it->second;
 }
 
 std::string Quoted(unsigned char c) { return "\"" + std::string(1, static_cast<char>(c)) + "\" (" + std::to_string(c) + ")"; }
@@ -186,10 +197,10 @@ StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs) {
 
 std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place) {
     switch (place.part) {
-        case SlabPlace::Part::Line: return dm.Lookup("Riga") + " " + std::to_string(place.line + 1);
-        case SlabPlace::Part::Prefix: return dm.Lookup("PreRiga") + " " + std::to_string(place.line + 1);
-        case SlabPlace::Part::Birth: return dm.Lookup("DataNato");
-        case SlabPlace::Part::Death: return dm.Lookup("DataMorto");
+        case SlabPlace::Part::Line: return Say(dm, "Riga") + " " + std::to_string(place.line + 1);
+        case SlabPlace::Part::Prefix: return Say(dm, "PreRiga") + " " + std::to_string(place.line + 1);
+        case SlabPlace::Part::Birth: return Say(dm, "DataNato");
+        case SlabPlace::Part::Death: return Say(dm, "DataMorto");
     }
     return {};
 }
@@ -197,9 +208,9 @@ std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place) {
 std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p) {
     std::string reason;
     switch (p.fault) {
-        case PieceFault::NoAdvance: reason = dm.Lookup("PezzoNoMisura"); break;
-        case PieceFault::NoPicture: reason = dm.Lookup("PezzoNoImmagine"); break;
-        case PieceFault::NoOutline: reason = dm.Lookup("PezzoNoSagoma") + " " + p.height; break;
+        case PieceFault::NoAdvance: reason = Say(dm, "PezzoNoMisura"); break;
+        case PieceFault::NoPicture: reason = Say(dm, "PezzoNoImmagine"); break;
+        case PieceFault::NoOutline: reason = Say(dm, "PezzoNoSagoma") + " " + p.height; break;
     }
     return SlabPlaceText(dm, p.place) + ": " + Quoted(p.character) + " - " + reason;
 }
@@ -218,18 +229,18 @@ std::string CounterText(int counter) {
 }  // namespace
 
 std::string StockShortageText(const TdmVorna& dm, const StockShortage& s) {
-    return RowName(dm, s.row) + ": " + CounterText(s.counter) + " " + dm.Lookup("Servono") + " " +
-           std::to_string(s.needed) + ", " + dm.Lookup("InScorta") + " " + std::to_string(s.inStock) + ", " +
-           dm.Lookup("Mancano") + " " + std::to_string(s.Short());
+    return RowName(dm, s.row) + ": " + CounterText(s.counter) + " " + Say(dm, "Servono") + " " +
+           std::to_string(s.needed) + ", " + Say(dm, "InScorta") + " " + std::to_string(s.inStock) + ", " +
+           Say(dm, "Mancano") + " " + std::to_string(s.Short());
 }
 
 std::string StockBelowMinimumText(const TdmVorna& dm, const StockBelowMinimum& b) {
-    return RowName(dm, b.row) + ": " + CounterText(b.counter) + " " + dm.Lookup("SottoMinimo") + " " +
-           std::to_string(b.inStock - b.needed) + ", " + dm.Lookup("Minimo") + " " + std::to_string(b.minimum);
+    return RowName(dm, b.row) + ": " + CounterText(b.counter) + " " + Say(dm, "SottoMinimo") + " " +
+           std::to_string(b.inStock - b.needed) + ", " + Say(dm, "Minimo") + " " + std::to_string(b.minimum);
 }
 
 std::string StockRowMissingText(const TdmVorna& dm, const StockRowMissing& m) {
-    return SlabPlaceText(dm, m.place) + ": " + dm.Lookup("SenzaScorta") + " " + m.font + " " + m.style + " " + m.height;
+    return SlabPlaceText(dm, m.place) + ": " + Say(dm, "SenzaScorta") + " " + m.font + " " + m.style + " " + m.height;
 }
 
 std::vector<std::string> StockCheckLines(const TdmVorna& dm, const StockCheck& check) {
@@ -237,7 +248,7 @@ std::vector<std::string> StockCheckLines(const TdmVorna& dm, const StockCheck& c
     for (const StockRowMissing& m : check.missing) lines.push_back(StockRowMissingText(dm, m));
     for (const StockShortage& s : check.shortages) lines.push_back(StockShortageText(dm, s));
     for (const StockBelowMinimum& b : check.belowMinimum) lines.push_back(StockBelowMinimumText(dm, b));
-    if (lines.empty()) lines.push_back(dm.Lookup("ScortaOK"));
+    if (lines.empty()) lines.push_back(Say(dm, "ScortaOK"));
     return lines;
 }
 

@@ -722,6 +722,15 @@ void TfrVorna::EnableLineSpacing(bool enabled) {
         }
 }
 
+QLineEdit* TfrVorna::LineSpacingEdit(int layout, int number) const {
+    // The rows hold their edits: no search through the window on every keystroke.
+    for (const Row& row : Rows(layout)) {
+        if (row.desc->intLinea == number && row.lineSpacing) return row.lineSpacing;
+        if (row.desc->intLineaDeath == number && row.lineSpacingDeath) return row.lineSpacingDeath;
+    }
+    return nullptr;
+}
+
 int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
 
 void TfrVorna::ShowLayout(int layout) {
@@ -788,7 +797,7 @@ Layout TfrVorna::CurrentLayout() const {
     const auto& rows = Rows(k);
     auto spacingText = [&](int number) {
         if (!number) return std::string("0");
-        const auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k));
+        const auto* edit = LineSpacingEdit(k, number);
         return edit ? ToCp1252(edit->text()) : std::string("0");
     };
     const FileDescription& desc = LayoutFileDescription(k);
@@ -867,7 +876,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         if (IsMaster(row)) CopyStyle(row);
     };
     auto setSpacing = [&](int number, const std::string& text) {
-        if (auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k))) edit->setText(FromCp1252(text));
+        if (auto* edit = LineSpacingEdit(k, number)) edit->setText(FromCp1252(text));
     };
     const FileDescription& desc = LayoutFileDescription(k);
     for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
@@ -1001,18 +1010,24 @@ void TfrVorna::RefreshChecks() {
     } catch (const std::exception&) {
         // A layout that cannot be composed yet (no height chosen) has nothing to check.
     }
+    // Labels are only touched when what they say changes: a keystroke that
+    // changes nothing costs no new layout.
     for (Row& row : Rows(k)) {
-        const QStringList lines = perRow[&row];
-        row.pieces->setText(lines.join("\n"));
-        row.pieces->setVisible(!lines.isEmpty());
+        const QString text = perRow[&row].join("\n");
+        if (row.pieces->text() != text) row.pieces->setText(text);
+        if (row.pieces->isHidden() != text.isEmpty()) row.pieces->setVisible(!text.isEmpty());
     }
     // The bottom panel has room for a few lines; the tip holds them all.
     constexpr int kShown = 5;
     QStringList shown = stockLines.mid(0, kShown);
     if (stockLines.size() > kShown) shown << QString::fromUtf8("\u2026");
-    lbScorta_->setText(shown.join("\n"));
-    lbScorta_->setToolTip(stockLines.join("\n"));
-    lbScorta_->setStyleSheet(shortOrMissing ? "color: #b00000;" : "color: #006000;");
+    const QString text = shown.join("\n");
+    if (lbScorta_->text() != text) {
+        lbScorta_->setText(text);
+        lbScorta_->setToolTip(stockLines.join("\n"));
+    }
+    const char* colour = shortOrMissing ? "color: #b00000;" : "color: #006000;";
+    if (lbScorta_->styleSheet() != colour) lbScorta_->setStyleSheet(colour);
 }
 
 void TfrVorna::SaveProject() {

@@ -144,6 +144,8 @@ private:
     void ChoiceMade(Row& row);
     // The row that shows a place of the slab in the active layout.
     Row* RowOf(const SlabPlace& place);
+    // The line-spacing edit edIntLinea{number}L{layout}.
+    QLineEdit* LineSpacingEdit(int layout, int number) const;
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);
