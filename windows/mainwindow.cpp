@@ -122,6 +122,13 @@ void TfrVorna::BuildWindow() {
     for (int k = 1; k <= 4; ++k) pcLayout_->addWidget(BuildPage(k));
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
+    // What the stock holds of the slab being typed, across the whole window.
+    lbScorta_ = new QLabel(central);
+    lbScorta_->setObjectName("lbScorta");
+    lbScorta_->setWordWrap(true);
+    lbScorta_->setTextFormat(Qt::PlainText);
+    lbScorta_->setContentsMargins(8, 0, 8, 0);
+    column->addWidget(lbScorta_);
 
     column->addWidget(BuildDimensions());
     column->addWidget(BuildBottom());
@@ -471,13 +478,7 @@ QWidget* TfrVorna::BuildBottom() {
         actions_.push_back(button->defaultAction());
         box->addWidget(button);
     }
-    box->addSpacing(12);
-    lbScorta_ = new QLabel(panel);
-    lbScorta_->setObjectName("lbScorta");
-    lbScorta_->setWordWrap(true);
-    lbScorta_->setTextFormat(Qt::PlainText);
-    lbScorta_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    box->addWidget(lbScorta_, 1);
+    box->addStretch(1);
     return panel;
 }
 
@@ -1018,7 +1019,7 @@ void TfrVorna::RefreshChecks() {
         if (row.pieces->isHidden() != text.isEmpty()) row.pieces->setVisible(!text.isEmpty());
     }
     // The bottom panel has room for a few lines; the tip holds them all.
-    constexpr int kShown = 5;
+    constexpr int kShown = 4;
     QStringList shown = stockLines.mid(0, kShown);
     if (stockLines.size() > kShown) shown << QString::fromUtf8("\u2026");
     const QString text = shown.join("\n");
