@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "compose.h"
+#include "dates.h"
+#include "slabcheck.h"
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
@@ -25,7 +27,10 @@ constexpr const char* kUsage =
     "usage: vorna-cli measure [--dir D] --font F --style S --height H [--spacing N]"
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
-    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3]]\n";
+    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3]]\n"
+    "       vorna-cli check [--dir D] FILE.LAP\n"
+    "       vorna-cli stock [--dir D] list\n"
+    "       vorna-cli stock [--dir D] consume FILE.LAP\n";
 
 struct UsageError {
     std::string message;
@@ -162,6 +167,34 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     return kOk;
 }
 
+std::string Operator(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+
+// A layout file as the main window takes it in: texts in capitals.
+Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
+    Layout layout;
+    std::string error;
+    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
+    // A file with values no slab can have is refused whole: composing what
+    // was left of it would not be the slab the file describes.
+    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm.Lookup("FuoriLimiti"))};
+    UpperCaseTexts(layout);
+    return layout;
+}
+
+// Dates that are not calendar dates end the command before anything is
+// written; a death before the birth is only told.
+void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostream& err) {
+    const std::vector<DateProblem> problems = CheckLayoutDates(layout);
+    std::string refused;
+    for (const DateProblem& p : problems) {
+        if (p.kind == DateProblem::Kind::NotADate)
+            refused += (refused.empty() ? "" : "\n") + Operator(DateProblemText(dm, p));
+        else
+            err << Operator(DateProblemText(dm, p)) << '\n';
+    }
+    if (!refused.empty()) throw Failure{refused};
+}
+
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
             const PdfPrinter& printPdf) {
     const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper"}, {"list"});
@@ -177,19 +210,24 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    const fs::path file = PathArgument(a.words[0]);
-    Layout layout;
-    std::string error;
-    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
-    // A file with values no slab can have is refused whole: composing what
-    // was left of it would not be the slab the file describes.
-    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm->Lookup("FuoriLimiti"))};
+    const Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    RefuseImpossibleDates(*dm, layout, err);
 
     ApplyLayoutSettings(*dm, layout);
 
     BuildPrintLists(*dm, layout);
     Composer composer(*dm);
     composer.ComposeLayout({}, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
+    if (a.Value("dxf") || a.Value("pdf")) {
+        // Every missing outline is named at once, and nothing is written.
+        PieceFiles files;
+        const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, files);
+        if (!missing.empty()) {
+            std::string text = "outline files not found:";
+            for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
+            throw Failure{text};
+        }
+    }
 
     if (a.flags.count("list")) {
         for (const TRecStampa& e : dm->lstStampa)
@@ -209,6 +247,95 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     return kOk;
 }
 
+int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out) {
+    const Arguments a = Parse(args, 1, {"dir"}, {});
+    if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    std::vector<std::string> lines;
+    for (const DateProblem& p : CheckLayoutDates(layout)) lines.push_back(DateProblemText(*dm, p));
+    // The pieces and the stock of a date that is not one are not looked at.
+    for (std::string* date : {&layout.dates.birth, &layout.dates.death})
+        if (CheckDateText(*date) != DateState::Valid) date->clear();
+    ApplyLayoutSettings(*dm, layout);
+    BuildPrintLists(*dm, layout);
+    PieceFiles files;
+    for (const PieceProblem& p : CheckPieces(*dm, files)) lines.push_back(PieceProblemText(*dm, p));
+    const StockCheck stock = CheckStock(*dm, ComputeStockNeeds(*dm));
+    if (!stock.AllThere() || !stock.belowMinimum.empty())
+        for (const std::string& line : StockCheckLines(*dm, stock)) lines.push_back(line);
+    if (lines.empty()) {
+        out << Operator(dm->Lookup("ScortaOK")) << '\n';
+        return kOk;
+    }
+    for (const std::string& line : lines) out << Operator(line) << '\n';
+    return kProblems;
+}
+
+// The stock table, as the stock window shows it: the minimum row first.
+void StockList(const TdmVorna& dm, std::ostream& out) {
+    std::string header = dm.stockCaptions[0] + "\t" + dm.stockCaptions[1] + "\t" + dm.stockCaptions[2];
+    for (int k = 0; k < kStockCounters; ++k) header += "\t" + dm.stockCaptions[static_cast<size_t>(3 + k)];
+    out << Operator(header) << '\n';
+    auto write = [&](const StockRow& r) {
+        std::string line = r.sFont + "\t" + r.sStile + "\t" + r.sCorpo;
+        for (const auto& c : r.counters) line += "\t" + (c ? std::to_string(*c) : std::string());
+        out << Operator(line) << '\n';
+    };
+    for (const StockRow& r : dm.tbMag.Rows())
+        if (IsMinimumRow(r)) write(r);
+    for (const StockRow& r : dm.tbMag.Rows())
+        if (!IsMinimumRow(r)) write(r);
+}
+
+// Takes the slab's pieces from the stock as the print does, and saves it.
+// The stock is read when the command starts and written right after, so no
+// question of another copy's save arises; a save that slipped in between
+// ends the command with nothing written.
+void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
+    const Layout layout = ReadSlab(dm, PathArgument(fileArg));
+    RefuseImpossibleDates(dm, layout, err);
+    ApplyLayoutSettings(dm, layout);
+    BuildPrintLists(dm, layout);
+    const StockNeeds needs = ComputeStockNeeds(dm);
+    for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
+    dm.ConsumeStock({});
+    if (dm.StockFileChangedOnDisk())
+        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was taken; run the command again"};
+    const fs::path copy = dm.SaveStock();
+    for (const StockNeed& n : needs.rows) {
+        const StockRow& r = dm.tbMag.Row(n.row);
+        std::string line = r.sFont + " " + r.sStile + " " + r.sCorpo + ":";
+        for (int k = 0; k < kStockCounters; ++k)
+            if (n.count[static_cast<size_t>(k)] > 0)
+                line += " " + std::string(1, StockCounterChars()[static_cast<size_t>(k)]) + " " +
+                        std::to_string(n.count[static_cast<size_t>(k)]);
+        out << Operator(line) << '\n';
+    }
+    if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
+}
+
+int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
+    const Arguments a = Parse(args, 1, {"dir"}, {});
+    if (a.words.empty()) throw UsageError{"stock needs a command: list or consume"};
+    const std::string& command = a.words[0];
+    if (command == "list") {
+        if (a.words.size() != 1) throw UsageError{"stock list takes no more words"};
+    } else if (command == "consume") {
+        if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    } else {
+        throw UsageError{"unknown stock command \"" + command + "\""};
+    }
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    if (command == "list")
+        StockList(*dm, out);
+    else
+        StockConsume(*dm, a.words[1], out, err);
+    return kOk;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
@@ -218,6 +345,8 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         if (args[0] == "measure") return Measure(args, defaultDir, out);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
         if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf);
+        if (args[0] == "check") return Check(args, defaultDir, out);
+        if (args[0] == "stock") return Stock(args, defaultDir, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return kOk;
