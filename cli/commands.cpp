@@ -12,6 +12,7 @@
 #include "dxf.h"
 #include "files.h"
 #include "layoutfile.h"
+#include "journal.h"
 #include "measure.h"
 #include "numbers.h"
 #include "slablimits.h"
@@ -30,7 +31,9 @@ constexpr const char* kUsage =
     "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3]]\n"
     "       vorna-cli check [--dir D] FILE.LAP\n"
     "       vorna-cli stock [--dir D] list\n"
-    "       vorna-cli stock [--dir D] consume FILE.LAP\n";
+    "       vorna-cli stock [--dir D] consume FILE.LAP\n"
+    "       vorna-cli stock [--dir D] undo\n"
+    "       vorna-cli stock [--dir D] order [--csv]\n";
 
 struct UsageError {
     std::string message;
@@ -294,7 +297,9 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
 // question of another copy's save arises; a save that slipped in between
 // ends the command with nothing written.
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
-    const Layout layout = ReadSlab(dm, PathArgument(fileArg));
+    const fs::path file = PathArgument(fileArg);
+    const Layout layout = ReadSlab(dm, file);
+    dm.sFileLayout = Utf8ToCp1252(DisplayName(file.filename()));  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);
     ApplyLayoutSettings(dm, layout);
     BuildPrintLists(dm, layout);
@@ -316,23 +321,68 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
 }
 
+// Puts back the pieces of the last taking, as the stock window's "Rimetti"
+// does, and saves the stock with the journal.
+int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
+    const std::vector<StockMovement> taking = dm.LastTaking();
+    if (taking.empty()) {
+        err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
+        return kFailed;
+    }
+    const std::vector<StockMovement> undone = dm.UndoLastTaking();
+    if (dm.StockFileChangedOnDisk())
+        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was put back; run the command again"};
+    dm.SaveStock();
+    out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
+    std::string row, line;
+    for (const StockMovement& m : undone) {
+        const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
+        if (name != row) {
+            if (!line.empty()) out << Operator(line) << '\n';
+            line = name + ":", row = name;
+        }
+        line += " " + m.character + " +" + std::to_string(m.change.value_or(0));
+    }
+    if (!line.empty()) out << Operator(line) << '\n';
+    if (undone.empty()) err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
+    return kOk;
+}
+
+// The order list: one line per row and character below its minimum, with
+// the captions of the order report; tab-separated, or CSV.
+void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
+    std::vector<std::string> header;
+    for (const char* key : {"Car", "Stile", "Corpo", "MovCarattere", "Quantita", "QtaMin", "DaOrdinare"})
+        header.push_back(dm.Lookup(key));
+    auto write = [&](const std::vector<std::string>& fields) {
+        std::string line;
+        for (size_t i = 0; i < fields.size(); ++i) line += (i ? (csv ? "," : "\t") : "") + (csv ? CsvField(fields[i]) : fields[i]);
+        out << Operator(line) << '\n';
+    };
+    write(header);
+    for (const OrderLine& l : BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm.iniConfig())))
+        write({l.sFont, l.sStile, l.sCorpo, std::string(1, l.character), std::to_string(l.count),
+               std::to_string(l.minimum), std::to_string(l.toOrder)});
+}
+
 int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
-    const Arguments a = Parse(args, 1, {"dir"}, {});
-    if (a.words.empty()) throw UsageError{"stock needs a command: list or consume"};
+    const Arguments a = Parse(args, 1, {"dir"}, {"csv"});
+    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo or order"};
     const std::string& command = a.words[0];
-    if (command == "list") {
-        if (a.words.size() != 1) throw UsageError{"stock list takes no more words"};
-    } else if (command == "consume") {
+    if (command == "consume") {
         if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    } else if (command == "list" || command == "undo" || command == "order") {
+        if (a.words.size() != 1) throw UsageError{"stock " + command + " takes no more words"};
     } else {
         throw UsageError{"unknown stock command \"" + command + "\""};
     }
+    if (a.flags.count("csv") && command != "order") throw UsageError{"--csv is for stock order"};
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    if (command == "list")
-        StockList(*dm, out);
-    else
-        StockConsume(*dm, a.words[1], out, err);
+    if (command == "list") StockList(*dm, out);
+    if (command == "consume") StockConsume(*dm, a.words[1], out, err);
+    if (command == "undo") return StockUndo(*dm, out, err);
+    if (command == "order") StockOrder(*dm, a.flags.count("csv") > 0, out);
     return kOk;
 }
 

@@ -1,4 +1,4 @@
-// vorna-cli check, stock list, stock consume, and compose refusing what
+// vorna-cli check, stock list, consume, undo and order, and compose refusing what
 // cannot be made.
 #include <gtest/gtest.h>
 
@@ -73,7 +73,9 @@ protected:
                   {"DataPrima", "morte prima della nascita"}, {"PezzoNoSagoma", "senza sagoma al corpo"},
                   {"PezzoNoImmagine", "senza immagine"}, {"PezzoNoMisura", "senza larghezza"}, {"QtaMin", "Minimi"},
                   {"Servono", "servono"}, {"InScorta", "ci sono"}, {"Mancano", "mancano"}, {"Car", "Stile"},
-                  {"Corpo", "Corpo"}, {"SenzaScorta", "niente magazzino per"}, {"ScortaOK", "tutto c'è"}}};
+                  {"Corpo", "Corpo"}, {"SenzaScorta", "niente magazzino per"}, {"ScortaOK", "tutto c'è"},
+                  {"NienteDaRimettere", "niente da rimettere"}, {"Stile", "Stile"}, {"MovCarattere", "Lettera"},
+                  {"Quantita", "In magazzino"}, {"DaOrdinare", "Da ordinare"}}};
 };
 
 TEST_F(CliCheckTest, CheckListsEveryProblemOneALineAndEndsWith3) {
@@ -118,8 +120,53 @@ TEST_F(CliCheckTest, StockListShowsTheMinimumRowFirstAndConsumeSavesWhatItTook) 
     const std::string saved = ReadFile(p.Path() / "Scorta.maz");
     EXPECT_NE(saved.find("Romano|Classico|3|9|9|7|9|9|8|9|8|9|7|9|9|9|8|8|0|7|"), std::string::npos) << saved;
     EXPECT_EQ(Run({"stock"}).status, cli::kBadUsage);
-    EXPECT_EQ(Run({"stock", "order"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"stock", "reorder"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"stock", "list", "--csv"}).status, cli::kBadUsage);
     EXPECT_EQ(Run({"stock", "consume"}).status, cli::kBadUsage);
+}
+
+TEST_F(CliCheckTest, StockUndoPutsBackTheLastTakingOnceAndJournalsIt) {
+    const std::string before = ReadFile(p.Path() / "Scorta.maz");
+    EXPECT_EQ(Run({"stock", "undo"}).status, cli::kFailed);  // nothing taken yet
+    ASSERT_EQ(Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()}).status, cli::kOk);
+    const std::string journal = ReadFile(p.Path() / "MovimentiScorta.csv");
+    EXPECT_NE(journal.find(",taken,Romano,Classico,3,A,-2,0,slab.LAP\r\n"), std::string::npos) << journal;
+
+    const Result undo = Run({"stock", "undo"});
+    ASSERT_EQ(undo.status, cli::kOk) << undo.err;
+    EXPECT_NE(undo.out.find("  slab.LAP\n"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("Romano Classico 3: - +2 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos) << undo.out;
+    EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+    EXPECT_NE(ReadFile(p.Path() / "MovimentiScorta.csv").find(",undone,Romano,Classico,3,A,2,2,slab.LAP\r\n"),
+              std::string::npos);
+
+    const Result again = Run({"stock", "undo"});
+    EXPECT_EQ(again.status, cli::kFailed);
+    EXPECT_EQ(again.err, "niente da rimettere\n");
+    EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+}
+
+TEST_F(CliCheckTest, StockOrderListsWhatIsBelowItsMinimumAsTextOrCsv) {
+    std::vector<std::string> ini = ProgramDir::DefaultIni();
+    ini.insert(ini.begin() + 1, "RiservaOrdine=1");
+    WriteFile(p.Path() / "Vorna.ini", CrLf(ini));
+    std::string counts, mins;
+    for (int k = 0; k < kStockCounters; ++k) {
+        counts += k == 15 ? "|2" : k == 16 ? "|-1" : "|9";  // A 2, B -1
+        mins += k == 15 ? "|5" : k == 16 ? "|" : "|9";       // A 5, B empty, the rest as many as there are
+    }
+    WriteFile(p.Path() / "Scorta.maz", CrLf({"QtaMin||" + mins, "Romano|Classico|3" + counts}));
+
+    const Result text = Run({"stock", "order"});
+    ASSERT_EQ(text.status, cli::kOk) << text.err;
+    EXPECT_EQ(text.out, "Stile\tStile\tCorpo\tLettera\tIn magazzino\tMinimi\tDa ordinare\n"
+                        "Romano\tClassico\t3\tA\t2\t5\t4\n"
+                        "Romano\tClassico\t3\tB\t-1\t0\t2\n");
+    const Result csv = Run({"stock", "order", "--csv"});
+    ASSERT_EQ(csv.status, cli::kOk) << csv.err;
+    EXPECT_EQ(csv.out, "Stile,Stile,Corpo,Lettera,In magazzino,Minimi,Da ordinare\n"
+                       "Romano,Classico,3,A,2,5,4\n"
+                       "Romano,Classico,3,B,-1,0,2\n");
 }
 
 TEST_F(CliCheckTest, ComposeRefusesImpossibleDatesAndNamesEveryMissingOutlineBeforeWriting) {
