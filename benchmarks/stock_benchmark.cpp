@@ -118,6 +118,31 @@ void BM_StockWindowSave(benchmark::State& state) {
 }
 BENCHMARK(BM_StockWindowSave)->Unit(benchmark::kMillisecond);
 
+// Saving the 2,000-row stock with 40 movements to journal each time (a
+// slab's pieces), the journal kept near its rotation size; against saving
+// the same stock with nothing to journal.
+void BM_StockSaveWithJournal(benchmark::State& state) {
+    const bool journal = state.range(0) != 0;
+    vorna::TdmVorna dm(Program().Path());
+    std::string old = std::string(vorna::kJournalHeader) + "\r\n";
+    while (old.size() < vorna::kJournalRotateBytes - 64 * 1024)
+        old += "2026-12-12 21:30:05,taken,Romano,Stile3,7,A,-2,14,Famiglia Ricci.LAP\r\n";
+    std::ofstream(dm.JournalFile(), std::ios::binary) << old;
+    for (auto _ : state) {
+        if (journal)
+            for (int i = 0; i < 40; ++i) {
+                const size_t row = static_cast<size_t>(1 + (i * 37) % kRows);
+                const int k = 15 + i % 26;
+                const auto before = dm.tbMag.Row(row).counters[static_cast<size_t>(k)];
+                dm.tbMag.Row(row).counters[static_cast<size_t>(k)] = before.value_or(0) - 1;
+                dm.NoteStockEdit(row, k, before);
+            }
+        dm.SaveStock();
+    }
+    state.counters["journal_bytes"] = static_cast<double>(fs::file_size(dm.JournalFile()));
+}
+BENCHMARK(BM_StockSaveWithJournal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_StockReportPrepare(benchmark::State& state) {
     vorna::TdmVorna dm(Program().Path());
     int pages = 0;

@@ -7,10 +7,13 @@
 #include <optional>
 
 #include "compose.h"
+#include "dates.h"
+#include "slabcheck.h"
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
 #include "layoutfile.h"
+#include "journal.h"
 #include "measure.h"
 #include "numbers.h"
 #include "proof.h"
@@ -28,7 +31,12 @@ constexpr const char* kUsage =
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
     "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
-    "                 [--proof OUT.pdf|OUT.png]\n";
+    "                 [--proof OUT.pdf|OUT.png]\n"
+    "       vorna-cli check [--dir D] FILE.LAP\n"
+    "       vorna-cli stock [--dir D] list\n"
+    "       vorna-cli stock [--dir D] consume FILE.LAP\n"
+    "       vorna-cli stock [--dir D] undo\n"
+    "       vorna-cli stock [--dir D] order [--csv]\n";
 
 struct UsageError {
     std::string message;
@@ -165,6 +173,34 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     return kOk;
 }
 
+std::string Operator(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+
+// A layout file as the main window takes it in: texts in capitals.
+Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
+    Layout layout;
+    std::string error;
+    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
+    // A file with values no slab can have is refused whole: composing what
+    // was left of it would not be the slab the file describes.
+    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm.Lookup("FuoriLimiti"))};
+    UpperCaseTexts(layout);
+    return layout;
+}
+
+// Dates that are not calendar dates end the command before anything is
+// written; a death before the birth is only told.
+void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostream& err) {
+    const std::vector<DateProblem> problems = CheckLayoutDates(layout);
+    std::string refused;
+    for (const DateProblem& p : problems) {
+        if (p.kind == DateProblem::Kind::NotADate)
+            refused += (refused.empty() ? "" : "\n") + Operator(DateProblemText(dm, p));
+        else
+            err << Operator(DateProblemText(dm, p)) << '\n';
+    }
+    if (!refused.empty()) throw Failure{refused};
+}
+
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
             const PdfPrinter& printPdf, const ProofWriter& writeProof) {
     const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
@@ -182,13 +218,8 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    const fs::path file = PathArgument(a.words[0]);
-    Layout layout;
-    std::string error;
-    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
-    // A file with values no slab can have is refused whole: composing what
-    // was left of it would not be the slab the file describes.
-    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm->Lookup("FuoriLimiti"))};
+    const Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    RefuseImpossibleDates(*dm, layout, err);
 
     ApplyLayoutSettings(*dm, layout);
 
@@ -200,6 +231,16 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
             pieces.push_back({picture, outline, x, top, advance, height});
         },
         [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
+    if (a.Value("dxf") || a.Value("pdf")) {
+        // Every missing outline is named at once, and nothing is written.
+        PieceFiles files;
+        const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, files);
+        if (!missing.empty()) {
+            std::string text = "outline files not found:";
+            for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
+            throw Failure{text};
+        }
+    }
 
     if (a.flags.count("list")) {
         for (const TRecStampa& e : dm->lstStampa)
@@ -227,6 +268,142 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     return kOk;
 }
 
+int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out) {
+    const Arguments a = Parse(args, 1, {"dir"}, {});
+    if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    std::vector<std::string> lines;
+    for (const DateProblem& p : CheckLayoutDates(layout)) lines.push_back(DateProblemText(*dm, p));
+    // The pieces and the stock of a date that is not one are not looked at.
+    for (std::string* date : {&layout.dates.birth, &layout.dates.death})
+        if (CheckDateText(*date) != DateState::Valid) date->clear();
+    ApplyLayoutSettings(*dm, layout);
+    BuildPrintLists(*dm, layout);
+    PieceFiles files;
+    for (const PieceProblem& p : CheckPieces(*dm, files)) lines.push_back(PieceProblemText(*dm, p));
+    const StockCheck stock = CheckStock(*dm, ComputeStockNeeds(*dm));
+    if (!stock.AllThere() || !stock.belowMinimum.empty())
+        for (const std::string& line : StockCheckLines(*dm, stock)) lines.push_back(line);
+    if (lines.empty()) {
+        out << Operator(dm->Lookup("ScortaOK")) << '\n';
+        return kOk;
+    }
+    for (const std::string& line : lines) out << Operator(line) << '\n';
+    return kProblems;
+}
+
+// The stock table, as the stock window shows it: the minimum row first.
+void StockList(const TdmVorna& dm, std::ostream& out) {
+    std::string header = dm.stockCaptions[0] + "\t" + dm.stockCaptions[1] + "\t" + dm.stockCaptions[2];
+    for (int k = 0; k < kStockCounters; ++k) header += "\t" + dm.stockCaptions[static_cast<size_t>(3 + k)];
+    out << Operator(header) << '\n';
+    auto write = [&](const StockRow& r) {
+        std::string line = r.sFont + "\t" + r.sStile + "\t" + r.sCorpo;
+        for (const auto& c : r.counters) line += "\t" + (c ? std::to_string(*c) : std::string());
+        out << Operator(line) << '\n';
+    };
+    for (const StockRow& r : dm.tbMag.Rows())
+        if (IsMinimumRow(r)) write(r);
+    for (const StockRow& r : dm.tbMag.Rows())
+        if (!IsMinimumRow(r)) write(r);
+}
+
+// Takes the slab's pieces from the stock as the print does, and saves it.
+// The stock is read when the command starts and written right after, so no
+// question of another copy's save arises; a save that slipped in between
+// ends the command with nothing written.
+void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
+    const fs::path file = PathArgument(fileArg);
+    const Layout layout = ReadSlab(dm, file);
+    dm.sFileLayout = Utf8ToCp1252(DisplayName(file.filename()));  // names the slab in the journal
+    RefuseImpossibleDates(dm, layout, err);
+    ApplyLayoutSettings(dm, layout);
+    BuildPrintLists(dm, layout);
+    const StockNeeds needs = ComputeStockNeeds(dm);
+    for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
+    dm.ConsumeStock({});
+    if (dm.StockFileChangedOnDisk())
+        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was taken; run the command again"};
+    const fs::path copy = dm.SaveStock();
+    for (const StockNeed& n : needs.rows) {
+        const StockRow& r = dm.tbMag.Row(n.row);
+        std::string line = r.sFont + " " + r.sStile + " " + r.sCorpo + ":";
+        for (int k = 0; k < kStockCounters; ++k)
+            if (n.count[static_cast<size_t>(k)] > 0)
+                line += " " + std::string(1, StockCounterChars()[static_cast<size_t>(k)]) + " " +
+                        std::to_string(n.count[static_cast<size_t>(k)]);
+        out << Operator(line) << '\n';
+    }
+    if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
+}
+
+// Puts back the pieces of the last taking, as the stock window's "Rimetti"
+// does, and saves the stock with the journal.
+int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
+    const std::vector<StockMovement> taking = dm.LastTaking();
+    if (taking.empty()) {
+        err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
+        return kFailed;
+    }
+    const std::vector<StockMovement> undone = dm.UndoLastTaking();
+    if (dm.StockFileChangedOnDisk())
+        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was put back; run the command again"};
+    dm.SaveStock();
+    out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
+    std::string row, line;
+    for (const StockMovement& m : undone) {
+        const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
+        if (name != row) {
+            if (!line.empty()) out << Operator(line) << '\n';
+            line = name + ":", row = name;
+        }
+        line += " " + m.character + " +" + std::to_string(m.change.value_or(0));
+    }
+    if (!line.empty()) out << Operator(line) << '\n';
+    if (undone.empty()) err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
+    return kOk;
+}
+
+// The order list: one line per row and character below its minimum, with
+// the captions of the order report; tab-separated, or CSV.
+void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
+    std::vector<std::string> header;
+    for (const char* key : {"Car", "Stile", "Corpo", "MovCarattere", "Quantita", "QtaMin", "DaOrdinare"})
+        header.push_back(dm.Lookup(key));
+    auto write = [&](const std::vector<std::string>& fields) {
+        std::string line;
+        for (size_t i = 0; i < fields.size(); ++i) line += (i ? (csv ? "," : "\t") : "") + (csv ? CsvField(fields[i]) : fields[i]);
+        out << Operator(line) << '\n';
+    };
+    write(header);
+    for (const OrderLine& l : BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm.iniConfig())))
+        write({l.sFont, l.sStile, l.sCorpo, std::string(1, l.character), std::to_string(l.count),
+               std::to_string(l.minimum), std::to_string(l.toOrder)});
+}
+
+int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
+    const Arguments a = Parse(args, 1, {"dir"}, {"csv"});
+    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo or order"};
+    const std::string& command = a.words[0];
+    if (command == "consume") {
+        if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    } else if (command == "list" || command == "undo" || command == "order") {
+        if (a.words.size() != 1) throw UsageError{"stock " + command + " takes no more words"};
+    } else {
+        throw UsageError{"unknown stock command \"" + command + "\""};
+    }
+    if (a.flags.count("csv") && command != "order") throw UsageError{"--csv is for stock order"};
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    if (command == "list") StockList(*dm, out);
+    if (command == "consume") StockConsume(*dm, a.words[1], out, err);
+    if (command == "undo") return StockUndo(*dm, out, err);
+    if (command == "order") StockOrder(*dm, a.flags.count("csv") > 0, out);
+    return kOk;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
@@ -236,6 +413,8 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         if (args[0] == "measure") return Measure(args, defaultDir, out);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
         if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf, writeProof);
+        if (args[0] == "check") return Check(args, defaultDir, out);
+        if (args[0] == "stock") return Stock(args, defaultDir, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return kOk;

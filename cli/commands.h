@@ -13,6 +13,7 @@ namespace vorna::cli {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;    // the program directory or one of its files
 constexpr int kBadUsage = 2;  // the command line itself
+constexpr int kProblems = 3;  // "check": the slab has problems, listed one a line
 
 }  // namespace vorna::cli
 

@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "slabcheck.h"
 
 #include <algorithm>
 #include <ctime>
@@ -359,53 +360,30 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
 }
 
 void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoStock) {
-    // Pieces taken per row (by its number) and counter, for the journal.
-    std::map<std::pair<int32_t, int>, int32_t> taken;
-    auto consume = [&](const std::string& text, int32_t typeface, int32_t style, int32_t heightIndex) {
-        const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
-        const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
-        // A style or height outside its list names no stock row: an empty
-        // key would match the first row of the typeface by prefix.
-        const bool known = style >= 0 && static_cast<size_t>(style) < styles.size() && heightIndex >= 0 &&
-                           static_cast<size_t>(heightIndex) < heights.size();
-        const StockKey key = StockKeyFor(typeface, style, heightIndex);
-        const auto row = known ? tbMag.Locate(key.font, key.style, key.height) : std::nullopt;
-        if (!row) {
-            if (onNoStock) onNoStock(Lookup("NOMAG"));
-            return;
-        }
-        StockRow& r = tbMag.Row(*row);
-        for (char c : text) {
-            const int k = StockCounterFor(static_cast<unsigned char>(c));
-            if (k >= 0) {
-                r.counters[static_cast<size_t>(k)] = r.Count(k) - 1;
-                bScortaModificata = true;
-                ++taken[{r.iAtuoInc, k}];
-            }
-        }
-    };
-    for (const TRecRigheStampa& r : lstRighe) {
-        if (!IsBlank(r.sTesto)) consume(r.sTesto, r.iFont, r.iStile, r.iCorpo);
-        // A prefix without a height of its own is made of pieces of the line's height.
-        if (!IsBlank(r.sPreRiga)) consume(r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga < 0 ? r.iCorpo : r.iCorpoPreRiga);
-    }
-    for (const TRecDateStampa& d : lstDate)
-        if (Trim(d.sData).size() > 4) consume(d.sData, d.iFont, d.iStile, d.iCorpo);
-
-    // One movement per row and character, in table and counter order.
+    const StockNeeds needs = ComputeStockNeeds(*this);
+    for (size_t i = 0; i < needs.missing.size(); ++i)
+        if (onNoStock) onNoStock(Lookup("NOMAG"));
+    // One movement per row and character taken, in table and counter order.
+    std::vector<const StockNeed*> ordered;
+    for (const StockNeed& need : needs.rows) ordered.push_back(&need);
+    std::sort(ordered.begin(), ordered.end(), [](const StockNeed* a, const StockNeed* b) { return a->row < b->row; });
     const std::string time = JournalTime(std::time(nullptr));
     const std::string layout = sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout;
-    for (const StockRow& r : tbMag.Rows())
+    for (const StockNeed* need : ordered) {
+        StockRow& r = tbMag.Row(need->row);
         for (int k = 0; k < kStockCounters; ++k) {
-            const auto it = taken.find({r.iAtuoInc, k});
-            if (it == taken.end()) continue;
+            const int32_t taken = need->count[static_cast<size_t>(k)];
+            if (taken == 0) continue;
+            r.counters[static_cast<size_t>(k)] = r.Count(k) - taken;
+            bScortaModificata = true;
             StockMovement m = Movement(MovementKind::Taken, r, layout);
             m.time = time;
             m.character = std::string(1, StockCounterChars()[static_cast<size_t>(k)]);
-            m.change = -it->second;
+            m.change = -taken;
             m.after = r.Count(k);
             lstMovimenti.push_back(std::move(m));
         }
+    }
 }
 
 }  // namespace vorna

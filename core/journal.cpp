@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "files.h"
+#include "inifile.h"
 #include "numbers.h"
 #include "stock.h"
 #include "text.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr MovementKind kKinds[] = {MovementKind::Taken, MovementKind::Edited, MovementKind::Reset,
                                    MovementKind::Deleted, MovementKind::Undone};
 
-// A field as CSV writes it: quoted when it holds a separator, a quote or a line end.
+}  // namespace
+
 std::string CsvField(const std::string& value) {
     if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
     std::string quoted = "\"";
@@ -32,6 +34,8 @@ std::string CsvField(const std::string& value) {
     }
     return quoted + '"';
 }
+
+namespace {
 
 // The fields of one CSV line; false when a quote is not closed.
 bool SplitCsv(std::string_view line, std::vector<std::string>& fields) {
@@ -223,5 +227,7 @@ std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector
     }
     return lines;
 }
+
+int32_t OrderReserve(const IniFile& ini) { return std::max(0, ini.ReadInteger("Vorna", "RiservaOrdine", 0)); }
 
 }  // namespace vorna

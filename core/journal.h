@@ -30,6 +30,7 @@
 
 namespace vorna {
 
+class IniFile;
 class StockTable;
 
 enum class MovementKind {
@@ -57,6 +58,9 @@ inline constexpr const char* kJournalOldFileName = "MovimentiScorta.1.csv";
 inline constexpr const char* kJournalHeader = "time,kind,typeface,style,height,character,change,count after,layout";
 inline constexpr const char* kManualMovement = "manual";
 inline constexpr size_t kJournalRotateBytes = 1u << 20;
+
+// A field as CSV writes it: quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& value);
 
 // "YYYY-MM-DD hh:mm:ss" of a moment, local time.
 std::string JournalTime(std::time_t when);
@@ -102,5 +106,9 @@ struct OrderLine {
 // height) and counter order within a row.
 std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
                                       int32_t reserve);
+
+// The pieces ordered beyond the minimum: "RiservaOrdine" of section "Vorna"
+// of the configuration; 0 when missing or not a positive number.
+int32_t OrderReserve(const IniFile& ini);
 
 }  // namespace vorna

@@ -126,15 +126,13 @@ private:
 
 QString OrderReportTemplateFile(const TdmVorna& dm) { return ConfiguredPath(dm, "StampaMag") + "Ordine.fr3"; }
 
-int32_t OrderReserve(const TdmVorna& dm) { return std::max(0, dm.iniConfig().ReadInteger("Vorna", "RiservaOrdine", 0)); }
-
 report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& now) {
     auto tmpl = HeadedTemplate(dm, OrderReportTemplateFile(dm));
     const std::pair<const char*, const char*> captions[] = {
         {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
     for (const auto& [object, key] : captions) tmpl->SetText(object, FromCp1252(dm.Lookup(key)));
-    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm)));
+    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm.iniConfig())));
     return report::Prepare(tmpl, &data, now);
 }
 

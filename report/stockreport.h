@@ -52,10 +52,6 @@ report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& n
 
 // The order list's template: "StampaMag" followed by "Ordine.fr3".
 QString OrderReportTemplateFile(const TdmVorna& dm);
-// The pieces to order beyond the minimum, "RiservaOrdine" of section
-// "Vorna" (0 when missing or not a positive number).
-int32_t OrderReserve(const TdmVorna& dm);
-
 // The order list (BuildOrderList of the stock with OrderReserve) on its
 // template, with the workshop's heading as the stock report has it. Fields:
 // sFont, sStile and sCorpo (on the first line of their row only),

@@ -1,5 +1,6 @@
 // The preview window and the print flow of the main window, offscreen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <map>
@@ -274,8 +275,10 @@ TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
 
 TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
     Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
-    fs::remove(dir / "Romano/Classico/2.5/78.STA");  // N has no outline
+    // The template is printed whole but cannot take the place of a file the
+    // operator made read-only.
     test::WriteFile(answers.pdf, "yesterday's template");
+    ::chmod(answers.pdf.c_str(), 0444);
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
@@ -284,7 +287,8 @@ TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
     window->findChild<QAction*>("acStampa")->trigger();
     ASSERT_EQ(answers.errors.size(), 1u);
-    EXPECT_TRUE(answers.errors[0].contains("78.STA")) << answers.errors[0].toStdString();
+    EXPECT_TRUE(answers.errors[0].startsWith("Unable to write to ")) << answers.errors[0].toStdString();
+    EXPECT_TRUE(answers.errors[0].endsWith(FromCp1252(dm->Lookup("ErrSolaLettura")))) << answers.errors[0].toStdString();
     EXPECT_EQ(test::ReadFile(answers.pdf), "yesterday's template");
     for (const auto& e : fs::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".vorna-"), std::string::npos) << e.path();

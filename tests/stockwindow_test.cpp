@@ -12,12 +12,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "datamodule.h"
 #include "fixture.h"
@@ -103,6 +105,7 @@ void MakeProgram(const fs::path& dir, const std::vector<std::string>& stock, con
     fs::create_directories(dir);
     fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "VORNA.ITA", dir / "VORNA.ITA");
     fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Magazzino.fr3", dir / "Magazzino.fr3");
+    fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Ordine.fr3", dir / "Ordine.fr3");
     WriteFile(dir / "Vorna.ini", CrLf({"[Vorna]", "dbMessaggi=VORNA.ITA", "Personalizzazione=0",
                                        "StampaMag=" + stampaMag, "ICONA=" + icona, "[MESSAGE]",
                                        "MDIVB=Vorna Brisko", "LBVB=Marmi Esempio", "[Font]", "NFont=2",
@@ -599,6 +602,80 @@ TEST_F(StockWindowTest, DeletingTheFocusedRowAsksForOneRow) {
 // ---------------------------------------------------------------------------
 // The report
 
+// ---------------------------------------------------------------------------
+// The last taking put back, and the movements of a row
+
+TEST_F(StockWindowTest, TheLastTakingIsShownAndPutBackOnYes) {
+    WriteFile(dir / "MovimentiScorta.csv",
+              CrLf({"time,kind,typeface,style,height,character,change,count after,layout",
+                    "2026-12-10 09:00:00,edited,Romano,Classico,3,B,1,1,manual",
+                    "2026-12-11 17:45:12,taken,Romano,Classico,3,A,-2,6,Rossi.LAP",
+                    "2026-12-11 17:45:12,taken,Romano,Classico,3,B,-1,1,Rossi.LAP"}));
+    Open();
+    const int r = RowOf("Romano", "Classico", "3");
+    window->Grid()->setCurrentIndex(Cell(r, kA));
+    // The pane shows the row's movements, newest first.
+    QTableWidget* pane = window->Movements();
+    ASSERT_EQ(pane->rowCount(), 3);
+    EXPECT_EQ(pane->item(0, 0)->text(), "2026-12-11 17:45:12");
+    EXPECT_EQ(pane->item(0, 1)->text(), Text("MovPrelievo"));
+    EXPECT_EQ(pane->item(0, 2)->text(), "B");
+    EXPECT_EQ(pane->item(0, 3)->text(), "-1");
+    EXPECT_EQ(pane->item(0, 5)->text(), "Rossi.LAP");
+    EXPECT_EQ(pane->item(2, 5)->text(), Text("MovManuale"));
+
+    prompter.answers = {false};
+    window->findChild<QAction*>("acRimetti")->trigger();
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"question"});
+    const QString asked = prompter.shown[0].text;
+    EXPECT_TRUE(asked.startsWith(Text("RimettiDomanda"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("2026-12-11 17:45:12  Rossi.LAP")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Romano Classico 3: A 2 B 1")) << asked.toStdString();
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 6);
+    EXPECT_FALSE(window->bModificato);
+
+    prompter.shown.clear();
+    prompter.answers = {true};
+    window->findChild<QAction*>("acRimetti")->trigger();
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 8);
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kB), 2);
+    EXPECT_TRUE(window->bModificato);
+    ASSERT_EQ(pane->rowCount(), 5);
+    EXPECT_EQ(pane->item(0, 1)->text(), Text("MovRimesso"));
+    EXPECT_EQ(pane->item(0, 3)->text(), "+1");
+    EXPECT_EQ(pane->item(0, 4)->text(), "2");
+
+    // Only once.
+    prompter.shown.clear();
+    window->findChild<QAction*>("acRimetti")->trigger();
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"information"});
+    EXPECT_EQ(prompter.shown[0].text, Text("NienteDaRimettere"));
+
+    // Saved, the journal holds the putting back.
+    prompter.answers = {true};
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_NE(ReadFile(dir / "MovimentiScorta.csv").find("undone,Romano,Classico,3,A,2,8,Rossi.LAP"), std::string::npos);
+}
+
+TEST_F(StockWindowTest, TheMovementsPaneCanBeHiddenAndEditsShowInIt) {
+    QTableWidget* pane = window->Movements();
+    ASSERT_TRUE(pane->isVisible());
+    const int r = RowOf("Romano", "Classico", "2");
+    Type(Cell(r, kA), "9");
+    window->Grid()->setCurrentIndex(Cell(r, kA));
+    ASSERT_EQ(pane->rowCount(), 1);
+    EXPECT_EQ(pane->item(0, 1)->text(), Text("MovModifica"));
+    EXPECT_EQ(pane->item(0, 3)->text(), "+5");
+
+    auto* shown = window->findChild<QAction*>("acMovimenti");
+    shown->trigger();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(shown->isChecked());
+    shown->trigger();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->rowCount(), 1);
+}
+
 class StockReportTest : public StockWindowTest {
 protected:
     std::vector<report::PreparedReport> shownReports;
@@ -614,6 +691,41 @@ protected:
         return pdf;
     }
 };
+
+TEST_F(StockReportTest, TheOrderListShowsWhatIsBelowItsMinimumWithTheReserve) {
+    WriteFile(dir / "Vorna.ini", ReadFile(dir / "Vorna.ini") + "[Vorna]\r\nRiservaOrdine=2\r\n");
+    Open();
+    window->onShowReport = [this](const report::PreparedReport& r) { shownReports.push_back(r); };
+    window->findChild<QAction*>("acOrdine")->trigger();
+    EXPECT_TRUE(prompter.shown.empty());
+    ASSERT_EQ(shownReports.size(), 1u);
+    const std::string text = PdfText(Pdf(shownReports[0], "order.pdf"));
+    EXPECT_NE(text.find("Vorna Brisko"), std::string::npos) << text;
+    EXPECT_NE(text.find("Marmi Esempio"), std::string::npos) << text;
+    EXPECT_NE(text.find(Text("OrdineTitolo").toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find(Text("DaOrdinare").toStdString()), std::string::npos) << text;
+    // A 4 of 5 on "2"; A empty (0) of 5 and B -1 of 0 on "3.5": each to the minimum and 2 more.
+    auto words = [](const std::string& line) {
+        std::vector<std::string> w;
+        std::istringstream in(line);
+        for (std::string word; in >> word;) w.push_back(word);
+        return w;
+    };
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (words(line).size() >= 4 && (words(line).back() == "3" || words(line).back() == "7")) lines.push_back(words(line));
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"Romano", "Classico", "2", "A", "4", "5", "3"}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"Romano", "Classico", "3.5", "A", "0", "5", "7"}));
+    EXPECT_EQ(lines[2], (std::vector<std::string>{"B", "-1", "0", "3"}));  // the same row: its names once
+
+    // Without its template the operator is told.
+    fs::remove(dir / "Ordine.fr3");
+    window->findChild<QAction*>("acOrdine")->trigger();
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"information"});
+    EXPECT_TRUE(prompter.shown[0].text.startsWith(Text("NoStampaOrdine")));
+}
 
 TEST_F(StockReportTest, ShowsEveryRowUnderTheHeaderWithoutTheTypeface) {
     window->findChild<QAction*>("acStampa")->trigger();

@@ -26,6 +26,7 @@
 #include "mainwindow.h"
 #include "measure.h"
 #include "prompter.h"
+#include "stock.h"
 #include "qtcanvas.h"
 #include "slablimits.h"
 #include "widgets.h"
@@ -324,18 +325,29 @@ TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
     }
 }
 
-TEST_F(WindowTest, ChoosingTheHeightOfRowOneMeasuresRowOneOnly) {
+TEST_F(WindowTest, ChoicesOfRowOneMeasureEveryRowTheyReach) {
     Open();
     Type(Get("edScritta1L1"), "ANNA");
     Type(Get("edScritta2L1"), "ANNA");
+    Type(Get("edScritta4L1"), "VIVE");
     const std::string before = Value("Label2L1");
     ASSERT_EQ(Value("Label1L1"), before);
 
+    auto measuredTrue = [&](const char* what) {
+        EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1"))) << what;
+        EXPECT_EQ(Value("Label2L1"), std::to_string(Expected("edScritta2L1", "2L1", "2L1"))) << what;
+        EXPECT_EQ(Value("Label4L1"), std::to_string(Expected("edScritta4L1", "4L1", "4L1"))) << what;
+    };
     Choose(Get<QComboBox>("cbCorpo1L1"), 5);
-    EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
-    EXPECT_NE(Value("Label1L1"), before);
     EXPECT_EQ(Value("cbCorpo2L1"), "5") << "the height is copied";
-    EXPECT_EQ(Value("Label2L1"), before) << "a copied height does not measure its row";
+    EXPECT_NE(Value("Label2L1"), before) << "a copied height measures its row";
+    measuredTrue("height");
+    Choose(Get<QComboBox>("cbStile1L1"), 1);
+    measuredTrue("style");
+    Choose(Get<QComboBox>("cbFont1L1"), 1);
+    measuredTrue("typeface");
+    Type(Get("edInterspazio2L1"), "12");
+    measuredTrue("spacing");
 }
 
 // ---------------------------------------------------------------------------
@@ -928,6 +940,120 @@ TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {
         }
         EXPECT_TRUE(window->isVisible());
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// Dates, pieces and stock checked while composing
+
+TEST_F(WindowTest, ADateTypedIntoAnEmptyFieldStartsAtTheDayWhereverItWasClicked) {
+    Open();
+    auto* field = Get<DateEdit>("dtpNatoL1");
+    Reveal(field);
+    const int width = field->width();
+    for (int x : {3, width / 3, width / 2, width - 30}) {
+        field->SetDateText({});
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(x, field->height() / 2));
+        QTest::keyClicks(field, "05031950");
+        EXPECT_EQ(field->DateText(), "05-03-1950") << "clicked at " << x;
+        EXPECT_FALSE(field->IsWrong());
+    }
+    // Backspace takes the last digit back, as in any date field; a field
+    // left incomplete is marked as soon as the focus goes.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->DateText(), "05-03-195 ");
+    EXPECT_FALSE(field->IsWrong()) << "still being typed";
+    Click(Get("edScritta1L1"));
+    EXPECT_TRUE(field->IsWrong());
+    EXPECT_FALSE(field->toolTip().isEmpty());
+    // An impossible date is marked at once.
+    field->SetDateText({});
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(width / 2, field->height() / 2));
+    QTest::keyClicks(field, "31041950");
+    EXPECT_TRUE(field->IsWrong());
+}
+
+TEST_F(WindowTest, DatesThatAreNotCalendarDatesAreRefusedBeforePreviewAndSave) {
+    Open();
+    Type(Get("edScritta1L1"), "ROSSI");
+    struct Case {
+        const char* birth;
+        const char* death;
+        const char* key;  // the message that names the problem
+    };
+    const Case cases[] = {{"31041950", "", "DataNato"}, {"05031950", "290219", "DataMorto"},
+                          {"12112001", "05031950", "DataPrima"}};
+    for (const Case& c : cases) {
+        Type(Get("dtpNatoL1"), c.birth);
+        Type(Get("dtpMortoL1"), c.death);
+        for (auto action : {&TfrVorna::AnteprimaExecute, &TfrVorna::SaveProject}) {
+            prompter.others.clear();
+            (window.get()->*action)();  // a preview or a file dialog would fail the test
+            ASSERT_EQ(prompter.others.size(), 1u) << c.birth << " " << c.death;
+            EXPECT_TRUE(prompter.others[0].contains(FromCp1252(dm->Lookup(c.key)))) << prompter.others[0].toStdString();
+        }
+    }
+}
+
+TEST_F(WindowTest, ALayoutFileEntersInCapitalsAndItsImpossibleDatesAreLeftEmpty) {
+    Open();
+    Layout layout = window->CurrentLayout();
+    layout.lines[0].text = "mario rossi";
+    layout.dates.birth = "31-04-1950";
+    layout.dates.death = "03-11-2019";
+    const fs::path file = tmp / "lower.LAP";
+    WriteLayoutFile(file, layout);
+    prompter.others.clear();
+    ASSERT_TRUE(window->OpenProjectFrom(Q(file)));
+    EXPECT_EQ(Value("edScritta1L1"), "MARIO ROSSI");
+    EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
+    EXPECT_GT(Number(*window, "Label1L1"), 200);
+    EXPECT_EQ(Value("dtpNatoL1"), "");
+    EXPECT_EQ(Value("dtpMortoL1"), "03-11-2019");
+    ASSERT_EQ(prompter.others.size(), 1u);
+    EXPECT_TRUE(prompter.others[0].contains("31-04-1950"));
+    EXPECT_TRUE(prompter.others[0].contains(FromCp1252(dm->Lookup("DataNato"))));
+}
+
+TEST_F(WindowTest, APieceThatCannotBeMadeIsNamedOnItsRowAndBeforeThePreview) {
+    // The outline of B at the height rows start with is missing.
+    Open();
+    const std::string height = Get<QComboBox>("cbCorpo2L1")->currentText().toStdString();
+    window.reset();
+    fs::remove(dir / "Romano/Classico" / height / "66.STA");
+    Open();
+    auto* pieces = Get<QLabel>("lbPezzi2L1");
+    EXPECT_TRUE(pieces->isHidden());
+    EXPECT_FALSE(pieces->accessibleName().isEmpty());
+    Type(Get("edScritta2L1"), "ABBA");
+    EXPECT_FALSE(pieces->isHidden());
+    EXPECT_TRUE(pieces->text().contains("\"B\" (66)")) << pieces->text().toStdString();
+    EXPECT_EQ(pieces->text().count('\n'), 0) << "named once";
+    EXPECT_TRUE(Get<QLabel>("lbPezzi1L1")->isHidden());
+    prompter.others.clear();
+    window->AnteprimaExecute();  // the operator goes back
+    ASSERT_EQ(prompter.others.size(), 1u);
+    EXPECT_TRUE(prompter.others[0].contains("\"B\" (66)"));
+    Type(Get("edScritta2L1"), "AA");
+    EXPECT_TRUE(pieces->isHidden());
+}
+
+TEST_F(WindowTest, TheStockOfTheSlabIsShownWhileTyping) {
+    Open();
+    auto* stock = Get<QLabel>("lbScorta");
+    EXPECT_FALSE(stock->accessibleName().isEmpty());
+    Type(Get("edScritta1L1"), "A");
+    EXPECT_EQ(stock->text(), FromCp1252(dm->Lookup("ScortaOK")));
+    // The row of the first line's height holds no A.
+    const TdmVorna::StockKey key = dm->StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
+    const size_t row = *dm->tbMag.Locate(key.font, key.style, key.height);
+    const int a = StockCounterFor('A');
+    dm->tbMag.Row(row).counters[static_cast<size_t>(a)] = 1;
+    Type(Get("edScritta1L1"), "ANNA");
+    EXPECT_TRUE(stock->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << stock->text().toStdString();
+    EXPECT_TRUE(stock->text().contains(FromCp1252(dm->Lookup("Mancano")) + " 1")) << stock->text().toStdString();
+    Type(Get("edScritta1L1"), "A");
+    EXPECT_FALSE(stock->text().contains(FromCp1252(dm->Lookup("Mancano"))));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "catalogue.h"
 #include "commandbar.h"
 #include "compose.h"
+#include "dates.h"
 #include "datamodule.h"
 #include "files.h"
 #include "icons.h"
@@ -125,6 +126,13 @@ void TfrVorna::BuildWindow() {
     for (int k = 1; k <= 4; ++k) pcLayout_->addWidget(BuildPage(k));
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
+    // What the stock holds of the slab being typed, across the whole window.
+    lbScorta_ = new QLabel(central);
+    lbScorta_->setObjectName("lbScorta");
+    lbScorta_->setWordWrap(true);
+    lbScorta_->setTextFormat(Qt::PlainText);
+    lbScorta_->setContentsMargins(8, 0, 8, 0);
+    column->addWidget(lbScorta_);
 
     column->addWidget(BuildDimensions());
     column->addWidget(BuildBottom());
@@ -246,6 +254,13 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
         texts->addWidget(row.gauge);
     }
     grid->addLayout(texts);
+    row.pieces = new QLabel(card);
+    row.pieces->setObjectName(Name("lbPezzi", static_cast<int>(&row - Rows(k).data()) + 1, k));
+    row.pieces->setWordWrap(true);
+    row.pieces->setTextFormat(Qt::PlainText);
+    row.pieces->setStyleSheet("color: #b00000;");
+    row.pieces->hide();
+    grid->addWidget(row.pieces);
 
     // The choices of the row.
     auto* choices = new QHBoxLayout;
@@ -329,25 +344,48 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
 void TfrVorna::ConnectChoices(Row& row) {
     // The close-up of a list is the operator's choice; choices made by the
     // program run no handler.
-    connect(row.font, &QComboBox::activated, this, [this, &row] { Guarded(this, [&] { FontCloseUp(row); }); });
+    connect(row.font, &QComboBox::activated, this, [this, &row] {
+        Guarded(this, [&] {
+            FontCloseUp(row);
+            ChoiceMade(row);
+        });
+    });
     connect(row.style, &QComboBox::activated, this, [this, &row] {
         Guarded(this, [&] {
             StyleCloseUp(row);
             if (IsMaster(row)) CopyStyle(row);
+            ChoiceMade(row);
         });
     });
-    if (row.desc->kind != RowDescription::Kind::Dates) {
-        connect(row.height, &QComboBox::activated, this, [this, &row] {
-            Measure(row);
-            if (IsMaster(row)) CopyHeight(row);
-        });
-        if (row.prefixHeight) connect(row.prefixHeight, &QComboBox::activated, this, [this, &row] { Measure(row); });
-        connect(row.spacing, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
-        if (row.gap) connect(row.gap, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
-        connect(row.text, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
-        if (row.text2) connect(row.text2, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
-        if (row.prefix) connect(row.prefix, &QLineEdit::textChanged, this, [this, &row] { Measure(row); });
+    connect(row.height, &QComboBox::activated, this, [this, &row] {
+        if (IsMaster(row)) CopyHeight(row);
+        ChoiceMade(row);
+    });
+    if (row.prefixHeight) connect(row.prefixHeight, &QComboBox::activated, this, [this, &row] { ChoiceMade(row); });
+    if (row.desc->kind == RowDescription::Kind::Dates) {
+        for (DateEdit* date : {row.birth, row.death}) {
+            connect(date, &QLineEdit::textChanged, this, [this] { RefreshChecks(); });
+            connect(date, &DateEdit::wrongChanged, this, [this, date](bool wrong) {
+                date->setToolTip(wrong ? Text(dm_, "DataKO") : QString());
+            });
+        }
+        return;
     }
+    connect(row.spacing, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
+    if (row.gap) connect(row.gap, &QSpinBox::valueChanged, this, [this, &row] { Measure(row); });
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(row.text), static_cast<QLineEdit*>(row.text2),
+                            static_cast<QLineEdit*>(row.prefix)})
+        if (edit)
+            connect(edit, &QLineEdit::textChanged, this, [this, &row] {
+                Measure(row);
+                RefreshChecks();
+            });
+}
+
+void TfrVorna::ChoiceMade(Row& row) {
+    // A choice of the first row may have been copied to every row of the layout.
+    for (Row& r : Rows(row.layout)) Measure(r);
+    RefreshChecks();
 }
 
 QWidget* TfrVorna::BuildDimensions() {
@@ -503,6 +541,9 @@ void TfrVorna::ApplyLanguage() {
     set("lbBSup", "BSup");
     set("lbBInf", "BInf");
     set("lbBLat", "BLat");
+    for (int k = 1; k <= 4; ++k)
+        for (Row& row : Rows(k)) row.pieces->setAccessibleName(Text(dm_, "PezziKO"));
+    lbScorta_->setAccessibleName(Text(dm_, "Magazzino"));
     lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
     for (const char* unit : {"lbMMAlt", "lbMMLarg", "lbMMBSup", "lbMMBInf", "lbMMBLat"}) set(unit, "MM");
     const std::pair<const char*, const char*> actions[] = {
@@ -655,6 +696,7 @@ void TfrVorna::Measure(Row& row) {
 // Layouts
 
 void TfrVorna::ClearLayouts() {
+    ++quietChecks_;
     for (int k = 1; k <= 4; ++k) {
         for (Row& row : Rows(k)) {
             Select(row.font, 0);
@@ -673,6 +715,8 @@ void TfrVorna::ClearLayouts() {
             if (row.death) row.death->SetDateText({});
         }
     }
+    --quietChecks_;
+    RefreshChecks();
 }
 
 void TfrVorna::EnableLineSpacing(bool enabled) {
@@ -682,6 +726,15 @@ void TfrVorna::EnableLineSpacing(bool enabled) {
                 if (e) e->setEnabled(enabled);
             for (UpDown* u : row.upDowns) u->setEnabled(enabled);
         }
+}
+
+QLineEdit* TfrVorna::LineSpacingEdit(int layout, int number) const {
+    // The rows hold their edits: no search through the window on every keystroke.
+    for (const Row& row : Rows(layout)) {
+        if (row.desc->intLinea == number && row.lineSpacing) return row.lineSpacing;
+        if (row.desc->intLineaDeath == number && row.lineSpacingDeath) return row.lineSpacingDeath;
+    }
+    return nullptr;
 }
 
 int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
@@ -750,7 +803,7 @@ Layout TfrVorna::CurrentLayout() const {
     const auto& rows = Rows(k);
     auto spacingText = [&](int number) {
         if (!number) return std::string("0");
-        const auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k));
+        const auto* edit = LineSpacingEdit(k, number);
         return edit ? ToCp1252(edit->text()) : std::string("0");
     };
     const FileDescription& desc = LayoutFileDescription(k);
@@ -786,6 +839,14 @@ Layout TfrVorna::CurrentLayout() const {
 }
 
 void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
+    ++quietChecks_;
+    struct Done {
+        TfrVorna* w;
+        ~Done() {
+            --w->quietChecks_;
+            w->RefreshChecks();
+        }
+    } done{this};
     dm_.SetInterlinea(layout.iInterlinea);
     dm_.SetCarattere(layout.iCarattere);
     const int k = layout.iTipoLastra + 1;
@@ -821,7 +882,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         if (IsMaster(row)) CopyStyle(row);
     };
     auto setSpacing = [&](int number, const std::string& text) {
-        if (auto* edit = findChild<QLineEdit*>(Name("edIntLinea", number, k))) edit->setText(FromCp1252(text));
+        if (auto* edit = LineSpacingEdit(k, number)) edit->setText(FromCp1252(text));
     };
     const FileDescription& desc = LayoutFileDescription(k);
     for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
@@ -881,7 +942,12 @@ bool TfrVorna::SaveProjectTo(const QString& fileName) {
 bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
-    if (!ReadLayoutFile(FsPath(fileName), layout, error)) {
+    const bool read = ReadLayoutFile(FsPath(fileName), layout, error);
+    // The texts enter the window in capitals, as typed ones do; a date that
+    // is not a calendar date enters as no date, and the operator is told.
+    UpperCaseTexts(layout);
+    const std::vector<DateProblem> cleared = ClearImpossibleDates(layout);
+    if (!read) {
         // The header of a file with an unknown layout type still applies.
         if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
         throw IoError(error);
@@ -892,10 +958,92 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
     if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
+    if (!cleared.empty()) {
+        QString text = Text(dm_, "DataFileKO");
+        for (const DateProblem& p : cleared)
+            text += "\n" + FromCp1252(DateFieldName(dm_, p.field)) + ": " + FromCp1252(p.text);
+        Prompter::Current().Warning(this, text);
+    }
     return true;
 }
 
+bool TfrVorna::DatesAccepted() {
+    const std::vector<DateProblem> problems = CheckLayoutDates(CurrentLayout());
+    if (problems.empty()) return true;
+    if (HasRefusedDate(problems)) {
+        QStringList lines;
+        for (const DateProblem& p : problems)
+            if (p.kind == DateProblem::Kind::NotADate) lines << FromCp1252(DateProblemText(dm_, p));
+        Prompter::Current().Warning(this, lines.join("\n"));
+        return false;
+    }
+    return Prompter::Current().Question(this, FromCp1252(DateProblemText(dm_, problems.front())));
+}
+
+bool TfrVorna::PiecesAccepted() {
+    PieceFiles files;  // the folders as they are now
+    const std::vector<PieceProblem> problems = CheckPieces(dm_, files);
+    if (problems.empty()) return true;
+    QString text = Text(dm_, "PezziKO");
+    for (const PieceProblem& p : problems) text += "\n" + FromCp1252(PieceProblemText(dm_, p));
+    return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "PezziContinua"));
+}
+
+TfrVorna::Row* TfrVorna::RowOf(const SlabPlace& place) {
+    const int k = ActiveLayout();
+    const FileDescription& desc = LayoutFileDescription(k);
+    int index = -1;
+    if (place.part == SlabPlace::Part::Birth || place.part == SlabPlace::Part::Death)
+        index = desc.datesRow;
+    else if (place.line < desc.lines.size())
+        index = desc.lines[place.line].row;
+    if (index < 0 || static_cast<size_t>(index) >= Rows(k).size()) return nullptr;
+    return &Rows(k)[static_cast<size_t>(index)];
+}
+
+void TfrVorna::RefreshChecks() {
+    if (quietChecks_ > 0 || !lbScorta_) return;
+    const int k = ActiveLayout();
+    std::map<Row*, QStringList> perRow;
+    QStringList stockLines;
+    bool shortOrMissing = false;
+    try {
+        Layout layout = CurrentLayout();
+        // A date that is not a calendar date is refused on its own: here it counts as none.
+        for (std::string* date : {&layout.dates.birth, &layout.dates.death})
+            if (CheckDateText(*date) != DateState::Valid) date->clear();
+        vorna::BuildPrintLists(dm_, layout);
+        for (const PieceProblem& p : CheckPieces(dm_, pieceFiles_))
+            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(PieceProblemText(dm_, p));
+        const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_));
+        shortOrMissing = !stock.AllThere();
+        for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
+        if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
+    } catch (const std::exception&) {
+        // A layout that cannot be composed yet (no height chosen) has nothing to check.
+    }
+    // Labels are only touched when what they say changes: a keystroke that
+    // changes nothing costs no new layout.
+    for (Row& row : Rows(k)) {
+        const QString text = perRow[&row].join("\n");
+        if (row.pieces->text() != text) row.pieces->setText(text);
+        if (row.pieces->isHidden() != text.isEmpty()) row.pieces->setVisible(!text.isEmpty());
+    }
+    // The bottom panel has room for a few lines; the tip holds them all.
+    constexpr int kShown = 4;
+    QStringList shown = stockLines.mid(0, kShown);
+    if (stockLines.size() > kShown) shown << QString::fromUtf8("\u2026");
+    const QString text = shown.join("\n");
+    if (lbScorta_->text() != text) {
+        lbScorta_->setText(text);
+        lbScorta_->setToolTip(stockLines.join("\n"));
+    }
+    const char* colour = shortOrMissing ? "color: #b00000;" : "color: #006000;";
+    if (lbScorta_->styleSheet() != colour) lbScorta_->setStyleSheet(colour);
+}
+
 void TfrVorna::SaveProject() {
+    if (!DatesAccepted()) return;
     const QString name = Prompter::Current().SaveFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
     if (!name.isEmpty()) SaveProjectTo(name);
 }
@@ -909,18 +1057,22 @@ void TfrVorna::OpenProject() {
 // Preview and print
 
 void TfrVorna::AnteprimaExecute() {
+    if (!DatesAccepted()) return;
     dm_.SetStampa(false);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     BuildPrintLists();
+    if (!PiecesAccepted()) return;
     TfrAnteprima preview(dm_, this);
     preview.exec();
 }
 
 void TfrVorna::StampaExecute() {
+    if (!DatesAccepted()) return;
     dm_.SetStampa(true);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     dm_.SetNonStampare(false);
     BuildPrintLists();
+    if (!PiecesAccepted()) return;
     int result;
     {
         TfrAnteprima preview(dm_, this);
@@ -951,6 +1103,9 @@ void TfrVorna::StampaExecute() {
         Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
     }
     if (!dm_.bNonStampare) {
+        // A piece without an outline is left out: the template is whole without it.
+        PieceFiles files;
+        LeaveOutMissingOutlines(dm_, files);
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job);
         const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
@@ -959,7 +1114,13 @@ void TfrVorna::StampaExecute() {
         else
             RenderPrintList(dm_, job, warn);
     }
-    if (Prompter::Current().InformationQuestion(this, Text(dm_, "ScalaLett")))
+    QString question = Text(dm_, "ScalaLett");
+    const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_));
+    if (!stock.AllThere()) {
+        question += "\n\n" + Text(dm_, "ScortaManca");
+        for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
+    }
+    if (Prompter::Current().InformationQuestion(this, question))
         dm_.ConsumeStock([this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
 }
 

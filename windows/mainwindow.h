@@ -19,6 +19,7 @@
 
 #include "layout.h"
 #include "rows.h"
+#include "slabcheck.h"
 #include "widgets.h"
 
 namespace vorna {
@@ -73,6 +74,16 @@ public:
 
     TdmVorna& Module() { return dm_; }
 
+    // The live checks of the slab being typed: the pieces that cannot be
+    // made, on their rows, and what the stock lacks, under the buttons.
+    void RefreshChecks();
+    // Before a preview, a print or a save: dates that are not calendar dates
+    // are refused, a death before the birth is asked about. False: go back.
+    bool DatesAccepted();
+    // Before a preview or a print, on the print records: the pieces that
+    // cannot be made are listed and the operator goes on or back.
+    bool PiecesAccepted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Pieces taken from the stock but never saved are not lost silently.
@@ -98,6 +109,7 @@ private:
         std::vector<UpDown*> upDowns;
         QButtonGroup* alignment = nullptr;
         Gauge* gauge = nullptr;
+        QLabel* pieces = nullptr;  // the characters of the row that cannot be made
     };
 
     void BuildWindow();
@@ -128,6 +140,12 @@ private:
     QStringList HeightNames(const std::filesystem::path& styleDirectory);
     void SetFaces(Row& row, const QString& textFace, const QString& prefixFace);
 
+    // A choice of a row that may change the width of every row of its layout.
+    void ChoiceMade(Row& row);
+    // The row that shows a place of the slab in the active layout.
+    Row* RowOf(const SlabPlace& place);
+    // The line-spacing edit edIntLinea{number}L{layout}.
+    QLineEdit* LineSpacingEdit(int layout, int number) const;
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);
@@ -150,6 +168,11 @@ private:
     QLabel* lbInterlinea_ = nullptr;
     QButtonGroup* layoutButtons_ = nullptr;
     std::vector<QAction*> actions_;
+    QLabel* lbScorta_ = nullptr;
+    // Files of the style folders, looked up once for the live checks.
+    PieceFiles pieceFiles_;
+    // While many controls are set at once the checks wait for the end.
+    int quietChecks_ = 0;
 };
 
 }  // namespace vorna

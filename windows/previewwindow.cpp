@@ -23,6 +23,7 @@
 #include "text.h"
 #include "qtcanvas.h"
 #include "render.h"
+#include "slabcheck.h"
 #include "widgets.h"
 
 namespace fs = std::filesystem;
@@ -430,6 +431,9 @@ void TfrAnteprima::ExportDxf() {
         this, QString::fromStdString(DisplayName(dm_.ProgramDirectory())), "DXF (*DXF *dxf)", "DXF", false);
     if (!name.isEmpty()) {
         const std::string utf8 = name.toStdString();
+        // A piece without an outline is left out: the drawing is whole without it.
+        PieceFiles files;
+        LeaveOutMissingOutlines(dm_, files);
         WriteDxfFile(dm_, fs::path(std::u8string(utf8.begin(), utf8.end())));
     }
     dm_.SetNonStampare(true);

@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <QKeyEvent>
+
+#include "dates.h"
 #include "icons.h"
 
 namespace vorna {
@@ -50,6 +53,35 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     calendar->setObjectName(objectName() + "Calendar");
     calendar->setToolTip(tr("Calendar"));
     connect(calendar, &QAction::triggered, this, &DateEdit::PickDate);
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::UpdateMark);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isDigit() && !HoldsDate()) {
+        deselect();
+        setCursorPosition(0);
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    UpdateMark();
+}
+
+void DateEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    UpdateMark();
+}
+
+void DateEdit::UpdateMark() {
+    const DateState state = CheckDateText(displayText().toStdString());
+    const bool wrong = state == DateState::Impossible || (state == DateState::Incomplete && !hasFocus());
+    if (wrong == wrong_) return;
+    wrong_ = wrong;
+    setStyleSheet(wrong ? "QLineEdit { background: #ffd0d0; color: #a00000; }" : QString());
+    emit wrongChanged(wrong);
 }
 
 QString DateEdit::DateText() const {

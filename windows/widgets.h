@@ -35,9 +35,24 @@ public:
     void SetDateText(const QString& text);
     bool HoldsDate() const { return !DateText().isEmpty(); }
     void SetFace(const QString& family);
+    // The field holds something that is not a calendar date: an impossible
+    // date at once, an incomplete one once the field is left.
+    bool IsWrong() const { return wrong_; }
+
+signals:
+    void wrongChanged(bool wrong);
+
+protected:
+    // Typing into a field without a date starts at the day, wherever the
+    // field was clicked.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void PickDate();
+    void UpdateMark();
+    bool wrong_ = false;
 };
 
 // Two small arrow buttons, one above the other, named "Up" and "Down";

@@ -1,0 +1,143 @@
+// Whether a slab can be made before anything is printed: every piece the
+// composition would place is known (advance, picture, outline at its
+// height), and the stock holds the pieces the slab takes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "stock.h"
+
+namespace vorna {
+
+class TdmVorna;
+
+// Line and prefix texts in capitals, as the editor holds them.
+void UpperCaseTexts(Layout& layout);
+
+// Where a text of the slab stands: a line record (its text or its prefix)
+// or one of the two dates.
+struct SlabPlace {
+    enum class Part { Line, Prefix, Birth, Death };
+    Part part = Part::Line;
+    size_t line = 0;  // the line record, for Line and Prefix
+    bool operator==(const SlabPlace&) const = default;
+};
+
+// One run of pieces the composition places: the characters in order, of one
+// typeface, style and height.
+struct SlabRun {
+    SlabPlace place;
+    int32_t font = 0;
+    int32_t style = 0;
+    int32_t height = 0;
+    std::string characters;
+};
+
+// The runs of the module's print records (lstRighe, lstDate, filled from the
+// active layout): every line text and prefix that is not empty, and the
+// characters of the date block as the composition places them (symbols,
+// day, hyphens, month, year, and the separator of layout 3).
+std::vector<SlabRun> SlabRuns(const TdmVorna& dm);
+
+// Whether files of the style folders exist, each asked once. The folders do
+// not change while a slab is typed; a fresh cache sees them anew.
+class PieceFiles {
+public:
+    bool Exists(const TdmVorna& dm, const std::string& relativeCp1252);
+
+private:
+    std::map<std::string, bool> known_;
+};
+
+enum class PieceFault {
+    NoAdvance,  // the advance tables have no width for it
+    NoPicture,  // no picture in the style folder
+    NoOutline,  // no outline file at the height it is placed at
+};
+
+struct PieceProblem {
+    SlabPlace place;
+    unsigned char character = 0;
+    PieceFault fault = PieceFault::NoAdvance;
+    std::string file;    // the missing file as the configuration names it; empty for NoAdvance
+    std::string height;  // the height name the piece is placed at
+};
+
+// Every character of the slab that cannot be made, once per place,
+// character and fault, in slab order. A run whose height is not chosen is
+// not looked at (the composition refuses it on its own).
+std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files);
+
+// Takes out of the print list every entry whose outline file does not exist,
+// so that the print job and the DXF export go on without them. Returns the
+// outline files left out, each once.
+std::vector<std::string> LeaveOutMissingOutlines(TdmVorna& dm, PieceFiles& files);
+
+// --- stock ---
+
+// The pieces the slab takes from one stock row.
+struct StockNeed {
+    size_t row = 0;  // in the stock table
+    std::array<int32_t, kStockCounters> count{};
+};
+
+// A text of the slab whose typeface, style and height have no stock row.
+struct StockRowMissing {
+    SlabPlace place;
+    std::string font, style, height;  // the key looked for
+};
+
+// What the slab takes from the stock, by the rules of ConsumeStock: each
+// line, prefix (at its own height; at the line's when it has none) and date
+// longer than 4 characters draws on the stock row of its typeface, style and
+// height; only characters with a counter count.
+struct StockNeeds {
+    std::vector<StockNeed> rows;  // in order of first use
+    std::vector<StockRowMissing> missing;
+};
+StockNeeds ComputeStockNeeds(const TdmVorna& dm);
+
+struct StockShortage {
+    size_t row = 0;
+    int counter = 0;
+    int32_t needed = 0;
+    int32_t inStock = 0;
+    int32_t Short() const { return needed - inStock; }
+};
+
+struct StockBelowMinimum {
+    size_t row = 0;
+    int counter = 0;
+    int32_t needed = 0;
+    int32_t inStock = 0;
+    int32_t minimum = 0;
+};
+
+struct StockCheck {
+    std::vector<StockShortage> shortages;
+    std::vector<StockBelowMinimum> belowMinimum;  // counts left below their minimum (not short)
+    std::vector<StockRowMissing> missing;
+    bool AllThere() const { return shortages.empty() && missing.empty(); }
+};
+StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs);
+
+// --- texts for the operator (Windows-1252, from the catalogue) ---
+
+std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place);
+// "riga 2: "À" (192) - manca la sagoma al corpo 5"
+std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p);
+// "Romano Classico 5: "A" servono 4, in magazzino 2, mancano 2"
+std::string StockShortageText(const TdmVorna& dm, const StockShortage& s);
+std::string StockBelowMinimumText(const TdmVorna& dm, const StockBelowMinimum& b);
+std::string StockRowMissingText(const TdmVorna& dm, const StockRowMissing& m);
+// Every line of a stock check, shortages first; "ScortaOK" alone when the
+// stock holds every piece and nothing falls below its minimum.
+std::vector<std::string> StockCheckLines(const TdmVorna& dm, const StockCheck& check);
+
+}  // namespace vorna

@@ -1,0 +1,188 @@
+// vorna-cli check, stock list, consume, undo and order, and compose refusing what
+// cannot be made.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "commands.h"
+#include "fixture.h"
+#include "layoutfile.h"
+#include "stock.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ProgramDir;
+using test::ReadFile;
+using test::WriteFile;
+
+// A program directory: Romano Classico with every piece of "AB -*+0123456789"
+// at height "3", no outline for C, a stock at "3" and a
+// layout file of layout 1 (lines at height index 2). The stock holds 9 of
+// each piece at "3", 2 of A.
+class CliCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (unsigned char c : std::string("ABC -*+0123456789")) {
+            WriteFile(p.Path() / ("Romano/Classico/" + std::to_string(c) + ".WMF"), "");
+            if (c != 'C') WriteFile(p.Path() / ("Romano/Classico/3/" + std::to_string(c) + ".STA"), kOutline);
+        }
+        std::string counts, mins;
+        for (int k = 0; k < kStockCounters; ++k) counts += k == 15 ? "|2" : "|9", mins += "|0";  // 2 of A
+        WriteFile(p.Path() / "Scorta.maz", CrLf({"QtaMin||" + mins, "Romano|Classico|3" + counts}));
+    }
+
+    fs::path Lap(const std::string& line, const std::string& birth = "05-03-1950",
+                 const std::string& death = "12-11-2001") {
+        Layout l;
+        l.iTipoLastra = 0;
+        l.iAltezza = 400;
+        l.iLarghezza = 600;
+        l.iBSup = l.iBInf = l.iBLat = 20;
+        l.iInterlinea = 1;
+        for (const std::string& text : {line, std::string(), std::string()}) {
+            LayoutLine ll;
+            ll.text = text;
+            ll.height = 2;
+            ll.spacing = 6;
+            l.lines.push_back(ll);
+        }
+        l.dates = {birth, death, 0, 0, 2, 4, "10"};
+        const fs::path file = p.Path() / "slab.LAP";
+        WriteLayoutFile(file, l);
+        return file;
+    }
+
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    Result Run(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = cli::Run(args, p.Path(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    static constexpr const char* kOutline = "0\r\nPOLYLINE\r\n0\r\nVERTEX\r\n8\r\nCONTOUR\r\n10\r\n0\r\n20\r\n0\r\n"
+                                            "0\r\nVERTEX\r\n8\r\nCONTOUR\r\n10\r\n5\r\n20\r\n5\r\n0\r\nSEQEND\r\n0\r\nEOF\r\n";
+    ProgramDir p{ProgramDir::DefaultIni(),
+                 {{"Riga", "riga"}, {"DataNato", "nascita"}, {"DataMorto", "morte"}, {"DataKO", "non è una data"},
+                  {"DataPrima", "morte prima della nascita"}, {"PezzoNoSagoma", "senza sagoma al corpo"},
+                  {"PezzoNoImmagine", "senza immagine"}, {"PezzoNoMisura", "senza larghezza"}, {"QtaMin", "Minimi"},
+                  {"Servono", "servono"}, {"InScorta", "ci sono"}, {"Mancano", "mancano"}, {"Car", "Stile"},
+                  {"Corpo", "Corpo"}, {"SenzaScorta", "niente magazzino per"}, {"ScortaOK", "tutto c'è"},
+                  {"NienteDaRimettere", "niente da rimettere"}, {"Stile", "Stile"}, {"MovCarattere", "Lettera"},
+                  {"Quantita", "In magazzino"}, {"DaOrdinare", "Da ordinare"}}};
+};
+
+TEST_F(CliCheckTest, CheckListsEveryProblemOneALineAndEndsWith3) {
+    struct Case {
+        std::string line, birth, death;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"ab", "05-03-1950", "12-11-2001", cli::kOk, "tutto c'è\n"},  // a line in lower case is taken in capitals
+        {"ACAA", "05-03-1950", "", cli::kProblems,
+         "riga 1: \"C\" (67) - senza sagoma al corpo 3\n"
+         "Romano Classico 3: \"A\" (65) servono 3, ci sono 2, mancano 1\n"},
+        {"AB", "31-04-1950", "12-11-2001", cli::kProblems, "nascita \"31-04-1950\": non è una data\n"},
+        {"AB", "12-11-2001", "05-03-1950", cli::kProblems, "morte prima della nascita\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run({"check", Lap(c.line, c.birth, c.death).string()});
+        EXPECT_EQ(r.status, c.status) << c.line << " " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.line;
+    }
+    EXPECT_EQ(Run({"check"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"check", (p.Path() / "none.LAP").string()}).status, cli::kFailed);
+}
+
+TEST_F(CliCheckTest, StockListShowsTheMinimumRowFirstAndConsumeSavesWhatItTook) {
+    const Result list = Run({"stock", "list"});
+    ASSERT_EQ(list.status, cli::kOk) << list.err;
+    std::istringstream lines(list.out);
+    std::string header, minimum, row;
+    std::getline(lines, header);
+    std::getline(lines, minimum);
+    std::getline(lines, row);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), 44);
+    EXPECT_EQ(header.substr(0, 13), " \tStile\tCorpo");
+    EXPECT_EQ(minimum.substr(0, 9), "Minimi\t\t\t");
+    EXPECT_EQ(row.substr(0, 20), "Romano\tClassico\t3\t9\t");
+
+    const Result taken = Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()});
+    ASSERT_EQ(taken.status, cli::kOk) << taken.err;
+    EXPECT_EQ(taken.out, "Romano Classico 3: - 2 1 1 3 1 5 2 9 1 0 1 A 2 B 2\n");
+    const std::string saved = ReadFile(p.Path() / "Scorta.maz");
+    EXPECT_NE(saved.find("Romano|Classico|3|9|9|7|9|9|8|9|8|9|7|9|9|9|8|8|0|7|"), std::string::npos) << saved;
+    EXPECT_EQ(Run({"stock"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"stock", "reorder"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"stock", "list", "--csv"}).status, cli::kBadUsage);
+    EXPECT_EQ(Run({"stock", "consume"}).status, cli::kBadUsage);
+}
+
+TEST_F(CliCheckTest, StockUndoPutsBackTheLastTakingOnceAndJournalsIt) {
+    const std::string before = ReadFile(p.Path() / "Scorta.maz");
+    EXPECT_EQ(Run({"stock", "undo"}).status, cli::kFailed);  // nothing taken yet
+    ASSERT_EQ(Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()}).status, cli::kOk);
+    const std::string journal = ReadFile(p.Path() / "MovimentiScorta.csv");
+    EXPECT_NE(journal.find(",taken,Romano,Classico,3,A,-2,0,slab.LAP\r\n"), std::string::npos) << journal;
+
+    const Result undo = Run({"stock", "undo"});
+    ASSERT_EQ(undo.status, cli::kOk) << undo.err;
+    EXPECT_NE(undo.out.find("  slab.LAP\n"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("Romano Classico 3: - +2 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos) << undo.out;
+    EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+    EXPECT_NE(ReadFile(p.Path() / "MovimentiScorta.csv").find(",undone,Romano,Classico,3,A,2,2,slab.LAP\r\n"),
+              std::string::npos);
+
+    const Result again = Run({"stock", "undo"});
+    EXPECT_EQ(again.status, cli::kFailed);
+    EXPECT_EQ(again.err, "niente da rimettere\n");
+    EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+}
+
+TEST_F(CliCheckTest, StockOrderListsWhatIsBelowItsMinimumAsTextOrCsv) {
+    std::vector<std::string> ini = ProgramDir::DefaultIni();
+    ini.insert(ini.begin() + 1, "RiservaOrdine=1");
+    WriteFile(p.Path() / "Vorna.ini", CrLf(ini));
+    std::string counts, mins;
+    for (int k = 0; k < kStockCounters; ++k) {
+        counts += k == 15 ? "|2" : k == 16 ? "|-1" : "|9";  // A 2, B -1
+        mins += k == 15 ? "|5" : k == 16 ? "|" : "|9";       // A 5, B empty, the rest as many as there are
+    }
+    WriteFile(p.Path() / "Scorta.maz", CrLf({"QtaMin||" + mins, "Romano|Classico|3" + counts}));
+
+    const Result text = Run({"stock", "order"});
+    ASSERT_EQ(text.status, cli::kOk) << text.err;
+    EXPECT_EQ(text.out, "Stile\tStile\tCorpo\tLettera\tIn magazzino\tMinimi\tDa ordinare\n"
+                        "Romano\tClassico\t3\tA\t2\t5\t4\n"
+                        "Romano\tClassico\t3\tB\t-1\t0\t2\n");
+    const Result csv = Run({"stock", "order", "--csv"});
+    ASSERT_EQ(csv.status, cli::kOk) << csv.err;
+    EXPECT_EQ(csv.out, "Stile,Stile,Corpo,Lettera,In magazzino,Minimi,Da ordinare\n"
+                       "Romano,Classico,3,A,2,5,4\n"
+                       "Romano,Classico,3,B,-1,0,2\n");
+}
+
+TEST_F(CliCheckTest, ComposeRefusesImpossibleDatesAndNamesEveryMissingOutlineBeforeWriting) {
+    const fs::path dxf = p.Path() / "out.dxf";
+    const Result date = Run({"compose", Lap("AB", "29-02-1951").string(), "--dxf", dxf.string()});
+    EXPECT_EQ(date.status, cli::kFailed);
+    EXPECT_NE(date.err.find("29-02-1951"), std::string::npos) << date.err;
+    EXPECT_FALSE(fs::exists(dxf));
+
+    fs::remove(p.Path() / "Romano/Classico/3/66.STA");
+    const Result outlines = Run({"compose", Lap("ABC").string(), "--dxf", dxf.string()});
+    EXPECT_EQ(outlines.status, cli::kFailed);
+    EXPECT_NE(outlines.err.find("66.STA"), std::string::npos) << outlines.err;
+    EXPECT_NE(outlines.err.find("67.STA"), std::string::npos) << outlines.err;
+    EXPECT_FALSE(fs::exists(dxf));
+}
+
+}  // namespace
+}  // namespace vorna

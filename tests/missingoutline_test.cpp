@@ -1,0 +1,60 @@
+// Printing and exporting go on past a piece without an outline and leave
+// whole files.
+#include <gtest/gtest.h>
+
+#include "compose.h"
+#include "datamodule.h"
+#include "dxf.h"
+#include "files.h"
+#include "fixture.h"
+#include "layoutfile.h"
+#include "pdfjob.h"
+#include "slabcheck.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
+    TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
+    dm.ReadScaleFactors();
+    dm.LoadTypefaceCatalogue();
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
+    // À of Romano Classico has a picture, and an outline only at height "5".
+    layout.lines[1].text = "PAP\xC0 GIOVANNI";
+    layout.lines[1].height = 2;
+    ApplyLayoutSettings(dm, layout);
+    BuildPrintLists(dm, layout);
+
+    PieceFiles files;
+    const std::vector<PieceProblem> problems = CheckPieces(dm, files);
+    ASSERT_EQ(problems.size(), 2u);  // no outline at "3", and no advance there either
+    for (const PieceProblem& p : problems) EXPECT_EQ(p.character, 0xC0);
+
+    test::TempDir out;
+    for (int pass = 0; pass < 2; ++pass) {
+        Composer composer(dm);
+        composer.ComposeLayout();
+        const size_t placed = dm.lstStampa.size();
+        EXPECT_EQ(LeaveOutMissingOutlines(dm, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
+        EXPECT_EQ(dm.lstStampa.size(), placed - 1);
+        if (pass == 0) {
+            WriteDxfFile(dm, out / "t.dxf");
+            const std::string dxf = test::ReadFile(out / "t.dxf");
+            EXPECT_EQ(dxf.substr(dxf.size() - 5), "EOF\r\n") << "the drawing is closed";
+            EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
+        } else {
+            PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+            EXPECT_TRUE(fs::exists(out / "t.pdf"));
+            EXPECT_FALSE(fs::exists(out / "t.pdf.partial"));
+            const std::string pdf = test::ReadFile(out / "t.pdf");
+            EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorna
