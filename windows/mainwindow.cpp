@@ -23,11 +23,13 @@
 #include "icons.h"
 #include "layoutfile.h"
 #include "measure.h"
+#include "messages.h"
 #include "numbers.h"
 #include "currentprinter.h"
 #include "pdfjob.h"
 #include "previewwindow.h"
 #include "prompter.h"
+#include "qtlanguage.h"
 #include "render.h"
 #include "settingswindow.h"
 #include "slablimits.h"
@@ -35,6 +37,7 @@
 #include "stockwindow.h"
 #include "qtcanvas.h"
 #include "text.h"
+#include "wheelguard.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +98,8 @@ QSpinBox* IntegerEdit(const QString& name, int minimum, int maximum, int value, 
 }  // namespace
 
 TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    GuardWheel();
+    FollowLanguage(dm_.Messaggi.FileName());
     setObjectName("frVorna");
     setWindowIcon(Icon("vorna"));
     BuildWindow();
@@ -480,6 +485,8 @@ void TfrVorna::FormShow() {
 }
 
 void TfrVorna::ApplyLanguage() {
+    // Qt's own texts follow the language file in use.
+    FollowLanguage(dm_.Messaggi.FileName());
     auto set = [&](const QString& name, const char* key) {
         if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
     };
@@ -879,8 +886,10 @@ bool TfrVorna::SaveProjectTo(const QString& fileName) {
 bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
-    if (!ReadLayoutFile(FsPath(fileName), layout, error)) {
-        // The header of a file with an unknown layout type still applies.
+    bool incomplete = false;
+    if (!ReadLayoutFile(FsPath(fileName), layout, error, &incomplete)) {
+        // The header of a file with an unknown layout type still applies;
+        // a file that is no layout file leaves everything as it was.
         if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
         throw IoError(error);
     }
@@ -890,6 +899,10 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
     if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
+    if (incomplete)
+        Prompter::Current().Information(
+            this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
+                                                      {QFileInfo(fileName).fileName().toStdString()})));
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "qtcanvas.h"
 #include "render.h"
 #include "widgets.h"
+#include "wheelguard.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,7 @@ protected:
 }  // namespace
 
 TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm), composer_(dm) {
+    GuardWheel();
     setObjectName("frAnteprima");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* column = new QVBoxLayout(this);

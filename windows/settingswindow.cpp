@@ -26,6 +26,7 @@
 #include "render.h"
 #include "text.h"
 #include "widgets.h"
+#include "wheelguard.h"
 
 namespace vorna {
 
@@ -72,6 +73,7 @@ void TfrImposta::RadioGroup::SetItemIndex(int index) {
 // Building the window
 
 TfrImposta::TfrImposta(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    GuardWheel();
     setObjectName("frImposta");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildWindow();

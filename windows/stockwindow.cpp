@@ -22,6 +22,7 @@
 #include "files.h"
 #include "journal.h"
 #include "text.h"
+#include "wheelguard.h"
 
 namespace vorna {
 
@@ -37,6 +38,7 @@ QFont Arial(bool bold) {
 }  // namespace
 
 TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    GuardWheel();
     setObjectName("frMagazzino");
     setWindowIcon(Icon("magazzino"));
     setSizeGripEnabled(true);
