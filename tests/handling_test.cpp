@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <map>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -271,6 +276,105 @@ TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFo
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         EXPECT_EQ(text, QString::fromUtf8("Manca il disegno del carattere \"À\": Romano/Classico/2/192.STA"));
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// The controls of a window an operator can reach, with the name an
+// assistive tool reads for each: its accessible name, or the text of a button.
+std::vector<std::pair<QWidget*, QString>> ReachableControls(QWidget& window) {
+    std::vector<std::pair<QWidget*, QString>> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
+        if (!control) continue;
+        // Parts of another control are read through it.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            part = part || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+                   qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p);
+        if (part) continue;
+        QString name = w->accessibleName();
+        if (name.isEmpty())
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&');
+        controls.emplace_back(w, name);
+    }
+    return controls;
+}
+
+// Every control has a name, and no two in one group share one (radio
+// buttons of two groups are told apart by their group).
+void ExpectNamedOneByOne(QWidget& window) {
+    std::map<std::pair<QWidget*, QString>, QString> seen;
+    for (const auto& [w, name] : ReachableControls(window)) {
+        const std::string who = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_FALSE(name.trimmed().isEmpty()) << who << " has no name";
+        EXPECT_FALSE(name.startsWith("E - ") || name.startsWith("B - ")) << who << ": " << name.toStdString();
+        QWidget* group = qobject_cast<QRadioButton*>(w) ? w->parentWidget() : nullptr;
+        auto [it, fresh] = seen.emplace(std::make_pair(group, name), w->objectName());
+        EXPECT_TRUE(fresh || name.isEmpty()) << who << " has the name of " << it->second.toStdString() << ": "
+                                             << name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+#include "settingswindow.h"
+#include "stockwindow.h"
+
+namespace vorna {
+namespace {
+
+TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
+    Open();
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("layout " + std::to_string(k));
+        QTest::mouseClick(Get(QString("bt%1").arg(k)), Qt::LeftButton);
+        ExpectNamedOneByOne(*window);
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"edScritta2L3", "Testo riga 2"},         {"cbCorpo4L3", "Corpo prefisso riga 3"},
+        {"edAltezza", "Altezza"},                 {"edBLat", "Bordo laterale"},
+        {"edIntLinea5L1", "Interlinea riga 5"},   {"dtpMortoL1", "Data di morte"},
+        {"bt2RightL4", "Allinea a destra riga 2"}, {"edIntRighe1L2", QT_TRANSLATE_NOOP("", "Distanza tra le due metà riga 1")},
+    };
+    for (auto [control, name] : names) EXPECT_EQ(Get(control)->accessibleName(), QString::fromUtf8(name)) << control;
+    EXPECT_EQ(Get(QString("lbCorpo4L3"))->property("text").toString(), Text("CorpoPrefisso"));
+}
+
+TEST_F(HandlingTest, EveryControlOfTheSideWindowsHasANameOfItsOwnInTheOperatorsLanguage) {
+    for (const char* language : {"VORNA.ITA", "VORNA.DEU"}) {
+        SCOPED_TRACE(language);
+        fs::remove_all(dir);
+        CopyDemoProgram(dir);
+        UseLanguage(language);
+        Open();
+        {
+            TfrImposta settings(*dm, window.get());
+            settings.show();
+            auto* pages = settings.findChild<QTabWidget*>();
+            ASSERT_NE(pages, nullptr);
+            for (int p = 0; p < pages->count(); ++p) {
+                SCOPED_TRACE("settings page " + std::to_string(p));
+                pages->setCurrentIndex(p);
+                ExpectNamedOneByOne(settings);
+            }
+        }
+        {
+            TfrMagazzino stock(*dm, window.get());
+            stock.show();
+            SCOPED_TRACE("stock window");
+            ExpectNamedOneByOne(stock);
+        }
+        window->resize(1275, 769);
+        ExpectNamedOneByOne(*window);
     }
 }
 

@@ -266,7 +266,6 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     if (s.corpoPrefix) {
         choices->addWidget(Caption(Name("lbCorpo", s.corpoPrefix, k), card));
         row.prefixHeight = List(Name("cbCorpo", s.corpoPrefix, k), 64, card);
-        row.prefixHeight->setToolTip("Prefix");
         choices->addWidget(row.prefixHeight);
     }
     choices->addWidget(Caption(Name("lbInterspazio", s.lists, k), card));
@@ -515,7 +514,79 @@ void TfrVorna::ApplyLanguage() {
         {"acScarta", "Default"},      {"acApri", "Apri"},       {"acSalva", "Salva"},
         {"acEsci", "Esci"},           {"acMagazzino", "Magazzino"}, {"acAbout", "About"}};
     for (auto [name, key] : actions)
-        if (auto* action = findChild<QAction*>(name)) action->setText(Text(dm_, key));
+        if (auto* action = findChild<QAction*>(name)) {
+            action->setText(Text(dm_, key));
+            if (auto* button = findChild<QToolButton*>(QString("bt") + (name + 2))) button->setAccessibleName(action->text());
+        }
+    // The prefix's own height list says whose it is.
+    for (int k = 1; k <= 4; ++k)
+        for (const Row& row : Rows(k))
+            if (row.prefixHeight) {
+                set(Name("lbCorpo", row.desc->corpoPrefix, k), "CorpoPrefisso");
+                row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
+            }
+    NameControls();
+}
+
+void TfrVorna::NameControls() {
+    // Every control gets a name of its own for screen readers and other
+    // assistive tools: its caption and, on the layout pages, its row.
+    auto name = [](QWidget* control, const QString& text) {
+        if (control) control->setAccessibleName(text);
+    };
+    const QString riga = Text(dm_, "Riga");
+    for (int k = 1; k <= 4; ++k) {
+        layoutButtons_->button(k)->setAccessibleName(Text(dm_, ("TLastra" + std::to_string(k)).c_str()));
+        int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
+        for (Row& row : Rows(k)) {
+            const RowDescription& s = *row.desc;
+            const QString of = " " + riga + " " + QString::number(++shown);
+            auto caption = [&](const char* key) { return Text(dm_, key) + of; };
+            auto lineSpacing = [&](QLineEdit* edit, const QString& suffix) {
+                if (!edit) return;
+                const QString text = Text(dm_, "IntR") + suffix;
+                name(edit, text);
+                for (UpDown* u : row.upDowns)
+                    if (u->parentWidget() == edit->parentWidget()) {
+                        name(u->Up(), Text(dm_, "Aumenta") + ": " + text);
+                        name(u->Down(), Text(dm_, "Diminuisci") + ": " + text);
+                    }
+            };
+            lineSpacing(row.lineSpacing, of);
+            name(row.font, caption("Font"));
+            name(row.style, caption("Stile"));
+            name(row.height, caption("Corpo"));
+            name(row.prefixHeight, caption("CorpoPrefisso"));
+            name(row.spacing, caption("Interspazio"));
+            name(row.prefix, caption("Prefisso"));
+            if (s.kind == RowDescription::Kind::HalfLines) {
+                name(row.text, caption("MetaSinistra"));
+                name(row.text2, caption("MetaDestra"));
+                name(row.gap, caption("DistMeta"));
+            } else {
+                name(row.text, caption("Testo"));
+                name(row.gap, caption("DistPrefisso"));
+            }
+            if (row.gauge) name(row.gauge->Bar(), caption("Largh"));
+            if (row.alignment) {
+                const char* keys[3] = {"AllSinistra", "AllCentro", "AllDestra"};
+                for (int a = 0; a < 3; ++a) name(row.alignment->button(a), caption(keys[a]));
+            }
+            const char* dateKeys[2] = {"DataNascita", "DataMorte"};
+            DateEdit* dates[2] = {row.birth, row.death};
+            for (int d = 0; d < 2; ++d) {
+                if (!dates[d]) continue;
+                name(dates[d], Text(dm_, dateKeys[d]));
+                for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
+                for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
+                    name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]));
+            }
+            if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
+        }
+    }
+    const std::pair<QSpinBox*, const char*> dimensions[] = {
+        {edAltezza_, "Alt"}, {edLarghezza_, "Largh"}, {edBSup_, "BSup"}, {edBInf_, "BInf"}, {edBLat_, "BLat"}};
+    for (auto [edit, key] : dimensions) name(edit, Text(dm_, key));
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
     // Captions from the language file, then the title by edition.
     void FormShow();
     void ApplyLanguage();
+    // The names assistive tools read, in the operator's language.
+    void NameControls();
     // Opens the settings window modally, then takes up what changed there.
     void ImpostaExecute();
     // After the settings window: the line-spacing mode, the layout type

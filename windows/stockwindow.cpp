@@ -209,6 +209,9 @@ QWidget* TfrMagazzino::BuildNavigator() {
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
+        static const char* const keys[4] = {"NavPrimo", "NavPrecedente", "NavSuccessivo", "NavUltimo"};
+        b->setToolTip(Text(keys[i]));
+        b->setAccessibleName(b->toolTip());
         navButtons_[i] = b;
         box->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {
