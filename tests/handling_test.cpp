@@ -380,3 +380,43 @@ TEST_F(HandlingTest, EveryControlOfTheSideWindowsHasANameOfItsOwnInTheOperatorsL
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// Whether the whole of a field lies in the visible part of its page.
+bool InSight(QWidget* field, QScrollArea* page) {
+    const QRect shown = page->viewport()->rect();
+    const QRect at(field->mapTo(page->viewport(), QPoint(0, 0)), field->size());
+    return shown.contains(at);
+}
+
+TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
+    Open();
+    window->resize(1000, 560);
+    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* page = Get<QScrollArea>("ScrollBoxL4");
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+
+    // Scrolled to the bottom, the operator presses "4": the first prefix
+    // takes the focus and comes into sight.
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(InSight(Get("edPreRiga1L4"), page));
+    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Get("edPreRiga1L4"));
+    EXPECT_TRUE(InSight(Get("edPreRiga1L4"), page));
+
+    // Any field that takes the focus comes into sight, with its row.
+    for (const char* name : {"edScritta5L4", "cbCorpo10L4", "edScritta1L4", "edInterspazio5L4", "edPreRiga2L4"}) {
+        SCOPED_TRACE(name);
+        Get(name)->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(InSight(Get(name), page));
+    }
+}
+
+}  // namespace
+}  // namespace vorna

@@ -103,6 +103,11 @@ TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     setObjectName("frVorna");
     setWindowIcon(Icon("vorna"));
     BuildWindow();
+    // A field that takes the focus, by the keyboard or by the program, is
+    // scrolled into sight: typing never goes where the operator cannot see.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this) ShowField(now);
+    });
     resize(1275, 769);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
@@ -775,7 +780,22 @@ void TfrVorna::SelectLayout(int layout) {
     layoutButtons_->button(layout)->setChecked(true);
     ClearLayouts();
     Row& first = Rows(layout).front();
-    (first.prefix ? static_cast<QWidget*>(first.prefix) : first.text)->setFocus();
+    QWidget* field = first.prefix ? static_cast<QWidget*>(first.prefix) : first.text;
+    field->setFocus();
+    ShowField(field);
+}
+
+void TfrVorna::ShowField(QWidget* field) {
+    if (!field) return;
+    for (int k = 1; k <= 4; ++k)
+        if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
+            if (scroll->widget() && scroll->widget()->isAncestorOf(field)) {
+                // The whole row of the field comes into sight where it can.
+                QWidget* row = field;
+                while (row->parentWidget() && row->parentWidget() != scroll->widget()) row = row->parentWidget();
+                scroll->ensureWidgetVisible(row, 0, 0);
+                scroll->ensureWidgetVisible(field, 0, 8);
+            }
 }
 
 void TfrVorna::ApplyDefaults() {

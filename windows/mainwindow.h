@@ -130,6 +130,8 @@ private:
     QStringList HeightNames(const std::filesystem::path& styleDirectory);
     void SetFaces(Row& row, const QString& textFace, const QString& prefixFace);
 
+    // Scrolls the page so that a field of it, with its row, is in sight.
+    void ShowField(QWidget* field);
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);
