@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -256,6 +257,28 @@ TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
     window->show();
     EXPECT_TRUE(window->close());  // nothing changed: nothing asked
     EXPECT_TRUE(answers.questions.empty());
+}
+
+TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNamed) {
+    dm->SetLarghezza(0), dm->SetAltezza(400);
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    preview.ComposeSlab();
+    ASSERT_FALSE(answers.infos.empty());
+    EXPECT_EQ(answers.infos.back(), FromCp1252(dm->Lookup("DimGenKO")));
+    EXPECT_FALSE(Find<QWidget>(&preview, "pnAnteprima")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+
+    dm->SetLarghezza(600);
+    preview.ComposeSlab();
+    EXPECT_TRUE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+
+    // The spacing rows of layout 1 name their rows.
+    EXPECT_EQ(Find<QLabel>(&preview, "lbInterspazio2L1")->text(), "Interspazio riga 2");
+    EXPECT_EQ(Find<QLabel>(&preview, "lbIntLinea3L1")->text(), "Interlinea tra le righe 2 e 3");
+    EXPECT_EQ(Find<QLineEdit>(&preview, "edIntLinea3L1")->accessibleName(), "Interlinea tra le righe 2 e 3");
 }
 
 }  // namespace
