@@ -5,6 +5,7 @@
 
 #include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "measure.h"
 #include "numbers.h"
 #include "text.h"
@@ -62,13 +63,20 @@ void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) {
     dm.SetIntRighe(layout.iTipoLastra == 1 ? IntOr(layout.halfLineGap, 0) : 10);
 }
 
+namespace {
+std::string NoSuchLayoutType(int32_t type) {
+    return OperatorText("TipoLastraKO", "Layout type %1 does not exist", {std::to_string(static_cast<int64_t>(type) + 1)});
+}
+}  // namespace
+
 void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const int32_t type = dm.iTipoLastra;
     const std::vector<RowSource> sources = RowSources(type);
-    if (sources.empty()) throw CompositionError("Layout type " + std::to_string(type + 1) + " does not exist");
+    if (sources.empty()) throw CompositionError(NoSuchLayoutType(type));
     if (layout.lines.size() < sources.size())
-        throw CompositionError("The layout has " + std::to_string(layout.lines.size()) + " lines; layout " +
-                               std::to_string(type + 1) + " needs " + std::to_string(sources.size()));
+        throw CompositionError(OperatorText("RigheKO", "The layout has %1 lines; layout %2 needs %3",
+                                            {std::to_string(layout.lines.size()), std::to_string(type + 1),
+                                             std::to_string(sources.size())}));
     const auto& L = layout.lines;
 
     // The gauge of each line, measured on its final values.
@@ -166,12 +174,13 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
 
 const TRecRigheStampa& Composer::Line(size_t k) const {
     if (k >= dm_.lstRighe.size())
-        throw CompositionError("Line " + std::to_string(k + 1) + " of the layout is missing");
+        throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {std::to_string(k + 1)}));
     return dm_.lstRighe[k];
 }
 
 const TRecDateStampa& Composer::Date(size_t k) const {
-    if (k >= dm_.lstDate.size()) throw CompositionError("Date " + std::to_string(k + 1) + " of the layout is missing");
+    if (k >= dm_.lstDate.size())
+        throw CompositionError(OperatorText("DataManca", "Date %1 of the layout is missing", {std::to_string(k + 1)}));
     return dm_.lstDate[k];
 }
 
@@ -179,10 +188,11 @@ std::string Composer::StyleDir(int32_t font, int32_t style) const {
     return dm_.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
 }
 
-Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* what) const {
+Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
+                                    const char* english, size_t line) const {
     const auto& heights = font == 0 ? dm_.lstCorpi1 : dm_.lstCorpi2;
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
-        throw CompositionError(std::string(what) + " has no height chosen");
+        throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
     Height h;
     h.h = c.iAltezzaMM;
@@ -203,7 +213,9 @@ void Composer::Place(unsigned char c, double x, double top, double advance, doub
                      const std::string& outlineDir, bool pictureChecked) {
     const fs::path picture = Picture(styleDir, c);
     std::error_code ec;
-    if (!pictureChecked && !fs::exists(picture, ec)) throw IoError("Picture file not found: " + DisplayName(picture));
+    if (!pictureChecked && !fs::exists(picture, ec))
+        throw IoError(OperatorText("FiguraKO", "The picture of the character %1 is missing: %2",
+                                   {CharacterName(c), DisplayNameIn(dm_.ProgramDirectory(), picture)}));
     TRecStampa e;
     e.sFileSagoma = outlineDir + std::to_string(c) + ".STA";
     if (display_) display_(picture, e.sFileSagoma, x, top, advance, h);
@@ -271,7 +283,7 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
             }
             break;
         default:
-            throw CompositionError("Layout type " + std::to_string(dm_.iTipoLastra + 1) + " does not exist");
+            throw CompositionError(NoSuchLayoutType(dm_.iTipoLastra));
     }
 }
 
@@ -286,7 +298,7 @@ double Composer::ComposeLine(size_t k, double y) {
     }
     if (r.sTesto.empty() && r.sPreRiga.empty()) return y - r.iIntLinea;  // takes no room, nor its gap
 
-    const Height line = HeightOf(r.iFont, r.iStile, r.iCorpo, ("Line " + std::to_string(k + 1)).c_str());
+    const Height line = HeightOf(r.iFont, r.iStile, r.iCorpo, "CorpoRigaKO", "Line %1 has no height chosen", k + 1);
     const double bottom = y + line.h;
     const double baseline = RoundHalfEven(bottom);
     const double top = baseline - line.h;
@@ -324,7 +336,8 @@ double Composer::ComposeLine(size_t k, double y) {
     // by its last bit and a rounded drawing coordinate by 0.01 mm.
     if (!r.sPreRiga.empty()) {
         // The prefix pieces are of their own height, on the line's baseline.
-        const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, ("The prefix of line " + std::to_string(k + 1)).c_str());
+        const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, "CorpoPrefissoKO",
+                                    "The prefix of line %1 has no height chosen", k + 1);
         for (size_t i = 0; i < r.sPreRiga.size(); ++i) {
             const auto c = static_cast<unsigned char>(r.sPreRiga[i]);
             if (i > 0)
@@ -423,11 +436,13 @@ void Composer::ComposeDateBlock() {
 
 double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     const TRecDateStampa& d = Date(k);
-    if (k >= lstDateBlocco.size()) throw CompositionError("The date block is not measured");
+    if (k >= lstDateBlocco.size())
+        throw CompositionError(OperatorText("DateNonMisurate", "The dates of the layout are not measured"));
     const TRecDate& t = lstDateBlocco[k];
     if (t.sAnno.empty()) return y - d.iIntLinea;
 
-    const Height h = HeightOf(d.iFont, d.iStile, d.iCorpo, k == 0 ? "The birth date" : "The death date");
+    const Height h = k == 0 ? HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoNascitaKO", "The birth date has no height chosen", 1)
+                            : HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoMorteKO", "The death date has no height chosen", 2);
     auto adv = [&](unsigned char c) { return Advance(d.iFont, d.iStile, d.iCorpo, c); };
     auto place1 = [&](unsigned char c, double x) { Place(c, x, y, adv(c), h.h, h.styleDir, h.outlineDir, false); };
     auto placeText = [&](const std::string& text, double p) {

@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "messages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,14 @@ std::string FoldedCp1252(const std::string& nameUtf8) { return UpperCp1252(Utf8T
 std::string DisplayName(const fs::path& path) {
     const std::u8string s = path.u8string();
     return std::string(s.begin(), s.end());
+}
+
+std::string DisplayNameIn(const fs::path& folder, const fs::path& path) {
+    fs::path base = folder.lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();  // a trailing separator
+    const fs::path relative = path.lexically_normal().lexically_relative(base);
+    if (folder.empty() || relative.empty() || *relative.begin() == "..") return DisplayName(path);
+    return DisplayName(relative);
 }
 
 fs::path ResolvePath(const fs::path& dir, std::string_view relativeCp1252) {
@@ -70,22 +80,27 @@ bool IsRegularFile(const fs::path& path) {
 bool ReadWholeFile(const fs::path& path, std::string& content, std::string* error) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        if (error) *error = "Cannot read " + DisplayName(path) + ": it is a directory";
+        if (error) *error = OperatorText("FileCartella", "Cannot read %1: it is a folder", {DisplayName(path)});
         return false;
     }
     if (fs::exists(path, ec) && !IsRegularFile(path)) {
-        if (error) *error = "Cannot read " + DisplayName(path) + ": it is not a regular file";
+        if (error) *error = OperatorText("FileSpeciale", "Cannot read %1: it is not a regular file", {DisplayName(path)});
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "Cannot open " + DisplayName(path) + ": " + std::strerror(errno);
+        if (error) {
+            const int why = errno;
+            *error = why == ENOENT   ? OperatorText("FileManca", "The file %1 does not exist", {DisplayName(path)})
+                     : why == EACCES ? OperatorText("FilePermesso", "No permission to read %1", {DisplayName(path)})
+                                     : OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(path)});
+        }
         return false;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) {
-        if (error) *error = "Cannot read " + DisplayName(path);
+        if (error) *error = OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(path)});
         return false;
     }
     content = ss.str();
@@ -125,7 +140,7 @@ namespace {
 constexpr std::string_view kTemporaryMark = ".vorna-";
 
 std::string FailureText(const fs::path& path, const std::string& message) {
-    return message.empty() ? "Unable to write to " + DisplayName(path) : message;
+    return message.empty() ? OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(path)}) : message;
 }
 
 // Why an existing file may not be replaced: read-only for everyone (as a

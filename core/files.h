@@ -49,6 +49,9 @@ std::filesystem::path ResolvePath(const std::filesystem::path& dir, std::string_
 
 // A file's name for messages, as UTF-8.
 std::string DisplayName(const std::filesystem::path& path);
+// A file's name as the operator finds it from a folder (the program
+// directory): relative to it when the file is inside, else the whole path.
+std::string DisplayNameIn(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Whether `path` names a regular file (after symbolic links). Named pipes,
 // devices and sockets are not: reading one could wait for ever or never end,

@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "text.h"
 
@@ -79,7 +80,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) || ec) {
         std::string content;
-        if (!ReadWholeFile(path_, content)) throw IoError("Unable to write to " + DisplayName(path_));
+        if (!ReadWholeFile(path_, content)) throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(path_)}));
         lines = SplitTextLines(content, &mark);
     }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "files.h"
+#include "messages.h"
 #include "inifile.h"
 #include "numbers.h"
 #include "stock.h"
@@ -164,7 +165,7 @@ void SaveStockWithJournal(const fs::path& stockFile, const std::string& stockCon
         kept = CreateTemporaryBeside(journal);
         fs::remove(kept, ec);
         if (::link(journal.c_str(), kept.c_str()) != 0)
-            throw IoError("Unable to write to " + DisplayName(journal), FaultOfErrno(errno));
+            throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(journal)}), FaultOfErrno(errno));
     }
     try {
         WriteFileAtomically(journal, content);

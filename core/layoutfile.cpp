@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "text.h"
 
@@ -38,7 +39,31 @@ BlockShape ShapeOf(int32_t layoutType, int index) {
 }
 
 std::string LayoutTypeProblem(int32_t layoutType) {
-    return "layout type " + std::to_string(layoutType) + " is not 0 to 3";
+    return OperatorText("LapTipoKO", "the layout type %1 does not exist",
+                        {std::to_string(static_cast<int64_t>(layoutType) + 1)});
+}
+
+bool IsLineSpacingMode(const std::string& firstLine) {
+    const std::string mode = Trim(SplitFields("|", firstLine).front());
+    return mode == "0" || mode == "1";
+}
+
+// Bytes no text file of the program holds: a picture or any other binary
+// file renamed to .LAP has them.
+bool IsBinary(std::string_view content) {
+    for (unsigned char c : content)
+        if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
+// A layout file starts with its line-spacing mode, 0 or 1, and holds its
+// layout type as a number on line 4: what does not is some other file.
+bool LooksLikeLayoutFile(std::string_view content) {
+    if (IsBinary(content)) return false;
+    const std::vector<std::string> lines = SplitLines(content);
+    if (lines.size() < 4) return !lines.empty() && IsLineSpacingMode(lines[0]);
+    int32_t type;
+    return IsLineSpacingMode(lines[0]) && ParseInt(lines[3], type);
 }
 
 // The lines of a file, one after the other; past the end every line is empty.
@@ -48,14 +73,18 @@ public:
 
     std::string Text() {
         const size_t at = next_++;
+        if (at >= lines_.size()) ended_ = true;
         return at < lines_.size() ? Trim(lines_[at]) : std::string();
     }
+    // Whether a line was asked for past the end of the file.
+    bool EndedEarly() const { return ended_; }
     int32_t Number() { return IntOr(Text(), 0); }
     void Skip(int count) { next_ += static_cast<size_t>(count); }
 
 private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
+    bool ended_ = false;
 };
 
 // Typeface and style: two lines, or in the older files one combined value.
@@ -124,7 +153,12 @@ private:
 
 }  // namespace
 
-bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error) {
+bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error, bool* incomplete) {
+    if (incomplete) *incomplete = false;
+    if (!LooksLikeLayoutFile(content)) {
+        error = OperatorText("LapNonValido", "this is not a layout file: it was not opened");
+        return false;
+    }
     layout = Layout{};
     LineReader in(content);
 
@@ -171,17 +205,19 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
         layout.lines.push_back(std::move(line));
     }
     if (LayoutHasDates(type)) ReadDates(in, older, type, layout);
+    if (incomplete) *incomplete = in.EndedEarly();
     return true;
 }
 
-bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error) {
+bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error, bool* incomplete) {
     std::string content, reason;
+    if (incomplete) *incomplete = false;
     if (!ReadWholeFile(path, content, &reason)) {
         error = reason;
         return false;
     }
-    if (!ParseLayoutFile(content, layout, reason)) {
-        error = DisplayName(path) + ": " + reason;
+    if (!ParseLayoutFile(content, layout, reason, incomplete)) {
+        error = DisplayName(path.filename()) + ": " + reason;
         return false;
     }
     return true;
@@ -190,7 +226,8 @@ bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::stri
 std::string FormatLayoutFile(const Layout& layout) {
     const int32_t type = layout.iTipoLastra;
     const int count = LayoutLineCount(type);
-    if (count == 0) throw IoError("Cannot save the layout: " + LayoutTypeProblem(type));
+    if (count == 0)
+        throw IoError(OperatorText("LapSalvaKO", "The layout cannot be saved: %1", {LayoutTypeProblem(type)}));
 
     LineWriter out;
     out.Text(std::to_string(layout.iInterlinea) + "|1");

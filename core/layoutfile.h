@@ -22,11 +22,16 @@ namespace vorna {
 // spacing of a first line that has none, layout 2's fixed alignments (2, 0,
 // 1, 1), its second half-line's typeface, style, height and spacing (those of
 // the first half-line).
-// False with the reason in `error` only when the file cannot be read (the
-// layout is then left untouched) or its layout type is not 0 to 3 (the header
-// values are filled in, the lines are left empty).
-bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error);
-bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error);
+// False with the reason in `error` (in the operator's language) when the file
+// cannot be read or is no layout file at all: binary bytes (controls other
+// than CR, LF and tab), a first line that is not a line-spacing mode (0 or 1,
+// with or without "|1"), or a layout type line that is not a number; the
+// layout is then left untouched. False too when its layout type is not 0 to
+// 3: the header values are filled in, the lines are left empty.
+// `incomplete`, when given, tells whether the file ended before its last value.
+bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error,
+                    bool* incomplete = nullptr);
+bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error, bool* incomplete = nullptr);
 
 // The file of a layout in the current generation. Texts are written as they
 // are (a line break inside one would shift every later line, so it is written

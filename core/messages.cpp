@@ -108,6 +108,32 @@ std::string ErrorText(const std::exception& error) {
     return text;
 }
 
+std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args) {
+    std::string pattern = english;
+    if (operatorCatalogue && operatorCatalogue->IsOpen()) {
+        // A language file older than the message still tells what failed
+        // and where, in English, rather than only the missing key.
+        const std::string text = operatorCatalogue->Lookup(key);
+        if (!text.starts_with("E - ") && !text.starts_with("B - ")) pattern = Cp1252ToUtf8(text);
+    }
+    std::string text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && static_cast<size_t>(next - '1') < args.size()) {
+            text += *(args.begin() + (next - '1'));
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+std::string CharacterName(unsigned char c) {
+    if (c <= ' ' || c == 0x7F || c == 0xA0) return "#" + std::to_string(c);
+    return "\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"";
+}
+
 std::string TGestMessaggi::Lookup(const std::string& key) const {
     const std::string search = MessageSearchKey(key);
     if (search.empty()) return {};

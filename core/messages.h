@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ void SetOperatorCatalogue(const TGestMessaggi* catalogue);
 // The text of an error for the operator (UTF-8): its message and, for a file
 // that could not be written, the reason in the operator's catalogue.
 std::string ErrorText(const std::exception& error);
+
+// A message of the program for the operator (UTF-8): the text of `key` in
+// the operator's catalogue, or `english` while none is open (the
+// command-line tool) or the open one lacks the key, with %1, %2, ...
+// replaced by `args` in order.
+std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args = {});
+
+// A character of an inscription as the operator reads it (UTF-8), in quotes:
+// "A", "À"; a blank or a control character by its code.
+std::string CharacterName(unsigned char c);
 
 // The search form of a key: at most 50 characters, trimmed, a to z
 // upper-cased, again at most 50 characters.

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 
 namespace vorna {
@@ -69,9 +70,24 @@ void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX
 
 std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
 
+Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
+    const std::filesystem::path file = OutlinePath(dm, sFileSagoma);
+    if (!IsRegularFile(file)) {
+        // The file is named after the character's code: the operator is
+        // told the character itself.
+        int32_t code = -1;
+        const std::string shown = DisplayNameIn(dm.ProgramDirectory(), file);
+        if (ParseInt(DisplayName(file.stem()), code) && code >= 0 && code <= 255)
+            throw IoError(OperatorText("SagomaKO", "The outline of the character %1 is missing: %2",
+                                       {CharacterName(static_cast<unsigned char>(code)), shown}));
+        throw IoError(OperatorText("FileManca", "The file %1 does not exist", {shown}));
+    }
+    return ReadOutlineFile(file);
+}
+
 const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSagoma) {
     auto it = outlines_.find(sFileSagoma);
-    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadOutlineFile(OutlinePath(dm, sFileSagoma))).first;
+    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first;
     return it->second;
 }
 
@@ -88,8 +104,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         // Bands step across and down the page by its size: a page without a
         // printable width or height would never finish the slab.
         if (!(pw >= 1) || !(ph > kBandTop))
-            throw IoError("The printer has no printable area (" + FormatFixed(pw, 0) + " x " + FormatFixed(ph, 0) +
-                          " mm): nothing was printed.");
+            throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
+                                       {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
         const double offX = dm.iBLat - 10;
         double offY = dm.iBSup - 5;
         bool firstPage = true;
@@ -175,7 +191,7 @@ void RenderPairView(TdmVorna& dm, Canvas& canvas) {
     const DeviceTransform t = DeviceTransform::Screen(dm);
     for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
         const TRecStampa& e = dm.lstStampa[i];
-        DrawOutlineFile(OutlinePath(dm, e.sFileSagoma), canvas, t, e.dX + 10, e.dY + 10 + e.dAltezza);
+        DrawOutline(ReadCharacterOutline(dm, e.sFileSagoma), canvas, t, e.dX + 10, e.dY + 10 + e.dAltezza);
     }
 }
 

@@ -91,6 +91,11 @@ void RenderPairView(TdmVorna& dm, Canvas& canvas);
 // directory.
 std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
 
+// The outline of an entry of the print list. A missing file is told as the
+// character whose outline is missing, with the file's name in the program
+// directory; other reading errors as ReadOutlineFile throws them.
+Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma);
+
 // The outlines of one print job or export: a slab repeats its pieces, so
 // each file is read the first time it is asked for and kept. Reading
 // errors are thrown as ReadOutlineFile throws them.

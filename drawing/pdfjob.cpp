@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "messages.h"
 #include "render.h"
 #include "sheetmap.h"
 #include "slablimits.h"
@@ -77,7 +78,7 @@ void PrintFile::Finish(bool completed) {
     }
     std::error_code ec;
     fs::remove(partial, ec);
-    if (completed) throw IoError("Unable to write to " + DisplayName(target_));
+    if (completed) throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target_)}));
 }
 
 void QtPrintJob::BeginDocument() {

@@ -12,6 +12,7 @@
 
 #include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "outline.h"
 #include "picture.h"
 #include "qtcanvas.h"
@@ -165,7 +166,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) throw IoError("Unable to write to " + DisplayName(target));
+        if (!image.save(&buffer, "PNG")) throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target)}));
         WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         return;
     }
@@ -194,7 +195,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
     if (!painted) {
         std::error_code ec;
         fs::remove(partial, ec);
-        throw IoError("Unable to write to " + DisplayName(target));
+        throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target)}));
     }
     ReplaceWithTemporary(partial, target);
 }

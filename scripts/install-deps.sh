@@ -11,6 +11,10 @@ packages=(
   locales
   # checking the outputs in the tests: PDF pages and DXF readers
   poppler-utils python3-ezdxf librecad xvfb xauth
+  # Qt's own texts (buttons, print, file and calendar dialogs) in the operator's language
+  qt6-translations-l10n
+  # checking the desktop entry
+  desktop-file-utils
 )
 
 # The fuzz targets also need clang and its libFuzzer runtime.

@@ -163,7 +163,7 @@ TEST(LayoutFile, FirstLineHoldsTheLineSpacingModeAndTellsTheGeneration) {
     };
     const Case cases[] = {
         {"0|1", 0, false}, {"1|1", 1, false}, {" 1 | 1 ", 1, false}, {"1|", 1, false},
-        {"1", 1, true},    {"0", 0, true},    {"", 0, true},         {"x|1", 0, false},
+        {"1", 1, true},    {"0", 0, true},    {" 0 ", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line 1 \"" + c.first + "\"");
@@ -251,14 +251,17 @@ TEST(LayoutFile, MissingLinesReadAsEmpty) {
     layout2[0].alignment = 2, layout2[2].alignment = 1, layout2[3].alignment = 1;
     layout2[1].lineSpacing = "0";
     const Case cases[] = {
-        {"empty file", "", 0, {empty, empty, empty}, "0"},
         {"header up to the layout type", CrLf({"0|1", "0", "0", "1"}), 1, layout2, ""},
         {"cut inside the first block", CrLf(Concat(Header("0|1", "3"), {"PRIMA", "1"})), 3,
          {firstOfLayout4, empty, empty, empty, empty}, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Layout l = Parsed(c.content);
+        Layout l;
+        std::string error;
+        bool incomplete = false;
+        EXPECT_TRUE(ParseLayoutFile(c.content, l, error, &incomplete)) << error;
+        EXPECT_TRUE(incomplete);
         EXPECT_EQ(l.iTipoLastra, c.type);
         EXPECT_EQ(l.lines, c.lines);
         if (LayoutHasDates(c.type)) {
@@ -302,6 +305,36 @@ TEST(LayoutFile, LineBreakInsideATextIsWrittenAsABlank) {
     EXPECT_EQ(Parsed(content).dates, l.dates);
 }
 
+TEST(LayoutFile, AFileThatIsNoLayoutFileIsRefusedAndLeavesTheLayoutAlone) {
+    const std::string body = CrLf(Concat(Header("0|1", "0"), {"ROSSI", "0", "0", "2"}));
+    const std::pair<const char*, std::string> refused[] = {
+        {"empty", ""},
+        {"blank first line", "\r\n" + body},
+        {"first line not a mode", CrLf(Concat(Header("x|1", "0"), {"ROSSI"}))},
+        {"a mode that does not exist", CrLf(Concat(Header("2|1", "0"), {"ROSSI"}))},
+        {"layout type not a number", CrLf(Concat(Header("0|1", "uno"), {"ROSSI"}))},
+        {"a NUL byte", body + std::string("\0", 1)},
+        {"an escape inside a text", CrLf(Concat(Header("0|1", "0"), {"ROS\x1bSI"}))},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& [name, content] : refused) {
+        SCOPED_TRACE(name);
+        Layout l = Sample(2);
+        std::string error;
+        EXPECT_FALSE(ParseLayoutFile(content, l, error));
+        EXPECT_EQ(error, "this is not a layout file: it was not opened");
+        EXPECT_EQ(l, Sample(2));
+    }
+    // Tabs, and a whole file, are fine; only a file cut short is incomplete.
+    Layout l;
+    std::string error;
+    bool incomplete = true;
+    EXPECT_TRUE(ParseLayoutFile(FormatLayoutFile(Sample(0)), l, error, &incomplete)) << error;
+    EXPECT_FALSE(incomplete);
+    EXPECT_TRUE(ParseLayoutFile(CrLf(Concat(Header("1|1", "0"), {"ROSSI\tMARIO"})), l, error, &incomplete)) << error;
+    EXPECT_TRUE(incomplete);
+}
+
 TEST(LayoutFile, DateWithoutDigitsIsNoDate) {
     Layout l = Sample(2);
     l.dates.birth = "  -  -    ";
@@ -319,7 +352,8 @@ TEST(LayoutFile, LayoutTypeOutsideZeroToThreeIsRefused) {
         Layout l = Sample(0);
         std::string error;
         EXPECT_FALSE(ReadLayoutFile(t / "odd.lap", l, error));
-        EXPECT_NE(error.find("layout type " + type), std::string::npos) << error;
+        // Told as the operator numbers the layouts, from 1.
+        EXPECT_NE(error.find("layout type " + std::to_string(std::stoi(type) + 1)), std::string::npos) << error;
         EXPECT_NE(error.find("odd.lap"), std::string::npos) << error;
         EXPECT_EQ(l.iTipoLastra, std::stoi(type));
         EXPECT_EQ(l.iAltezza, 700);

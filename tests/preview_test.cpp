@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -287,7 +288,9 @@ TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
     window->findChild<QAction*>("acStampa")->trigger();
     ASSERT_EQ(answers.errors.size(), 1u);
-    EXPECT_TRUE(answers.errors[0].startsWith("Unable to write to ")) << answers.errors[0].toStdString();
+    EXPECT_TRUE(answers.errors[0].startsWith(
+        FromCp1252(dm->Lookup("ScritturaKO")).replace("%1", QString::fromStdString(answers.pdf.string()))))
+        << answers.errors[0].toStdString();
     EXPECT_TRUE(answers.errors[0].endsWith(FromCp1252(dm->Lookup("ErrSolaLettura")))) << answers.errors[0].toStdString();
     EXPECT_EQ(test::ReadFile(answers.pdf), "yesterday's template");
     for (const auto& e : fs::directory_iterator(dir.Path()))
@@ -322,6 +325,28 @@ TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
     window->show();
     EXPECT_TRUE(window->close());  // nothing changed: nothing asked
     EXPECT_TRUE(answers.questions.empty());
+}
+
+TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNamed) {
+    dm->SetLarghezza(0), dm->SetAltezza(400);
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    preview.ComposeSlab();
+    ASSERT_FALSE(answers.infos.empty());
+    EXPECT_EQ(answers.infos.back(), FromCp1252(dm->Lookup("DimGenKO")));
+    EXPECT_FALSE(Find<QWidget>(&preview, "pnAnteprima")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+
+    dm->SetLarghezza(600);
+    preview.ComposeSlab();
+    EXPECT_TRUE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+
+    // The spacing rows of layout 1 name their rows.
+    EXPECT_EQ(Find<QLabel>(&preview, "lbInterspazio2L1")->text(), "Interspazio riga 2");
+    EXPECT_EQ(Find<QLabel>(&preview, "lbIntLinea3L1")->text(), "Interlinea tra le righe 2 e 3");
+    EXPECT_EQ(Find<QLineEdit>(&preview, "edIntLinea3L1")->accessibleName(), "Interlinea tra le righe 2 e 3");
 }
 
 }  // namespace

@@ -456,8 +456,9 @@ TEST_F(StockWindowTest, SaveErrorIsShownAndTheWindowStaysChanged) {
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "error"}));
     // The message and its reason, in the operator's language.
-    EXPECT_EQ(prompter.shown.back().text, "Unable to write to " + QString::fromStdString((dir / "Scorta.maz").string()) +
-                                              ": " + Text("ErrSolaLettura"));
+    EXPECT_EQ(prompter.shown.back().text,
+              Text("ScritturaKO").replace("%1", QString::fromStdString((dir / "Scorta.maz").string())) + ": " +
+                  Text("ErrSolaLettura"));
     EXPECT_TRUE(window->bModificato);
     EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
 }

@@ -19,6 +19,7 @@
 #include "pdfjob.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "wheelguard.h"
 
 namespace vorna {
 
@@ -35,6 +36,7 @@ QString PrinterName(const QPrinter& printer) {
 }  // namespace
 
 TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(parent), dm_(dm), printer_(printer) {
+    GuardWheel();
     setObjectName("frTest");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

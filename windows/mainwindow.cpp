@@ -25,11 +25,13 @@
 #include "icons.h"
 #include "layoutfile.h"
 #include "measure.h"
+#include "messages.h"
 #include "numbers.h"
 #include "currentprinter.h"
 #include "pdfjob.h"
 #include "previewwindow.h"
 #include "prompter.h"
+#include "qtlanguage.h"
 #include "render.h"
 #include "sheetmap.h"
 #include "settingswindow.h"
@@ -38,6 +40,7 @@
 #include "stockwindow.h"
 #include "qtcanvas.h"
 #include "text.h"
+#include "wheelguard.h"
 
 namespace fs = std::filesystem;
 
@@ -98,9 +101,16 @@ QSpinBox* IntegerEdit(const QString& name, int minimum, int maximum, int value, 
 }  // namespace
 
 TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    GuardWheel();
+    FollowLanguage(dm_.Messaggi.FileName());
     setObjectName("frVorna");
     setWindowIcon(Icon("vorna"));
     BuildWindow();
+    // A field that takes the focus, by the keyboard or by the program, is
+    // scrolled into sight: typing never goes where the operator cannot see.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this) ShowField(now);
+    });
     resize(1275, 769);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
@@ -278,7 +288,6 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     if (s.corpoPrefix) {
         choices->addWidget(Caption(Name("lbCorpo", s.corpoPrefix, k), card));
         row.prefixHeight = List(Name("cbCorpo", s.corpoPrefix, k), 64, card);
-        row.prefixHeight->setToolTip("Prefix");
         choices->addWidget(row.prefixHeight);
     }
     choices->addWidget(Caption(Name("lbInterspazio", s.lists, k), card));
@@ -520,6 +529,8 @@ void TfrVorna::FormShow() {
 }
 
 void TfrVorna::ApplyLanguage() {
+    // Qt's own texts follow the language file in use.
+    FollowLanguage(dm_.Messaggi.FileName());
     auto set = [&](const QString& name, const char* key) {
         if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
     };
@@ -551,7 +562,79 @@ void TfrVorna::ApplyLanguage() {
         {"acScarta", "Default"},      {"acApri", "Apri"},       {"acSalva", "Salva"},
         {"acEsci", "Esci"},           {"acMagazzino", "Magazzino"}, {"acAbout", "About"}};
     for (auto [name, key] : actions)
-        if (auto* action = findChild<QAction*>(name)) action->setText(Text(dm_, key));
+        if (auto* action = findChild<QAction*>(name)) {
+            action->setText(Text(dm_, key));
+            if (auto* button = findChild<QToolButton*>(QString("bt") + (name + 2))) button->setAccessibleName(action->text());
+        }
+    // The prefix's own height list says whose it is.
+    for (int k = 1; k <= 4; ++k)
+        for (const Row& row : Rows(k))
+            if (row.prefixHeight) {
+                set(Name("lbCorpo", row.desc->corpoPrefix, k), "CorpoPrefisso");
+                row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
+            }
+    NameControls();
+}
+
+void TfrVorna::NameControls() {
+    // Every control gets a name of its own for screen readers and other
+    // assistive tools: its caption and, on the layout pages, its row.
+    auto name = [](QWidget* control, const QString& text) {
+        if (control) control->setAccessibleName(text);
+    };
+    const QString riga = Text(dm_, "Riga");
+    for (int k = 1; k <= 4; ++k) {
+        layoutButtons_->button(k)->setAccessibleName(Text(dm_, ("TLastra" + std::to_string(k)).c_str()));
+        int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
+        for (Row& row : Rows(k)) {
+            const RowDescription& s = *row.desc;
+            const QString of = " " + riga + " " + QString::number(++shown);
+            auto caption = [&](const char* key) { return Text(dm_, key) + of; };
+            auto lineSpacing = [&](QLineEdit* edit, const QString& suffix) {
+                if (!edit) return;
+                const QString text = Text(dm_, "IntR") + suffix;
+                name(edit, text);
+                for (UpDown* u : row.upDowns)
+                    if (u->parentWidget() == edit->parentWidget()) {
+                        name(u->Up(), Text(dm_, "Aumenta") + ": " + text);
+                        name(u->Down(), Text(dm_, "Diminuisci") + ": " + text);
+                    }
+            };
+            lineSpacing(row.lineSpacing, of);
+            name(row.font, caption("Font"));
+            name(row.style, caption("Stile"));
+            name(row.height, caption("Corpo"));
+            name(row.prefixHeight, caption("CorpoPrefisso"));
+            name(row.spacing, caption("Interspazio"));
+            name(row.prefix, caption("Prefisso"));
+            if (s.kind == RowDescription::Kind::HalfLines) {
+                name(row.text, caption("MetaSinistra"));
+                name(row.text2, caption("MetaDestra"));
+                name(row.gap, caption("DistMeta"));
+            } else {
+                name(row.text, caption("Testo"));
+                name(row.gap, caption("DistPrefisso"));
+            }
+            if (row.gauge) name(row.gauge->Bar(), caption("Largh"));
+            if (row.alignment) {
+                const char* keys[3] = {"AllSinistra", "AllCentro", "AllDestra"};
+                for (int a = 0; a < 3; ++a) name(row.alignment->button(a), caption(keys[a]));
+            }
+            const char* dateKeys[2] = {"DataNascita", "DataMorte"};
+            DateEdit* dates[2] = {row.birth, row.death};
+            for (int d = 0; d < 2; ++d) {
+                if (!dates[d]) continue;
+                name(dates[d], Text(dm_, dateKeys[d]));
+                for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
+                for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
+                    name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]));
+            }
+            if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
+        }
+    }
+    const std::pair<QSpinBox*, const char*> dimensions[] = {
+        {edAltezza_, "Alt"}, {edLarghezza_, "Largh"}, {edBSup_, "BSup"}, {edBInf_, "BInf"}, {edBLat_, "BLat"}};
+    for (auto [edit, key] : dimensions) name(edit, Text(dm_, key));
 }
 
 // ---------------------------------------------------------------------------
@@ -752,7 +835,22 @@ void TfrVorna::SelectLayout(int layout) {
     layoutButtons_->button(layout)->setChecked(true);
     ClearLayouts();
     Row& first = Rows(layout).front();
-    (first.prefix ? static_cast<QWidget*>(first.prefix) : first.text)->setFocus();
+    QWidget* field = first.prefix ? static_cast<QWidget*>(first.prefix) : first.text;
+    field->setFocus();
+    ShowField(field);
+}
+
+void TfrVorna::ShowField(QWidget* field) {
+    if (!field) return;
+    for (int k = 1; k <= 4; ++k)
+        if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
+            if (scroll->widget() && scroll->widget()->isAncestorOf(field)) {
+                // The whole row of the field comes into sight where it can.
+                QWidget* row = field;
+                while (row->parentWidget() && row->parentWidget() != scroll->widget()) row = row->parentWidget();
+                scroll->ensureWidgetVisible(row, 0, 0);
+                scroll->ensureWidgetVisible(field, 0, 8);
+            }
 }
 
 void TfrVorna::ApplyDefaults() {
@@ -942,13 +1040,15 @@ bool TfrVorna::SaveProjectTo(const QString& fileName) {
 bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
-    const bool read = ReadLayoutFile(FsPath(fileName), layout, error);
+    bool incomplete = false;
+    const bool read = ReadLayoutFile(FsPath(fileName), layout, error, &incomplete);
     // The texts enter the window in capitals, as typed ones do; a date that
     // is not a calendar date enters as no date, and the operator is told.
     UpperCaseTexts(layout);
     const std::vector<DateProblem> cleared = ClearImpossibleDates(layout);
     if (!read) {
-        // The header of a file with an unknown layout type still applies.
+        // The header of a file with an unknown layout type still applies;
+        // a file that is no layout file leaves everything as it was.
         if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
         throw IoError(error);
     }
@@ -964,6 +1064,10 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
             text += "\n" + FromCp1252(DateFieldName(dm_, p.field)) + ": " + FromCp1252(p.text);
         Prompter::Current().Warning(this, text);
     }
+    if (incomplete)
+        Prompter::Current().Information(
+            this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
+                                                      {QFileInfo(fileName).fileName().toStdString()})));
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
     // Captions from the language file, then the title by edition.
     void FormShow();
     void ApplyLanguage();
+    // The names assistive tools read, in the operator's language.
+    void NameControls();
     // Opens the settings window modally, then takes up what changed there.
     void ImpostaExecute();
     // After the settings window: the line-spacing mode, the layout type
@@ -146,6 +148,8 @@ private:
     Row* RowOf(const SlabPlace& place);
     // The line-spacing edit edIntLinea{number}L{layout}.
     QLineEdit* LineSpacingEdit(int layout, int number) const;
+    // Scrolls the page so that a field of it, with its row, is in sight.
+    void ShowField(QWidget* field);
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);

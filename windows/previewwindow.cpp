@@ -19,12 +19,14 @@
 #include "outline.h"
 #include "proof.h"
 #include "proofdrawing.h"
+#include "messages.h"
 #include "prompter.h"
 #include "text.h"
 #include "qtcanvas.h"
 #include "render.h"
 #include "slabcheck.h"
 #include "widgets.h"
+#include "wheelguard.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +114,7 @@ protected:
 }  // namespace
 
 TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm), composer_(dm) {
+    GuardWheel();
     setObjectName("frAnteprima");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* column = new QVBoxLayout(this);
@@ -130,6 +133,9 @@ TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     pnAnteprima_ = new SlabPanel(pnSfondoAnteprima_);
     pnAnteprima_->setObjectName("pnAnteprima");
     margineLapide_ = new MarginShape(pnAnteprima_);
+    // The slab shows once a composition has placed it: a slab that cannot
+    // be composed leaves no empty margin behind.
+    pnAnteprima_->hide();
     margineLapide_->setObjectName("MargineLapide");
     pictureLayer_ = new PictureLayer(dm_, lstImmagini_, dScala_, pnAnteprima_);
     middle->addWidget(pnSfondoAnteprima_, 1);
@@ -192,6 +198,7 @@ QWidget* TfrAnteprima::BuildLeft() {
             auto add = [&](const char* label, const char* edit, const char* upDown, int number, const char* text) {
                 auto* l = new QLabel(page);
                 l->setObjectName(Name(label, number, k));
+                l->setWordWrap(true);
                 auto* e = new QLineEdit(text, page);
                 e->setObjectName(Name(edit, number, k));
                 e->setFixedWidth(56);
@@ -249,10 +256,28 @@ void TfrAnteprima::ApplyLanguage() {
     const std::pair<const char*, const char*> labels[] = {
         {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
     for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_, key));
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->objectName().startsWith("lbInterspazio")) label->setText(Text(dm_, "Interspazio"));
-        if (label->objectName().startsWith("lbIntLinea")) label->setText(Text(dm_, "IntR"));
-    }
+    // Each spacing names the row it belongs to, each gap the two rows it
+    // keeps apart; the edits and their arrows are named alike for
+    // assistive tools.
+    const QString riga = Text(dm_, "Riga");
+    for (int k = 1; k <= 4; ++k)
+        for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
+            auto caption = [&](const char* label, const char* edit, const char* upDown, int number, const QString& text) {
+                findChild<QLabel*>(Name(label, number, k))->setText(text);
+                Edit(Name(edit, number, k))->setAccessibleName(text);
+                auto* arrows = findChild<UpDown*>(Name(upDown, number, k));
+                arrows->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + text);
+                arrows->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + text);
+            };
+            caption("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1,
+                    Text(dm_, "Interspazio") + " " + riga + " " + QString::number(r + 1));
+            if (HasGap(k, r))
+                caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2,
+                        QString::fromStdString(OperatorText("IntTra", "Line spacing between lines %1 and %2",
+                                                            {std::to_string(r + 1), std::to_string(r + 2)})));
+        }
+    for (auto [name, key] : {std::pair{"edBSup", "BSup"}, std::pair{"edBInf", "BInf"}, std::pair{"edBLat", "BLat"}})
+        if (auto* edit = findChild<QLineEdit*>(name)) edit->setAccessibleName(Text(dm_, key));
 }
 
 QLineEdit* TfrAnteprima::Edit(const QString& name) const { return findChild<QLineEdit*>(name); }
@@ -353,6 +378,7 @@ void TfrAnteprima::ComposeSlab() {
     margineLapide_->setGeometry(ToPixels(dm_.iBLat), ToPixels(dm_.iBSup), panelW - ToPixels(2.0 * dm_.iBLat),
                                 panelH - ToPixels(dm_.iBSup) - ToPixels(dm_.iBInf));
     pictureLayer_->setGeometry(0, 0, panelW, panelH);
+    pnAnteprima_->show();
     pictures_.clear();  // pictures are read again at every composition
 
     composer_.ComposeLayout(

@@ -13,6 +13,9 @@ namespace {
 
 Prompter* installed = nullptr;
 
+// The caption of a box of a kind, in the operator's language.
+QString Caption(const char* key, const char* english) { return QString::fromStdString(OperatorText(key, english)); }
+
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
@@ -25,14 +28,14 @@ void Prompter::Plain(QWidget* parent, const QString& text) {
 }
 
 void Prompter::Information(QWidget* parent, const QString& text) {
-    Box(parent, QMessageBox::Information, QObject::tr("Information"), text);
+    Box(parent, QMessageBox::Information, Caption("CapInformazione", "Information"), text);
 }
 
 void Prompter::Warning(QWidget* parent, const QString& text) {
-    Box(parent, QMessageBox::Warning, QObject::tr("Warning"), text);
+    Box(parent, QMessageBox::Warning, Caption("CapAvviso", "Warning"), text);
 }
 
-void Prompter::Error(QWidget* parent, const QString& text) { Box(parent, QMessageBox::Critical, QObject::tr("Error"), text); }
+void Prompter::Error(QWidget* parent, const QString& text) { Box(parent, QMessageBox::Critical, Caption("CapErrore", "Error"), text); }
 
 bool Prompter::PlainQuestion(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -40,12 +43,12 @@ bool Prompter::PlainQuestion(QWidget* parent, const QString& text) {
 }
 
 bool Prompter::Question(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, QObject::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, Caption("CapConferma", "Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
 }
 
 bool Prompter::InformationQuestion(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QObject::tr("Information"), text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Information, Caption("CapInformazione", "Information"), text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     return box.exec() == QMessageBox::Yes;
 }

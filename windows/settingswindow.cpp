@@ -26,6 +26,7 @@
 #include "render.h"
 #include "text.h"
 #include "widgets.h"
+#include "wheelguard.h"
 
 namespace vorna {
 
@@ -72,6 +73,7 @@ void TfrImposta::RadioGroup::SetItemIndex(int index) {
 // Building the window
 
 TfrImposta::TfrImposta(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    GuardWheel();
     setObjectName("frImposta");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildWindow();
@@ -267,6 +269,16 @@ void TfrImposta::SetCaptions() {
     lbStile1_->setText(Text("Stile"));
     lbAvvicinamento_->setText(Text("Avvicinamento"));
     lbCoppia_->setText(Text("Coppia"));
+    // The names assistive tools read.
+    cbLingue_->setAccessibleName(Text("Lingua"));
+    cbFont_->setAccessibleName(Text("Font"));
+    cbStile_->setAccessibleName(Text("Stile"));
+    edAvvicinamento_->setAccessibleName(Text("Avvicinamento"));
+    UpDownAvv_->Up()->setAccessibleName(Text("Aumenta") + ": " + Text("Avvicinamento"));
+    UpDownAvv_->Down()->setAccessibleName(Text("Diminuisci") + ": " + Text("Avvicinamento"));
+    edCoppia_->setAccessibleName(Text("Coppia"));
+    btDisegna_->setToolTip(Text("Disegna"));
+    btDisegna_->setAccessibleName(Text("Disegna"));
 
     acTest_->setText(Text("Test"));
     for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_}) a->setText(Text("Salva"));
@@ -287,6 +299,7 @@ void TfrImposta::SetCaptions() {
         fill(page->tipoLastra, "TipoLastra", {"TLastra1", "TLastra2", "TLastra3", "TLastra4"}, 0);
         fill(page->dimensioniLastra, "DimL", {"Automatico", "Manuale"}, 1);
         page->gbLarghezzaDate->setTitle(Text("LArghDate"));
+        page->edLargDate->setAccessibleName(Text("LArghDate"));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "files.h"
 #include "journal.h"
 #include "text.h"
+#include "wheelguard.h"
 
 namespace vorna {
 
@@ -37,6 +38,7 @@ QFont Arial(bool bold) {
 }  // namespace
 
 TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    GuardWheel();
     setObjectName("frMagazzino");
     setWindowIcon(Icon("magazzino"));
     setSizeGripEnabled(true);
@@ -207,6 +209,9 @@ QWidget* TfrMagazzino::BuildNavigator() {
         b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
+        static const char* const keys[4] = {"NavPrimo", "NavPrecedente", "NavSuccessivo", "NavUltimo"};
+        b->setToolTip(Text(keys[i]));
+        b->setAccessibleName(b->toolTip());
         navButtons_[i] = b;
         box->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {

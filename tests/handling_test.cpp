@@ -1,0 +1,422 @@
+// The main window as a new operator handles it: the mouse wheel, files
+// that are no layout files, the focus, Qt's own texts in the operator's
+// language and names that assistive tools read.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <map>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <deque>
+#include <memory>
+
+#include "datamodule.h"
+#include "fixture.h"
+#include "mainwindow.h"
+#include "messages.h"
+#include "prompter.h"
+#include "qtcanvas.h"
+#include "qtlanguage.h"
+#include "render.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::TempDir;
+using test::WriteFile;
+
+class KeptMessages : public Prompter {
+public:
+    std::deque<QString> files;
+    std::vector<QString> errors, others;
+
+    void Plain(QWidget*, const QString& text) override { others.push_back(text); }
+    void Information(QWidget*, const QString& text) override { others.push_back(text); }
+    void Warning(QWidget*, const QString& text) override { others.push_back(text); }
+    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
+    bool Question(QWidget*, const QString& text) override {
+        others.push_back(text);
+        return false;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override {
+        if (files.empty()) return {};
+        QString name = files.front();
+        files.pop_front();
+        return name;
+    }
+};
+
+QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+void CopyDemoProgram(const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
+        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
+        fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
+    }
+}
+
+// A turn of the wheel over the middle of a control, as the mouse gives it.
+void Wheel(QWidget* control, int notches) {
+    const QPointF at(control->width() / 2.0, control->height() / 2.0);
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
+}
+
+class HandlingTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path dir = tmp / "program";
+    KeptMessages prompter;
+    std::unique_ptr<TdmVorna> dm;
+    std::unique_ptr<TfrVorna> window;
+
+    void SetUp() override {
+        CopyDemoProgram(dir);
+        Prompter::Install(&prompter);
+    }
+    void TearDown() override {
+        window.reset();
+        dm.reset();
+        Prompter::Install(nullptr);
+        FollowLanguage("VORNA.ITA");
+    }
+
+    void UseLanguage(const char* file) {
+        WriteFile(dir / "Vorna.ini", ReplaceAll(test::ReadFile(dir / "Vorna.ini"), "VORNA.ITA", file));
+    }
+
+    TfrVorna& Open() {
+        window.reset();
+        dm = std::make_unique<TdmVorna>(dir);
+        window = std::make_unique<TfrVorna>(*dm);
+        window->FormCreate();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    template <class T = QWidget>
+    T* Get(const QString& name) {
+        T* control = window->findChild<T*>(name);
+        if (!control) throw std::runtime_error("no control " + name.toStdString());
+        return control;
+    }
+    QString Text(const char* key) { return FromCp1252(dm->Lookup(key)); }
+};
+
+// ---------------------------------------------------------------------------
+// The wheel
+
+TEST_F(HandlingTest, TheWheelOverAnUnfocusedChoiceScrollsThePageAndChangesNothing) {
+    Open();
+    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    window->resize(1000, 560);
+    QApplication::processEvents();
+    auto* scroll = Get<QScrollArea>("ScrollBoxL4");
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must be taller than the window here";
+
+    QWidget* page = Get("tsL4");
+    auto values = [&] {
+        std::vector<int> v;
+        for (auto* c : page->findChildren<QComboBox*>()) v.push_back(c->currentIndex());
+        for (auto* s : page->findChildren<QSpinBox*>()) v.push_back(s->value());
+        return v;
+    };
+    Get("edScritta1L4")->setFocus();
+    const std::vector<int> before = values();
+    int scrolled = scroll->verticalScrollBar()->value();
+    for (const char* name : {"cbFont1L4", "cbStile1L4", "cbCorpo1L4", "cbCorpo2L4", "edInterspazio1L4", "edIntRighe1L4"}) {
+        SCOPED_TRACE(name);
+        scroll->verticalScrollBar()->setValue(0);
+        Wheel(Get(name), 1);
+        EXPECT_EQ(values(), before);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the page did not scroll";
+    }
+
+    // A list with the focus takes the wheel as the operator means it.
+    auto* heights = Get<QComboBox>("cbCorpo1L4");
+    heights->setFocus();
+    scrolled = scroll->verticalScrollBar()->value();
+    const int chosen = heights->currentIndex();
+    Wheel(heights, 1);
+    EXPECT_EQ(heights->currentIndex(), chosen + 1);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(heights->focusPolicy(), Qt::StrongFocus) << "the wheel alone must not give a list the focus";
+}
+
+// ---------------------------------------------------------------------------
+// Files that are no layout files
+
+TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
+    const std::string header[] = {"0|1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0"};
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"an empty file", ""},
+        {"a text file", "Lista della spesa\r\npane\r\nlatte\r\n0\r\n"},
+        {"a layout type that is no number", CrLf({"0|1", "0", "0", "tre", "0", "600"})},
+        {"a control character in a text", CrLf({header[0], header[1], header[2], header[3], "0", "600", "800", "60",
+                                                "60", "50", "", "0", std::string("ROS\x01SI")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.errors.clear();
+        prompter.others.clear();
+        Open();
+        QTest::keyClicks(Get("edScritta1L1"), "ROSSI");
+        const QString caption = Get<QGroupBox>("gbLayout")->title();
+        const int height = Get<QSpinBox>("edAltezza")->value();
+        const fs::path file = tmp / "Foto.LAP";
+        WriteFile(file, c.content);
+        prompter.files.push_back(Q(file));
+        QTest::mouseClick(Get("btApri"), Qt::LeftButton);
+        ASSERT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.errors.front(), "Foto.LAP: " + Text("LapNonValido"));
+        EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
+        EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), caption);
+        EXPECT_EQ(Get<QSpinBox>("edAltezza")->value(), height);
+        EXPECT_TRUE(prompter.others.empty());
+    }
+}
+
+TEST_F(HandlingTest, ALayoutFileThatEndsEarlyOpensAndSaysSo) {
+    Open();
+    const fs::path file = tmp / "Corto.LAP";
+    WriteFile(file, CrLf({"0|1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0", "ROSSI", "0", "0", "2"}));
+    prompter.files.push_back(Q(file));
+    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
+    EXPECT_TRUE(prompter.errors.empty());
+    ASSERT_EQ(prompter.others.size(), 1u);
+    EXPECT_EQ(prompter.others.front(), Text("LapIncompleto").replace("%1", "Corto.LAP"));
+    EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
+    EXPECT_EQ(Get<QComboBox>("cbCorpo1L1")->currentIndex(), 2);
+    EXPECT_EQ(Get<QLineEdit>("edScritta2L1")->text(), "");
+
+    // A whole file opens without a word.
+    prompter.others.clear();
+    prompter.files.push_back(Q(dir / "Rossi.LAP"));
+    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
+    EXPECT_TRUE(prompter.others.empty());
+    EXPECT_TRUE(prompter.errors.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The operator's language
+
+// The texts of the question box the prompter shows, read while it is open.
+struct BoxTexts {
+    QString caption, yes, no;
+};
+BoxTexts AskAndRead(QWidget* parent) {
+    BoxTexts seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen.caption = box->windowTitle();
+        seen.yes = box->button(QMessageBox::Yes)->text().remove('&');
+        seen.no = box->button(QMessageBox::No)->text().remove('&');
+        box->button(QMessageBox::No)->click();
+    });
+    Prompter real;
+    EXPECT_FALSE(real.Question(parent, "?"));
+    return seen;
+}
+
+TEST_F(HandlingTest, QtsOwnButtonsSpeakTheLanguageOfTheLanguageFile) {
+    UseLanguage("VORNA.DEU");
+    Open();
+    BoxTexts seen = AskAndRead(window.get());
+    EXPECT_EQ(seen.yes, "Ja");
+    EXPECT_EQ(seen.no, "Nein");
+    EXPECT_EQ(seen.caption, Text("CapConferma"));
+    EXPECT_EQ(seen.caption, QString::fromUtf8("Bestätigen"));
+
+    // The settings window changes the language: Qt's texts follow it.
+    ASSERT_TRUE(dm->Messaggi.Open(dir / "VORNA.ITA"));
+    window->SettingsClosed(dm->iTipoLastra);
+    seen = AskAndRead(window.get());
+    EXPECT_EQ(seen.yes, QString::fromUtf8("Sì"));
+    EXPECT_EQ(seen.no, "No");
+    EXPECT_EQ(seen.caption, "Conferma");
+
+    EXPECT_EQ(QtLanguageOf("VORNA.ENU"), "en");
+    EXPECT_EQ(QtLanguageOf("/x/VORNA.deu"), "de");
+    EXPECT_EQ(QtLanguageOf("VORNA.XYZ"), "");
+}
+
+TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFolder) {
+    Open();
+    fs::remove(dir / "Romano/Classico/2/192.STA");
+    try {
+        ReadCharacterOutline(*dm, "Romano\\Classico\\2\\192.STA");
+        FAIL() << "a missing outline was read";
+    } catch (const std::exception& e) {
+        const QString text = QString::fromStdString(e.what());
+        EXPECT_EQ(text, QString::fromUtf8("Manca il disegno del carattere \"À\": Romano/Classico/2/192.STA"));
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// The controls of a window an operator can reach, with the name an
+// assistive tool reads for each: its accessible name, or the text of a button.
+std::vector<std::pair<QWidget*, QString>> ReachableControls(QWidget& window) {
+    std::vector<std::pair<QWidget*, QString>> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
+        if (!control) continue;
+        // Parts of another control are read through it.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            part = part || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+                   qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p);
+        if (part) continue;
+        QString name = w->accessibleName();
+        if (name.isEmpty())
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&');
+        controls.emplace_back(w, name);
+    }
+    return controls;
+}
+
+// Every control has a name, and no two in one group share one (radio
+// buttons of two groups are told apart by their group).
+void ExpectNamedOneByOne(QWidget& window) {
+    std::map<std::pair<QWidget*, QString>, QString> seen;
+    for (const auto& [w, name] : ReachableControls(window)) {
+        const std::string who = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_FALSE(name.trimmed().isEmpty()) << who << " has no name";
+        EXPECT_FALSE(name.startsWith("E - ") || name.startsWith("B - ")) << who << ": " << name.toStdString();
+        QWidget* group = qobject_cast<QRadioButton*>(w) ? w->parentWidget() : nullptr;
+        auto [it, fresh] = seen.emplace(std::make_pair(group, name), w->objectName());
+        EXPECT_TRUE(fresh || name.isEmpty()) << who << " has the name of " << it->second.toStdString() << ": "
+                                             << name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+#include "settingswindow.h"
+#include "stockwindow.h"
+
+namespace vorna {
+namespace {
+
+TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
+    Open();
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("layout " + std::to_string(k));
+        QTest::mouseClick(Get(QString("bt%1").arg(k)), Qt::LeftButton);
+        ExpectNamedOneByOne(*window);
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"edScritta2L3", "Testo riga 2"},         {"cbCorpo4L3", "Corpo prefisso riga 3"},
+        {"edAltezza", "Altezza"},                 {"edBLat", "Bordo laterale"},
+        {"edIntLinea5L1", "Interlinea riga 5"},   {"dtpMortoL1", "Data di morte"},
+        {"bt2RightL4", "Allinea a destra riga 2"}, {"edIntRighe1L2", QT_TRANSLATE_NOOP("", "Distanza tra le due metà riga 1")},
+    };
+    for (auto [control, name] : names) EXPECT_EQ(Get(control)->accessibleName(), QString::fromUtf8(name)) << control;
+    EXPECT_EQ(Get(QString("lbCorpo4L3"))->property("text").toString(), Text("CorpoPrefisso"));
+}
+
+TEST_F(HandlingTest, EveryControlOfTheSideWindowsHasANameOfItsOwnInTheOperatorsLanguage) {
+    for (const char* language : {"VORNA.ITA", "VORNA.DEU"}) {
+        SCOPED_TRACE(language);
+        fs::remove_all(dir);
+        CopyDemoProgram(dir);
+        UseLanguage(language);
+        Open();
+        {
+            TfrImposta settings(*dm, window.get());
+            settings.show();
+            auto* pages = settings.findChild<QTabWidget*>();
+            ASSERT_NE(pages, nullptr);
+            for (int p = 0; p < pages->count(); ++p) {
+                SCOPED_TRACE("settings page " + std::to_string(p));
+                pages->setCurrentIndex(p);
+                ExpectNamedOneByOne(settings);
+            }
+        }
+        {
+            TfrMagazzino stock(*dm, window.get());
+            stock.show();
+            SCOPED_TRACE("stock window");
+            ExpectNamedOneByOne(stock);
+        }
+        window->resize(1275, 769);
+        ExpectNamedOneByOne(*window);
+    }
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// Whether the whole of a field lies in the visible part of its page.
+bool InSight(QWidget* field, QScrollArea* page) {
+    const QRect shown = page->viewport()->rect();
+    const QRect at(field->mapTo(page->viewport(), QPoint(0, 0)), field->size());
+    return shown.contains(at);
+}
+
+TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
+    Open();
+    window->resize(1000, 560);
+    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* page = Get<QScrollArea>("ScrollBoxL4");
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+
+    // Scrolled to the bottom, the operator presses "4": the first prefix
+    // takes the focus and comes into sight.
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(InSight(Get("edPreRiga1L4"), page));
+    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Get("edPreRiga1L4"));
+    EXPECT_TRUE(InSight(Get("edPreRiga1L4"), page));
+
+    // Any field that takes the focus comes into sight, with its row.
+    for (const char* name : {"edScritta5L4", "cbCorpo10L4", "edScritta1L4", "edInterspazio5L4", "edPreRiga2L4"}) {
+        SCOPED_TRACE(name);
+        Get(name)->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(InSight(Get(name), page));
+    }
+}
+
+}  // namespace
+}  // namespace vorna
