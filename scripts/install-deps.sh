@@ -15,6 +15,8 @@ packages=(
   qt6-translations-l10n
   # checking the desktop entry
   desktop-file-utils
+  # printing through a real print queue: a private CUPS server with a PDF queue
+  cups cups-client printer-driver-cups-pdf
 )
 
 # The fuzz targets also need clang and its libFuzzer runtime.

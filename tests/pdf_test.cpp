@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "layoutfile.h"
 #include "outline.h"
+#include "pdf_pages.h"
 #include "pdfjob.h"
 #include "proof.h"
 #include "proofdrawing.h"
@@ -26,61 +27,14 @@ namespace fs = std::filesystem;
 namespace vorna {
 namespace {
 
+using test::Box;
+using test::DarkBox;
+using test::Mm;
+using test::Page;
 using test::ProgramDir;
+using test::Px;
+using test::Render;
 using test::TempDir;
-
-// A page rendered to grey pixels by pdftoppm.
-struct Page {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    bool Dark(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] < 128; }
-};
-
-constexpr int kDpi = 600;
-double Mm(int pixels) { return pixels * 25.4 / kDpi; }
-int Px(double mm) { return static_cast<int>(mm * kDpi / 25.4); }
-
-std::vector<Page> Render(const fs::path& pdf, const TempDir& dir, int dpi = kDpi) {
-    const fs::path prefix = dir / "page";
-    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -gray '" + pdf.string() + "' '" +
-                                prefix.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir.Path()))
-        if (e.path().extension() == ".pgm") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<Page> pages;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        std::string magic;
-        int maxValue;
-        Page page;
-        in >> magic >> page.width >> page.height >> maxValue;
-        in.get();
-        page.pixels.resize(static_cast<size_t>(page.width) * page.height);
-        in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
-        pages.push_back(std::move(page));
-        fs::remove(f);
-    }
-    return pages;
-}
-
-// The box of the dark pixels of a page region, in pixels.
-struct Box {
-    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-    bool Empty() const { return right < 0; }
-};
-
-Box DarkBox(const Page& page, int x0, int y0, int x1, int y1) {
-    Box b;
-    for (int y = std::max(0, y0); y < std::min(page.height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(page.width, x1); ++x)
-            if (page.Dark(x, y)) {
-                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-            }
-    return b;
-}
 
 class PdfTemplateTest : public ::testing::Test {
 protected:

@@ -1,0 +1,315 @@
+// Printing through a real print queue: a private CUPS server of the test's
+// own with a CUPS-PDF queue, printed on through QPrinter as the print
+// dialog leaves it, and the PDF that comes out of the queue measured.
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "calibrationwindow.h"
+#include "datamodule.h"
+#include "outline.h"
+#include "pdf_pages.h"
+#include "pdfjob.h"
+#include "render.h"
+#include "side_fixture.h"
+#include "slablimits.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::Box;
+using test::DarkBox;
+using test::Mm;
+using test::Page;
+using test::Px;
+using test::Render;
+using test::TempDir;
+
+// The output of a command, with its exit status.
+std::string Run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        const int rc = pclose(pipe);
+        if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    } else if (status) {
+        *status = -1;
+    }
+    return out;
+}
+
+// A CUPS server of its own: configuration, spool, logs and socket in a
+// temporary folder, one CUPS-PDF queue writing into that folder. The
+// CUPS-PDF backend reads its settings only from /etc/cups, so the queue's
+// own settings file lies there while the server runs.
+class PrivateCups {
+public:
+    static constexpr const char* kQueue = "vornatestpdf";
+
+    // Empty when the server runs with its queue; otherwise why it does not.
+    std::string Start() {
+        if (geteuid() != 0) return "the CUPS-PDF backend runs only for root";
+        for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/lib/cups/backend/cups-pdf"})
+            if (!fs::exists(tool)) return std::string(tool) + " is not installed";
+        const fs::path root = dir_.Path();
+        // The filters run as the CUPS user and read the spool through here.
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        for (const char* sub : {"cache", "state", "spool", "log", "out"}) fs::create_directories(root / sub);
+        fs::create_directories(root / "spool/tmp");
+        fs::permissions(root / "spool/tmp", fs::perms::all | fs::perms::sticky_bit);
+        socket_ = root / "cups.sock";
+        test::WriteFile(root / "cupsd.conf",
+                        "Listen " + socket_.string() +
+                            "\nLogLevel info\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
+                            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        test::WriteFile(root / "cups-files.conf",
+                        "ServerRoot " + root.string() + "\nRequestRoot " + (root / "spool").string() +
+                            "\nTempDir " + (root / "spool/tmp").string() + "\nCacheDir " +
+                            (root / "cache").string() + "\nStateDir " + (root / "state").string() +
+                            "\nAccessLog " + (root / "log/access_log").string() + "\nErrorLog " +
+                            ErrorLog().string() + "\nPageLog " + (root / "log/page_log").string() +
+                            "\nFileDevice No\n");
+        backendConf_ = fs::path("/etc/cups") / (std::string("cups-pdf-") + kQueue + ".conf");
+        try {
+            test::WriteFile(backendConf_, "Out " + Out().string() + "\nAnonDirName " + Out().string() +
+                                              "\nGrp root\nLog " + (root / "log").string() + "\n");
+        } catch (const std::exception& e) {
+            backendConf_.clear();
+            return std::string("the queue's CUPS-PDF settings cannot be written: ") + e.what();
+        }
+        // Every CUPS client of the test, Qt's included, talks to this server.
+        setenv("CUPS_SERVER", socket_.c_str(), 1);
+
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test killed on its timeout leaves no server behind
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root / "cupsd.conf").c_str(), "-s",
+                  (root / "cups-files.conf").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0) return "cupsd cannot be started";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string answer;
+        int status = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return "cupsd ended at once: " + LogTail();
+            }
+            if (fs::exists(socket_)) {
+                answer = Run("lpstat -r", &status);
+                if (answer.find("scheduler is running") != std::string::npos) break;
+                status = -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (status != 0) return "cupsd does not answer on its socket: " + answer + LogTail();
+        answer = Run(std::string("lpadmin -p ") + kQueue + " -E -v cups-pdf:/" + kQueue +
+                         " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4",
+                     &status);
+        if (status != 0) return "the PDF queue cannot be made: " + answer;
+        return {};
+    }
+
+    ~PrivateCups() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+        if (!backendConf_.empty()) {
+            std::error_code ignored;
+            fs::remove(backendConf_, ignored);
+        }
+        unsetenv("CUPS_SERVER");
+    }
+
+    fs::path Out() const { return dir_ / "out"; }
+
+    // A printer on the queue as the print dialog leaves it when the
+    // operator chooses the queue: the queue's name, its A4 paper.
+    std::unique_ptr<QPrinter> Printer() const {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(kQueue);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        return printer;
+    }
+
+    // Waits until the queue has printed every job and returns the one PDF
+    // it wrote, removing nothing; empty after 20 s or when there is none.
+    fs::path WaitForPdf() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = -1;
+            const std::string pending = Run(std::string("lpstat -o ") + kQueue, &status);
+            if (status == 0 && pending.empty()) {
+                std::vector<fs::path> pdfs;
+                for (const auto& e : fs::directory_iterator(Out()))
+                    if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+                EXPECT_LE(pdfs.size(), 1u);
+                if (!pdfs.empty()) return pdfs.front();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ADD_FAILURE() << "the queue wrote no PDF in 20 s:\n" << Run(std::string("lpstat -W all -o ") + kQueue)
+                      << LogTail();
+        return {};
+    }
+
+    void ClearOut() const {
+        for (const auto& e : fs::directory_iterator(Out())) fs::remove_all(e.path());
+    }
+
+private:
+    fs::path ErrorLog() const { return dir_ / "log/error_log"; }
+    std::string LogTail() const {
+        return fs::exists(ErrorLog()) ? "\n" + Run("tail -n 20 '" + ErrorLog().string() + "'") : std::string();
+    }
+
+    TempDir dir_;
+    fs::path socket_;
+    fs::path backendConf_;
+    pid_t pid_ = -1;
+};
+
+class CupsPrintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        cups_ = new PrivateCups;
+        why_ = cups_->Start();
+        if (!why_.empty()) {
+            delete cups_;
+            cups_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete cups_;
+        cups_ = nullptr;
+    }
+    void SetUp() override {
+        if (!cups_) GTEST_SKIP() << "cupsd could not start, the print queue is not tested: " << why_;
+        cups_->ClearOut();
+    }
+
+    static PrivateCups* cups_;
+    static std::string why_;
+};
+
+PrivateCups* CupsPrintTest::cups_ = nullptr;
+std::string CupsPrintTest::why_;
+
+TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
+    test::ProgramDir p;
+    Outline square;
+    OutlineEntity e;
+    e.polyline.vertices = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    square.entities = {e};
+    fs::create_directories(p.Path() / "S/5");
+    WriteOutlineFile(p.Path() / "S/5/65.STA", square);
+    TdmVorna dm{p.Path()};
+    dm.SetBLat(10);
+    dm.SetBSup(5);
+    // Two rows of three squares: 330 mm wide and 320 mm tall, four A4 sheets.
+    // A print takes the list up, so each print is given it afresh.
+    const auto list = [&dm] {
+        dm.lstStampa.clear();
+        for (double y : {5.0, 220.0})
+            for (double x : {10.0, 120.0, 230.0}) dm.lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1});
+    };
+
+    // What the main window's print does on the printer the operator chose.
+    list();
+    const auto printer = cups_->Printer();
+    {
+        QtPrintJob job(*printer);
+        CheckPrintSheets(dm, job);
+        RenderPrintList(dm, job);
+    }
+    const fs::path printed = cups_->WaitForPdf();
+    ASSERT_FALSE(printed.empty());
+
+    // The same template written straight to a file, where it is known true.
+    TempDir out;
+    list();
+    PrintPdfTemplate(dm, out / "file.pdf", Paper::A4, {});
+    const std::vector<Page> expected = Render(out / "file.pdf", out);
+    const std::vector<Page> pages = Render(printed, out);
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(pages.size(), expected.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_NEAR(Mm(pages[i].width), 210, 0.5);
+        EXPECT_NEAR(Mm(pages[i].height), 297, 0.5);
+        // The registration mark starts each band's first page, in its corner.
+        const Box mark = DarkBox(pages[i], Px(4.5), Px(2), Px(5.5), Px(3));
+        EXPECT_EQ(!mark.Empty(), i % 2 == 0);
+        // Everything on the page lies where the file has it.
+        const Box want = DarkBox(expected[i], 0, 0, expected[i].width, expected[i].height);
+        const Box got = DarkBox(pages[i], 0, 0, pages[i].width, pages[i].height);
+        ASSERT_FALSE(got.Empty());
+        EXPECT_NEAR(Mm(got.left), Mm(want.left), 0.5);
+        EXPECT_NEAR(Mm(got.top), Mm(want.top), 0.5);
+        EXPECT_NEAR(Mm(got.right), Mm(want.right), 0.5);
+        EXPECT_NEAR(Mm(got.bottom), Mm(want.bottom), 0.5);
+    }
+    // The second band's squares, whole on their sheet, at true height;
+    // the lines are 0.2 mm wide.
+    const Box band = DarkBox(pages[2], Px(20), Px(4), pages[2].width, pages[2].height);
+    ASSERT_FALSE(band.Empty());
+    EXPECT_NEAR(Mm(band.bottom - band.top + 1) - 0.2, 100, 0.5);
+}
+
+TEST_F(CupsPrintTest, TheCalibrationSquareComesOutOfTheQueueThroughTheSavedFactors) {
+    test::DemoProgram program;
+    test::AnsweringPrompter prompter;
+    TdmVorna dm(program.Path());
+    dm.ReadScaleFactors();
+    const auto printer = cups_->Printer();
+    TfrTest window(dm, nullptr, printer.get());
+    window.show();
+    test::Type(window, "edFattoreScalaX", "1.02");
+    test::Type(window, "edFattoreScalaY", "0.98");
+    test::Click(window, "btSalva");
+    test::Click(window, "btStampa");
+    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(prompter.saveDialogs, 0);  // a queue, not a file
+    const fs::path printed = cups_->WaitForPdf();
+    ASSERT_FALSE(printed.empty());
+
+    TempDir out;
+    const std::vector<Page> pages = Render(printed, out);
+    ASSERT_EQ(pages.size(), 1u);
+    const Page& page = pages[0];
+    EXPECT_NEAR(Mm(page.width), 210, 0.5);
+    EXPECT_NEAR(Mm(page.height), 297, 0.5);
+    const Box box = DarkBox(page, 0, 0, page.width, page.height);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_NEAR(Mm(box.right - box.left), 102, 0.5);
+    EXPECT_NEAR(Mm(box.bottom - box.top), 98, 0.5);
+    // Centred on the sheet.
+    EXPECT_NEAR(Mm(box.left + box.right) / 2, Mm(page.width) / 2, 0.5);
+    EXPECT_NEAR(Mm(box.top + box.bottom) / 2, Mm(page.height) / 2, 0.5);
+}
+
+}  // namespace
+}  // namespace vorna
