@@ -58,8 +58,6 @@ std::string Run(const std::string& command, int* status = nullptr) {
 // own settings file lies there while the server runs.
 class PrivateCups {
 public:
-    static constexpr const char* kQueue = "vornatestpdf";
-
     // Empty when the server runs with its queue; otherwise why it does not.
     std::string Start() {
         if (geteuid() != 0) return "the CUPS-PDF backend runs only for root";
@@ -85,7 +83,7 @@ public:
                             "\nAccessLog " + (root / "log/access_log").string() + "\nErrorLog " +
                             ErrorLog().string() + "\nPageLog " + (root / "log/page_log").string() +
                             "\nFileDevice No\n");
-        backendConf_ = fs::path("/etc/cups") / (std::string("cups-pdf-") + kQueue + ".conf");
+        backendConf_ = fs::path("/etc/cups") / ("cups-pdf-" + queue_ + ".conf");
         try {
             test::WriteFile(backendConf_, "Out " + Out().string() + "\nAnonDirName " + Out().string() +
                                               "\nGrp root\nLog " + (root / "log").string() + "\n");
@@ -120,7 +118,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (status != 0) return "cupsd does not answer on its socket: " + answer + LogTail();
-        answer = Run(std::string("lpadmin -p ") + kQueue + " -E -v cups-pdf:/" + kQueue +
+        answer = Run("lpadmin -p " + queue_ + " -E -v cups-pdf:/" + queue_ +
                          " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4",
                      &status);
         if (status != 0) return "the PDF queue cannot be made: " + answer;
@@ -150,7 +148,7 @@ public:
     // operator chooses the queue: the queue's name, its A4 paper.
     std::unique_ptr<QPrinter> Printer() const {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPrinterName(kQueue);
+        printer->setPrinterName(QString::fromStdString(queue_));
         printer->setPageSize(QPageSize(QPageSize::A4));
         return printer;
     }
@@ -161,7 +159,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = -1;
-            const std::string pending = Run(std::string("lpstat -o ") + kQueue, &status);
+            const std::string pending = Run("lpstat -o " + queue_, &status);
             if (status == 0 && pending.empty()) {
                 std::vector<fs::path> pdfs;
                 for (const auto& e : fs::directory_iterator(Out()))
@@ -171,7 +169,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        ADD_FAILURE() << "the queue wrote no PDF in 20 s:\n" << Run(std::string("lpstat -W all -o ") + kQueue)
+        ADD_FAILURE() << "the queue wrote no PDF in 20 s:\n" << Run("lpstat -W all -o " + queue_)
                       << LogTail();
         return {};
     }
@@ -187,6 +185,9 @@ private:
     }
 
     TempDir dir_;
+    // Named after the process: the tests of a parallel run each have their
+    // own server, and the backend's settings file of each is its own.
+    const std::string queue_ = "vornatest" + std::to_string(getpid());
     fs::path socket_;
     fs::path backendConf_;
     pid_t pid_ = -1;
