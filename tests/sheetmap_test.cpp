@@ -96,7 +96,9 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
                                 [&](const auto& t) { return t.page == s.page && t.text == text; }),
                   1);
         for (const Box& piece : s.pieces) EXPECT_FALSE(Overlap(*label, piece));
-        if (s.mark) EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
+        if (s.mark) {
+            EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
+        }
         EXPECT_GE(label->x, 0);
         EXPECT_LE(label->y + label->height, s.height);
     }
@@ -143,7 +145,9 @@ TEST(SheetLabel, GoesWhereNothingIsDrawn) {
         EXPECT_LE(label->x + label->width, w);
         EXPECT_LE(label->y + label->height, h);
         for (const Box& b : c.pieces) EXPECT_FALSE(Overlap(*label, {b.x - 1, b.y - 1, b.width + 2, b.height + 2}));
-        if (c.mark) EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
+        if (c.mark) {
+            EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
+        }
     }
     // On a free sheet: at the bottom right.
     PrintedSheet free;
