@@ -65,4 +65,29 @@ public:
     virtual int PrintableHeightMM() const = 0;
 };
 
+// A print job that draws nothing: for working out a job without output
+// (counting its sheets, exercising it in fuzzing). Its paper is A4 at 600
+// dots per inch, and text has no size, unless a subclass says otherwise.
+class BlankPrintJob : public PrintJob {
+public:
+    void SetPen(Rgb, int, bool) override {}
+    void SetBrush(Rgb, bool) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Ellipse(int, int, int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void Polyline(const std::vector<DevicePoint>&) override {}
+    void PolyPolygon(const std::vector<std::vector<DevicePoint>>&, bool) override {}
+    void TextOut(int, int, const std::string&) override {}
+    int TextWidth(const std::string&) override { return 0; }
+    int TextHeight(const std::string&) override { return 0; }
+    double PixelsPerInchX() const override { return 600; }
+    void BeginDocument() override {}
+    void NewPage() override {}
+    void EndDocument() override {}
+    void Abort() override {}
+    int PrintableWidthMM() const override { return 210; }
+    int PrintableHeightMM() const override { return 297; }
+};
+
 }  // namespace vorna

@@ -39,7 +39,7 @@ bool BoundText(std::string& text) {
 }
 
 // A print job that only counts its sheets.
-class SheetCounter : public PrintJob {
+class SheetCounter : public BlankPrintJob {
 public:
     struct Enough {};
 
@@ -50,23 +50,9 @@ public:
     void NewPage() override {
         if (++sheets_ > limit_) throw Enough{};
     }
-    void EndDocument() override {}
-    void Abort() override {}
     int PrintableWidthMM() const override { return paper_.PrintableWidthMM(); }
     int PrintableHeightMM() const override { return paper_.PrintableHeightMM(); }
     double PixelsPerInchX() const override { return paper_.PixelsPerInchX(); }
-
-    void SetPen(Rgb, int, bool) override {}
-    void SetBrush(Rgb, bool) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void Ellipse(int, int, int, int) override {}
-    void Rectangle(int, int, int, int) override {}
-    void Polyline(const std::vector<DevicePoint>&) override {}
-    void PolyPolygon(const std::vector<std::vector<DevicePoint>>&, bool) override {}
-    void TextOut(int, int, const std::string&) override {}
-    int TextWidth(const std::string&) override { return 0; }
-    int TextHeight(const std::string&) override { return 0; }
 
 private:
     const PrintJob& paper_;

@@ -51,26 +51,11 @@ inline std::filesystem::path Scratch(const char* name, const uint8_t* data, size
 
 inline std::string Bytes(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
-class NullCanvas : public PrintJob {
+// Texts measured as the fuzzed code would see a real font measure them.
+class NullCanvas : public BlankPrintJob {
 public:
-    void SetPen(Rgb, int, bool) override {}
-    void SetBrush(Rgb, bool) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void Ellipse(int, int, int, int) override {}
-    void Rectangle(int, int, int, int) override {}
-    void Polyline(const std::vector<DevicePoint>&) override {}
-    void PolyPolygon(const std::vector<std::vector<DevicePoint>>&, bool) override {}
-    void TextOut(int, int, const std::string&) override {}
     int TextWidth(const std::string& t) override { return static_cast<int>(t.size()) * 10; }
     int TextHeight(const std::string&) override { return 20; }
-    double PixelsPerInchX() const override { return 600; }
-    void BeginDocument() override {}
-    void NewPage() override {}
-    void EndDocument() override {}
-    void Abort() override {}
-    int PrintableWidthMM() const override { return 210; }
-    int PrintableHeightMM() const override { return 297; }
 };
 
 }  // namespace vorna::fuzz
