@@ -264,7 +264,25 @@ void TdmVorna::NoteStockRowDeleted(size_t row) {
     lstMovimenti.push_back(Movement(MovementKind::Deleted, tbMag.Row(row), kManualMovement));
 }
 
-std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(ReadJournal(JournalFile()), lstMovimenti); }
+const std::vector<StockMovement>& TdmVorna::Journal() const {
+    const fs::path file = JournalFile();
+    std::error_code ec;
+    const auto time = fs::last_write_time(file, ec);
+    const uintmax_t size = ec ? 0 : fs::file_size(file, ec);
+    if (ec) {
+        journal_ = {};
+        return journal_.movements;
+    }
+    if (!journal_.read || journal_.time != time || journal_.size != size) {
+        journal_.movements = ReadJournal(file);
+        journal_.read = true;
+        journal_.time = time;
+        journal_.size = size;
+    }
+    return journal_.movements;
+}
+
+std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking() {
     std::vector<StockMovement> undone;
@@ -313,13 +331,13 @@ std::vector<StockMovement> TdmVorna::MovementsOf(const StockRow& row, size_t lim
     for (auto it = lstMovimenti.rbegin(); it != lstMovimenti.rend() && found.size() < limit; ++it)
         if (ofRow(*it)) found.push_back(*it);
     if (found.size() >= limit) return found;
-    std::vector<StockMovement> journal;
+    const std::vector<StockMovement>* journal = nullptr;
     try {
-        journal = ReadJournal(JournalFile());
+        journal = &Journal();
     } catch (const IoError&) {
         return found;  // an unreadable journal shows what is in memory
     }
-    for (auto it = journal.rbegin(); it != journal.rend() && found.size() < limit; ++it)
+    for (auto it = journal->rbegin(); it != journal->rend() && found.size() < limit; ++it)
         if (ofRow(*it)) found.push_back(*it);
     return found;
 }

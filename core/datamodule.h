@@ -210,6 +210,16 @@ private:
     };
     FileStamp StockStamp(const std::string* content) const;
     StockMovement Movement(MovementKind kind, const StockRow& row, const std::string& layout) const;
+    // The journal's movements, read again only when the file changed (the
+    // stock window asks at every row the operator moves to).
+    const std::vector<StockMovement>& Journal() const;
+    struct JournalCache {
+        bool read = false;
+        std::filesystem::file_time_type time{};
+        uintmax_t size = 0;
+        std::vector<StockMovement> movements;
+    };
+    mutable JournalCache journal_;
     FileStamp stockStamp_;
 
     std::filesystem::path programDir_;
