@@ -23,28 +23,6 @@ std::string PrintDateText(const std::string& shown) {
 
 namespace {
 
-struct RowSource {
-    size_t line;          // the layout line giving the text
-    size_t lists;         // the layout line giving typeface, style, height and spacing
-    int alignment;        // -1: the line's own
-    bool prefix;          // the row has a prefix
-    size_t lineSpacing;   // the layout line whose row-spacing edit gives iIntLinea
-    size_t gauge;         // the layout line whose gauge gives the width
-};
-
-// Which layout line gives which field of each print record.
-std::vector<RowSource> RowSources(int32_t type) {
-    switch (type) {
-        case 0: return {{0, 0, -1, false, 0, 0}, {1, 1, -1, false, 1, 1}, {2, 2, -1, false, 2, 2}};
-        case 1: return {{0, 0, 2, false, 0, 0}, {1, 0, 0, false, 2, 0}, {2, 2, 1, true, 2, 2}, {3, 3, 1, false, 3, 3}};
-        case 2: return {{0, 0, -1, false, 1, 0}, {1, 1, -1, false, 1, 1}, {2, 2, -1, true, 2, 2}};
-        case 3:
-            return {{0, 0, -1, true, 1, 0}, {1, 1, -1, true, 1, 1}, {2, 2, -1, true, 2, 2}, {3, 3, -1, true, 3, 3},
-                    {4, 4, -1, true, 4, 4}};
-        default: return {};
-    }
-}
-
 int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 
 }  // namespace
@@ -71,15 +49,29 @@ std::string NoSuchLayoutType(int32_t type) {
 
 void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const int32_t type = dm.iTipoLastra;
-    const std::vector<RowSource> sources = RowSources(type);
-    if (sources.empty()) throw CompositionError(NoSuchLayoutType(type));
-    if (layout.lines.size() < sources.size())
+    const LayoutDescription* desc = FindLayoutType(type);
+    if (!desc) throw CompositionError(NoSuchLayoutType(type));
+    const size_t count = desc->lines.size();
+    if (layout.lines.size() < count)
         throw CompositionError(OperatorText("RigheKO", "The layout has %1 lines; layout %2 needs %3",
                                             {std::to_string(layout.lines.size()), std::to_string(type + 1),
-                                             std::to_string(sources.size())}));
+                                             std::to_string(count)}));
     const auto& L = layout.lines;
+    using Kind = RowDescription::Kind;
+    auto rowOf = [&](size_t line) -> const RowDescription& {
+        return desc->rows[static_cast<size_t>(desc->lines[line].row)];
+    };
 
-    // The gauge of each line, measured on its final values.
+    // The value of a line-spacing edit, from the line (or the dates) that
+    // carries its text.
+    auto lineSpacing = [&](int edit) -> int32_t {
+        if (!edit) return 0;
+        for (size_t i = 0; i < count; ++i)
+            if (desc->lines[i].lineSpacing == edit) return SpacingOf(L[i].lineSpacing);
+        return edit == desc->DatesLineSpacing() ? SpacingOf(layout.dates.lineSpacing) : 0;
+    };
+
+    // The gauge of a line's row, measured on its final values.
     auto gauge = [&](size_t i) {
         RowMeasure m;
         const LayoutLine& l = L[i];
@@ -88,42 +80,45 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
         m.typeface = l.font;
         m.style = l.style;
         m.heightIndex = l.height;
-        if (LayoutLineHasPrefix(type, static_cast<int>(i))) {
+        if (desc->LineHasPrefix(i)) {
             m.hasPrefix = true;
             m.prefix = l.prefix;
             m.prefixHeightIndex = l.prefixHeight;
             m.prefixGap = l.prefixGap;
         }
-        if (type == 1 && i == 0) {  // the split top row of layout 2
-            m.halves = true;
-            m.rightHalf = L[1].text;
-            m.halfGap = SpacingOf(layout.halfLineGap);
-        }
+        if (rowOf(i).kind == Kind::HalfLines)
+            for (size_t half = 0; half < count; ++half)
+                if (desc->lines[half].row == desc->lines[i].row && desc->lines[half].rightHalf) {
+                    m.halves = true;
+                    m.rightHalf = L[half].text;
+                    m.halfGap = SpacingOf(layout.halfLineGap);
+                }
         return MeasureRow(dm, m);
     };
 
     dm.lstRighe.clear();
     dm.lstDate.clear();
-    for (const RowSource& s : sources) {
-        const LayoutLine& text = L[s.line];
-        const LayoutLine& lists = L[s.lists];
+    for (size_t i = 0; i < count; ++i) {
+        const LayoutLine& text = L[i];
+        const LayoutLine& lists = L[desc->ChoicesLine(i)];
         TRecRigheStampa r;
         r.sTesto = text.text;
         r.iFont = lists.font;
         r.iStile = lists.style;
         r.iCorpo = lists.height;
         r.iInterspazio = lists.spacing;
-        r.iAllineamento = s.alignment >= 0 ? s.alignment : text.alignment;
-        if (s.prefix) {
+        const int fixed = desc->FixedAlignment(i);
+        r.iAllineamento = fixed >= 0 ? fixed : text.alignment;
+        if (desc->LineHasPrefix(i)) {
             r.sPreRiga = text.prefix;
             r.iCorpoPreRiga = text.prefixHeight;
         }
-        r.iLargRiga = gauge(s.gauge);
-        if (s.prefix) r.iIntRighe = text.prefixGap;
-        r.iIntLinea = SpacingOf(L[s.lineSpacing].lineSpacing);
+        r.iLargRiga = gauge(desc->ChoicesLine(i));
+        if (desc->LineHasPrefix(i)) r.iIntRighe = text.prefixGap;
+        r.iIntLinea = lineSpacing(desc->PrintLineSpacing(i));
         dm.lstRighe.push_back(r);
     }
-    if (LayoutHasDates(type)) {
+    if (desc->DatesRow() >= 0) {
         for (const std::string* shown : {&layout.dates.birth, &layout.dates.death}) {
             TRecDateStampa d;
             d.sData = PrintDateText(*shown);
@@ -137,37 +132,55 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     }
 
     // The rows of spacing controls, top to bottom.
-    auto present = [&](size_t i, bool withPrefix) {
-        return !IsBlank(L[i].text) || (withPrefix && !IsBlank(L[i].prefix));
-    };
-    const bool dates = !IsBlank(layout.dates.birth) && !IsBlank(layout.dates.death);
-    const int32_t dateGap = SpacingOf(layout.dates.lineSpacing);
-    auto gap = [&](size_t i) { return SpacingOf(L[i].lineSpacing); };
     dm.lstInterlinee.clear();
-    switch (type) {
-        case 0:
-            dm.lstInterlinee = {{gap(1), L[0].spacing, present(0, false)},
-                                {gap(0), L[1].spacing, present(1, false)},
-                                {dateGap, layout.dates.spacing, dates},
-                                {gap(2), L[2].spacing, present(2, false)}};
-            break;
-        case 1:
-            dm.lstInterlinee = {{gap(2), L[0].spacing, present(1, false)},
-                                {gap(0), L[2].spacing, present(2, false)},
-                                {dateGap, layout.dates.spacing, dates},
-                                {gap(3), L[3].spacing, present(3, false)}};
-            break;
-        case 2:
-            dm.lstInterlinee = {{gap(1), L[0].spacing, present(0, false)},
-                                {gap(2), L[1].spacing, present(1, false)},
-                                {dateGap, L[2].spacing, present(2, true)}};
-            break;
-        case 3:
-            for (size_t n = 0; n < 4; ++n) dm.lstInterlinee.push_back({gap(n + 1), L[n].spacing, present(n, true)});
-            dm.lstInterlinee.push_back({0, L[4].spacing, present(4, true)});
-            break;
+    for (size_t r = 0; r < desc->rows.size(); ++r) {
+        const RowDescription& row = desc->rows[r];
+        if (!row.previewSpacing) continue;
+        TRecInterlinea entry;
+        entry.iIntLinea = lineSpacing(row.previewGap);
+        if (row.kind == Kind::Dates) {
+            entry.iInterspazio = layout.dates.spacing;
+            entry.bPresente = !IsBlank(layout.dates.birth) && !IsBlank(layout.dates.death);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (desc->lines[i].row != static_cast<int>(r)) continue;
+            if (desc->ChoicesLine(i) == i) entry.iInterspazio = L[i].spacing;
+            if (row.kind == Kind::HalfLines && !desc->lines[i].rightHalf) continue;
+            entry.bPresente =
+                !IsBlank(L[i].text) || (desc->LineHasPrefix(i) && !row.previewByText && !IsBlank(L[i].prefix));
+        }
+        dm.lstInterlinee.push_back(entry);
     }
     dm.AutoLineSpacing();
+}
+
+void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values) {
+    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
+    auto& R = dm.lstRighe;
+    if (!desc || R.size() < desc->lines.size()) return;
+    const size_t count = desc->lines.size();
+    using Kind = RowDescription::Kind;
+
+    size_t next = 0;
+    for (size_t r = 0; r < desc->rows.size() && next < values.size(); ++r) {
+        const RowDescription& row = desc->rows[r];
+        if (!row.previewSpacing) continue;
+        const SpacingRowValues& v = values[next++];
+        if (row.kind == Kind::Dates)
+            for (TRecDateStampa& d : dm.lstDate) d.iInterspazio = v.spacing;
+        for (size_t i = 0; i < count; ++i)
+            if (desc->lines[i].row == static_cast<int>(r)) R[i].iInterspazio = v.spacing;
+        if (!row.previewGap) continue;
+        for (size_t i = 0; i < count; ++i)
+            if (desc->PrintLineSpacing(i) == row.previewGap) R[i].iIntLinea = v.gap;
+        if (desc->DatesLineSpacing() == row.previewGap)
+            for (TRecDateStampa& d : dm.lstDate) d.iIntLinea = v.gap;
+    }
+    // Every line is measured again as its row's gauge measures it.
+    for (size_t i = 0; i < count; ++i) {
+        const Kind kind = desc->rows[static_cast<size_t>(desc->lines[i].row)].kind;
+        R[i].iLargRiga = composer.LineWidth(R[desc->ChoicesLine(i)], kind == Kind::PrefixLine, kind == Kind::HalfLines);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,20 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout);
 // other layouts).
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
 
+class Composer;
+
+// One spacing row of the preview as the operator left it: the spacing
+// between the row's characters and the line-spacing edit shown under it.
+struct SpacingRowValues {
+    int32_t spacing = 0;
+    int32_t gap = 0;
+};
+
+// Puts the preview's spacing rows (one per entry of lstInterlinee) back
+// into the print records, each value where BuildPrintLists took it from,
+// and measures every line again.
+void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values);
+
 // One date of the date block; both are measured together so that their
 // columns line up.
 struct TRecDate {

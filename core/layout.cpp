@@ -2,26 +2,109 @@
 
 namespace vorna {
 
-int LayoutLineCount(int32_t layoutType) {
-    switch (layoutType) {
-        case 0: return 3;
-        case 1: return 4;
-        case 2: return 3;
-        case 3: return 5;
-        default: return 0;
-    }
+namespace {
+
+using Kind = RowDescription::Kind;
+
+// Layout 4: five lines with prefixes; row n has the height lists 2n - 1 and
+// 2n, and shows in the preview with the line-spacing edit below it.
+RowDescription Layout4Row(int n) {
+    return {.kind = Kind::PrefixLine, .lists = n, .text = n, .corpo = 2 * n - 1, .corpoPrefix = 2 * n, .preRiga = n,
+            .intRighe = n, .intLinea = n == 1 ? 0 : n, .align = n, .gauge = n, .previewGap = n == 5 ? 0 : n + 1};
 }
 
-bool LayoutHasDates(int32_t layoutType) { return layoutType >= 0 && layoutType <= 2; }
+const LayoutDescription kLayouts[4] = {
+    // Layout 1: three lines, the dates on two rows.
+    {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+              {.lists = 2, .text = 2, .corpo = 2, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
+              {.kind = Kind::Dates, .lists = 3, .corpo = 3, .intLinea = 3, .intLineaDeath = 4, .previewGap = 4},
+              {.lists = 4, .text = 4, .corpo = 4, .intLinea = 5, .align = 4, .gauge = 4, .previewGap = 5}},
+     .lines = {{.row = 0, .lineSpacing = 3}, {.row = 1, .lineSpacing = 2}, {.row = 3, .lineSpacing = 5}},
+     .afterDates = LayoutDescription::AfterDates::Zero},
+    // Layout 2: two half-lines, a line with prefix, the dates, a last line;
+    // every alignment fixed. Its file has always held 0 for the row with a
+    // prefix, although that row is centred; the value is never read back.
+    {.rows = {{.kind = Kind::HalfLines, .lists = 1, .text = 1, .text2 = 2, .corpo = 1, .intRighe = 1, .gauge = 1,
+               .fixedAlignment = 2, .previewGap = 2},
+              {.kind = Kind::PrefixLine, .lists = 2, .text = 3, .corpo = 2, .corpoPrefix = 3, .preRiga = 1,
+               .intRighe = 2, .intLinea = 2, .gauge = 2, .fixedAlignment = 1, .previewGap = 3, .previewByText = true},
+              {.kind = Kind::Dates, .lists = 3, .corpo = 4, .intLinea = 3, .intLineaDeath = 4, .previewGap = 4},
+              {.lists = 4, .text = 4, .corpo = 5, .intLinea = 5, .gauge = 4, .fixedAlignment = 1, .previewGap = 5}},
+     .lines = {{.row = 0, .lineSpacing = 3, .writtenAlignment = 2},
+               {.row = 0, .rightHalf = true, .writtenAlignment = 0},
+               {.row = 1, .lineSpacing = 2, .writtenAlignment = 0},
+               {.row = 3, .lineSpacing = 5, .writtenAlignment = 1}},
+     .afterDates = LayoutDescription::AfterDates::HalfLineGap},
+    // Layout 3: two lines, a line with prefix, both dates on one row.
+    {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+              {.lists = 2, .text = 2, .corpo = 2, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
+              {.kind = Kind::PrefixLine, .lists = 3, .text = 3, .corpo = 3, .corpoPrefix = 4, .preRiga = 1,
+               .intRighe = 1, .intLinea = 3, .align = 3, .gauge = 3, .previewGap = 4},
+              {.kind = Kind::Dates, .lists = 4, .corpo = 5, .intLinea = 4, .sideBySide = true,
+               .previewSpacing = false}},
+     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}}},
+    // Layout 4: five lines with prefixes.
+    {.rows = {Layout4Row(1), Layout4Row(2), Layout4Row(3), Layout4Row(4), Layout4Row(5)},
+     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}, {.row = 3, .lineSpacing = 4},
+               {.row = 4, .lineSpacing = 5}}},
+};
+
+}  // namespace
+
+int LayoutDescription::DatesRow() const {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == Kind::Dates) return static_cast<int>(i);
+    return -1;
+}
+
+int LayoutDescription::DatesLineSpacing() const {
+    const int row = DatesRow();
+    if (row < 0) return 0;
+    const RowDescription& dates = rows[static_cast<size_t>(row)];
+    return dates.sideBySide ? dates.intLinea : dates.intLineaDeath;
+}
+
+bool LayoutDescription::LineHasPrefix(size_t line) const {
+    return line < lines.size() && !lines[line].rightHalf &&
+           rows[static_cast<size_t>(lines[line].row)].kind == Kind::PrefixLine;
+}
+
+int LayoutDescription::FixedAlignment(size_t line) const {
+    const RowDescription& row = rows[static_cast<size_t>(lines[line].row)];
+    if (row.align) return -1;
+    return lines[line].rightHalf ? 0 : row.fixedAlignment;
+}
+
+size_t LayoutDescription::ChoicesLine(size_t line) const {
+    for (size_t i = 0; i < line; ++i)
+        if (lines[i].row == lines[line].row) return i;
+    return line;
+}
+
+int LayoutDescription::PrintLineSpacing(size_t line) const {
+    if (lines[line].lineSpacing || line + 1 >= lines.size()) return lines[line].lineSpacing;
+    return lines[line + 1].lineSpacing;
+}
+
+const LayoutDescription& DescribeLayout(int layout) { return kLayouts[layout - 1]; }
+
+const LayoutDescription* FindLayoutType(int32_t layoutType) {
+    return layoutType >= 0 && layoutType <= 3 ? &kLayouts[layoutType] : nullptr;
+}
+
+int LayoutLineCount(int32_t layoutType) {
+    const LayoutDescription* d = FindLayoutType(layoutType);
+    return d ? static_cast<int>(d->lines.size()) : 0;
+}
+
+bool LayoutHasDates(int32_t layoutType) {
+    const LayoutDescription* d = FindLayoutType(layoutType);
+    return d && d->DatesRow() >= 0;
+}
 
 bool LayoutLineHasPrefix(int32_t layoutType, int index) {
-    if (index < 0 || index >= LayoutLineCount(layoutType)) return false;
-    switch (layoutType) {
-        case 1: return index == 2;  // the row with a prefix; the half-lines and the last row have none
-        case 2: return index == 2;  // the third line
-        case 3: return true;        // every row of layout 4
-        default: return false;
-    }
+    const LayoutDescription* d = FindLayoutType(layoutType);
+    return d && index >= 0 && d->LineHasPrefix(static_cast<size_t>(index));
 }
 
 }  // namespace vorna

@@ -65,6 +65,86 @@ struct Layout {
     bool operator==(const Layout&) const = default;
 };
 
+// ---------------------------------------------------------------------------
+// The four layout types, described once. The editor builds its pages from
+// these descriptions, the layout file reads and writes its lines by them, the
+// print records and the preview's spacing rows are filled from them.
+//
+// Controls are numbered per layout as the windows name them: the typeface,
+// style and spacing lists of a row share one number ("cbFont2L3",
+// "cbStile2L3", "edInterspazio2L3"), the height lists, text edits, prefix
+// edits, gap edits, line-spacing edits, alignment buttons and gauges have
+// their own numbering. 0 stands for "no such control".
+
+// One row of a layout page, top to bottom.
+struct RowDescription {
+    enum class Kind {
+        Line,        // one line of text
+        HalfLines,   // two half-lines side by side (layout 2, row 1)
+        PrefixLine,  // a prefix and a line
+        Dates,       // the birth and the death date, sharing their choices
+    };
+    Kind kind = Kind::Line;
+    int lists = 0;            // number of the typeface, style and spacing controls
+    int text = 0;             // number of the text edit (HalfLines: the left half)
+    int text2 = 0;            // HalfLines: the right half
+    int corpo = 0;            // number of the height list
+    int corpoPrefix = 0;      // number of the prefix height list
+    int preRiga = 0;          // number of the prefix edit
+    int intRighe = 0;         // number of the prefix (or half-line) gap edit
+    int intLinea = 0;         // number of the line-spacing edit above the row
+    int intLineaDeath = 0;    // Dates on two rows: the line-spacing edit above the death date
+    int align = 0;            // number of the alignment buttons; 0: the alignment is fixed
+    int gauge = 0;            // number of the gauge
+    bool sideBySide = false;  // Dates: both on one row
+    int fixedAlignment = 0;   // when align is 0: 0 left, 1 centre, 2 right
+    // The preview lists the row's spacing, with the line-spacing edit
+    // `previewGap` (0: none) under it, and shows them while the row has
+    // something to print: its text or its prefix, the prefix not counted
+    // when `previewByText`, both dates; the split top row by its right half.
+    bool previewSpacing = true;
+    int previewGap = 0;
+    bool previewByText = false;
+};
+
+// One line of `Layout::lines`: the row it belongs to (for the split top row
+// of layout 2, which half) and the line-spacing edit whose text it carries
+// in the layout file.
+struct FileLine {
+    int row = 0;                 // position in `rows`
+    bool rightHalf = false;
+    int lineSpacing = 0;         // number of the line-spacing edit, 0 for none
+    int writtenAlignment = -1;   // the value the file always holds; -1: the line's own
+};
+
+struct LayoutDescription {
+    std::vector<RowDescription> rows;  // the page, top to bottom
+    std::vector<FileLine> lines;       // the layout's lines, in file and print order
+    // What the layout file holds after the dates' line-spacing edit.
+    enum class AfterDates { Nothing, Zero, HalfLineGap } afterDates = AfterDates::Nothing;
+
+    // Position of the dates in `rows`, -1 for none.
+    int DatesRow() const;
+    // The line-spacing edit the dates carry: the one above the death date,
+    // or above both when they stand side by side.
+    int DatesLineSpacing() const;
+    bool LineHasPrefix(size_t line) const;
+    // The alignment the editor fixes for a line, -1 when the operator chooses it.
+    int FixedAlignment(size_t line) const;
+    // The line whose row gives a line its typeface, style, height, spacing
+    // and gauge: itself, or for the right half-line the left one.
+    size_t ChoicesLine(size_t line) const;
+    // The line-spacing edit whose value a line's print record carries. A
+    // line without one of its own takes the one of the line below it: an
+    // empty line then takes back the gap that follows it.
+    int PrintLineSpacing(size_t line) const;
+};
+
+// The description of layout 1..4, as the windows number them.
+const LayoutDescription& DescribeLayout(int layout);
+// The description of a layout type 0..3, nullptr for any other.
+const LayoutDescription* FindLayoutType(int32_t layoutType);
+
 // The number of lines of a layout type (0 when the type is not 0..3).
 int LayoutLineCount(int32_t layoutType);
 bool LayoutHasDates(int32_t layoutType);

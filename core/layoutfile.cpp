@@ -12,32 +12,6 @@ namespace vorna {
 
 namespace {
 
-// What a line block of a layout type holds besides its text and choices.
-struct BlockShape {
-    bool rowSpacing = true;         // line 10 is the row spacing above the line
-    int32_t fixedAlignment = -1;    // the editor's fixed alignment; -1: the file's value
-    int32_t writtenAlignment = -1;  // the value the block always holds; -1: the line's own
-    bool halfLine = false;          // layout 2's right half-line: only its text is its own
-};
-
-BlockShape ShapeOf(int32_t layoutType, int index) {
-    BlockShape shape;
-    if (layoutType == 1) {
-        // The alignments of layout 2 are fixed in the editor. Its file has
-        // always held 0 for the row with a prefix, although that row is
-        // centred; the value is never read back.
-        static constexpr int32_t kFixed[] = {2, 0, 1, 1};
-        static constexpr int32_t kWritten[] = {2, 0, 0, 1};
-        shape.fixedAlignment = kFixed[index];
-        shape.writtenAlignment = kWritten[index];
-        shape.halfLine = index == 1;
-        shape.rowSpacing = index != 1;
-    } else if (layoutType == 2 || layoutType == 3) {
-        shape.rowSpacing = index != 0;  // the first line of layouts 3 and 4 has no spacing above it
-    }
-    return shape;
-}
-
 std::string LayoutTypeProblem(int32_t layoutType) {
     return OperatorText("LapTipoKO", "the layout type %1 does not exist",
                         {std::to_string(static_cast<int64_t>(layoutType) + 1)});
@@ -120,7 +94,7 @@ LayoutLine ReadBlock(LineReader& in, bool older) {
     return raw;
 }
 
-void ReadDates(LineReader& in, bool older, int32_t layoutType, Layout& layout) {
+void ReadDates(LineReader& in, bool older, const LayoutDescription& desc, Layout& layout) {
     LayoutDates& dates = layout.dates;
     dates.birth = DateText(in.Text());
     ReadChoices(in, older, dates.font, dates.style);
@@ -134,8 +108,8 @@ void ReadDates(LineReader& in, bool older, int32_t layoutType, Layout& layout) {
     in.Skip(1);
     dates.spacing = in.Number();
     dates.lineSpacing = in.Text();
-    if (layoutType == 1) layout.halfLineGap = in.Text();
     // Layout 1's last line is always 0 and is not read.
+    if (desc.afterDates == LayoutDescription::AfterDates::HalfLineGap) layout.halfLineGap = in.Text();
 }
 
 class LineWriter {
@@ -178,33 +152,38 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
     layout.iLargDate = in.Number();
 
     const int32_t type = layout.iTipoLastra;
-    const int count = LayoutLineCount(type);
-    if (count == 0) {
+    const LayoutDescription* desc = FindLayoutType(type);
+    if (!desc) {
         error = LayoutTypeProblem(type);
         return false;
     }
 
-    layout.lines.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const BlockShape shape = ShapeOf(type, i);
+    // What a line has no place for in the file keeps its default: the
+    // prefix of a line without one, the row spacing of a line without an
+    // edit of its own; a fixed alignment is the editor's, whatever the file
+    // holds; the right half-line has only its text.
+    layout.lines.reserve(desc->lines.size());
+    for (size_t i = 0; i < desc->lines.size(); ++i) {
         const LayoutLine raw = ReadBlock(in, older);
         LayoutLine line;
         line.text = raw.text;
-        const LayoutLine& choices = shape.halfLine ? layout.lines[0] : raw;
+        const size_t choicesLine = desc->ChoicesLine(i);
+        const LayoutLine& choices = choicesLine == i ? raw : layout.lines[choicesLine];
         line.font = choices.font;
         line.style = choices.style;
         line.height = choices.height;
         line.spacing = choices.spacing;
-        line.alignment = shape.fixedAlignment >= 0 ? shape.fixedAlignment : raw.alignment;
-        if (LayoutLineHasPrefix(type, i)) {
+        const int fixed = desc->FixedAlignment(i);
+        line.alignment = fixed >= 0 ? fixed : raw.alignment;
+        if (desc->LineHasPrefix(i)) {
             line.prefix = raw.prefix;
             line.prefixHeight = raw.prefixHeight;
             line.prefixGap = raw.prefixGap;
         }
-        if (shape.rowSpacing) line.lineSpacing = raw.lineSpacing;
+        if (desc->lines[i].lineSpacing) line.lineSpacing = raw.lineSpacing;
         layout.lines.push_back(std::move(line));
     }
-    if (LayoutHasDates(type)) ReadDates(in, older, type, layout);
+    if (desc->DatesRow() >= 0) ReadDates(in, older, *desc, layout);
     if (incomplete) *incomplete = in.EndedEarly();
     return true;
 }
@@ -225,8 +204,8 @@ bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::stri
 
 std::string FormatLayoutFile(const Layout& layout) {
     const int32_t type = layout.iTipoLastra;
-    const int count = LayoutLineCount(type);
-    if (count == 0)
+    const LayoutDescription* desc = FindLayoutType(type);
+    if (!desc)
         throw IoError(OperatorText("LapSalvaKO", "The layout cannot be saved: %1", {LayoutTypeProblem(type)}));
 
     LineWriter out;
@@ -244,24 +223,22 @@ std::string FormatLayoutFile(const Layout& layout) {
     out.Number(layout.iLargDate);
 
     const LayoutLine missing;
-    auto lineAt = [&](int i) -> const LayoutLine& {
-        return static_cast<size_t>(i) < layout.lines.size() ? layout.lines[static_cast<size_t>(i)] : missing;
-    };
-    for (int i = 0; i < count; ++i) {
-        const BlockShape shape = ShapeOf(type, i);
+    auto lineAt = [&](size_t i) -> const LayoutLine& { return i < layout.lines.size() ? layout.lines[i] : missing; };
+    for (size_t i = 0; i < desc->lines.size(); ++i) {
+        const FileLine& shape = desc->lines[i];
         const LayoutLine& line = lineAt(i);
-        const LayoutLine& choices = shape.halfLine ? lineAt(0) : line;
+        const LayoutLine& choices = lineAt(desc->ChoicesLine(i));
         out.Text(line.text);
         out.Number(choices.font);
         out.Number(choices.style);
         out.Number(choices.height);
         out.Number(choices.spacing);
-        if (shape.halfLine) {
+        if (shape.rightHalf) {
             for (int k = 0; k < 5; ++k) out.Number(0);
             continue;
         }
         out.Number(shape.writtenAlignment >= 0 ? shape.writtenAlignment : line.alignment);
-        if (LayoutLineHasPrefix(type, i)) {
+        if (desc->LineHasPrefix(i)) {
             out.Text(line.prefix);
             out.Number(line.prefixHeight);
             out.Number(line.prefixGap);
@@ -270,11 +247,11 @@ std::string FormatLayoutFile(const Layout& layout) {
             out.Number(0);
             out.Number(0);
         }
-        if (shape.rowSpacing) out.Text(line.lineSpacing);
+        if (shape.lineSpacing) out.Text(line.lineSpacing);
         else out.Number(0);
     }
 
-    if (LayoutHasDates(type)) {
+    if (desc->DatesRow() >= 0) {
         const LayoutDates& dates = layout.dates;
         for (const std::string* date : {&dates.birth, &dates.death}) {
             out.Text(*date);
@@ -284,8 +261,8 @@ std::string FormatLayoutFile(const Layout& layout) {
             out.Number(dates.spacing);
         }
         out.Text(dates.lineSpacing);
-        if (type == 0) out.Number(0);
-        if (type == 1) out.Text(layout.halfLineGap);
+        if (desc->afterDates == LayoutDescription::AfterDates::Zero) out.Number(0);
+        if (desc->afterDates == LayoutDescription::AfterDates::HalfLineGap) out.Text(layout.halfLineGap);
     }
     return out.Take();
 }

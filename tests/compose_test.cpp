@@ -270,6 +270,89 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     EXPECT_EQ(dm.lstRighe[0].iIntRighe, 0);
 }
 
+// The preview's spacing rows map back to the print records exactly as
+// BuildPrintLists maps the editor's edits forward: changing a row in the
+// preview gives the records that the same change in the editor gives.
+TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) {
+    for (int32_t type = 0; type <= 3; ++type) {
+        SCOPED_TRACE("layout type " + std::to_string(type));
+        const LayoutDescription& desc = *FindLayoutType(type);
+        std::vector<LayoutLine> lines;
+        for (size_t i = 0; i < desc.lines.size(); ++i) {
+            LayoutLine l = Line(i == 0 ? "" : "AB", 2, std::to_string(10 + desc.lines[i].lineSpacing));
+            l.spacing = static_cast<int32_t>(1 + i);
+            if (desc.LineHasPrefix(i)) l.prefix = "C", l.prefixHeight = 1, l.prefixGap = 3;
+            lines.push_back(l);
+        }
+        const Layout editor = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
+        BuildPrintLists(dm, editor);
+        const std::vector<TRecRigheStampa> lines0 = dm.lstRighe;
+        const std::vector<TRecDateStampa> dates0 = dm.lstDate;
+        ASSERT_FALSE(dm.lstInterlinee.empty());
+
+        // The spacing rows as the preview shows them change nothing.
+        std::vector<SpacingRowValues> shown;
+        for (const TRecInterlinea& e : dm.lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
+        RespacePrintLists(dm, composer, shown);
+        for (size_t i = 0; i < lines0.size(); ++i) {
+            EXPECT_EQ(dm.lstRighe[i].iIntLinea, lines0[i].iIntLinea) << "line " << i;
+            EXPECT_EQ(dm.lstRighe[i].iInterspazio, lines0[i].iInterspazio) << "line " << i;
+        }
+
+        // Each row changed in the preview, then the same change in the editor.
+        size_t s = 0;
+        for (size_t r = 0; r < desc.rows.size(); ++r) {
+            const RowDescription& row = desc.rows[r];
+            if (!row.previewSpacing) continue;
+            SCOPED_TRACE("spacing row " + std::to_string(s));
+            BuildPrintLists(dm, editor);
+            std::vector<SpacingRowValues> changed = shown;
+            changed[s] = {50, row.previewGap ? 70 : 0};
+            RespacePrintLists(dm, composer, changed);
+            const std::vector<TRecRigheStampa> back = dm.lstRighe;
+            const std::vector<TRecDateStampa> backDates = dm.lstDate;
+
+            Layout forward = editor;
+            if (row.kind == RowDescription::Kind::Dates) forward.dates.spacing = 50;
+            for (size_t i = 0; i < desc.lines.size(); ++i) {
+                if (desc.lines[i].row == static_cast<int>(r)) forward.lines[i].spacing = 50;
+                if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap) forward.lines[i].lineSpacing = "70";
+            }
+            if (row.previewGap && desc.DatesLineSpacing() == row.previewGap) forward.dates.lineSpacing = "70";
+            BuildPrintLists(dm, forward);
+            for (size_t i = 0; i < back.size(); ++i) {
+                EXPECT_EQ(back[i].iIntLinea, dm.lstRighe[i].iIntLinea) << "line " << i;
+                EXPECT_EQ(back[i].iInterspazio, dm.lstRighe[i].iInterspazio) << "line " << i;
+                EXPECT_EQ(back[i].iLargRiga, dm.lstRighe[i].iLargRiga) << "line " << i;
+            }
+            for (size_t d = 0; d < backDates.size(); ++d) {
+                EXPECT_EQ(backDates[d].iIntLinea, dm.lstDate[d].iIntLinea) << "date " << d;
+                EXPECT_EQ(backDates[d].iInterspazio, dm.lstDate[d].iInterspazio) << "date " << d;
+            }
+            ++s;
+        }
+        EXPECT_EQ(s, dm.lstInterlinee.size());
+    }
+}
+
+// An empty first line gives back the gap below it, also after that gap was
+// changed in the preview: the next line stands at the top margin.
+TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
+    for (int32_t type : {2, 3}) {
+        SCOPED_TRACE("layout type " + std::to_string(type));
+        std::vector<LayoutLine> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
+        lines[1] = Line("AB", 2, "10");
+        BuildPrintLists(dm, MakeLayout(type, lines));
+        std::vector<SpacingRowValues> values;
+        for (const TRecInterlinea& e : dm.lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
+        values[0].gap = 30;  // the gap between lines 1 and 2
+        RespacePrintLists(dm, composer, values);
+        composer.ComposeLayout();
+        ASSERT_FALSE(dm.lstStampa.empty());
+        EXPECT_DOUBLE_EQ(dm.lstStampa.front().dY + dm.iBSup - 5, dm.iBSup);
+    }
+}
+
 TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
     // S (20.409) and Z (23.156) at height "3" put the A of SFORZA, spacing 7,
     // on 185.325 mm: x + a first, then the spacing, gives 185.32500000000002

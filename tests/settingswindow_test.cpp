@@ -672,7 +672,7 @@ TEST_F(SettingsFromMainWindowTest, CurrentLayoutTypeAndLineSpacingReachTheMainWi
 TEST_F(SettingsFromMainWindowTest, ASavedPairChangesTheGaugeOfARow) {
     // The first row of layout 1 is in Romano Classico after the layout is chosen.
     Click(*main_, "bt1");
-    const RowDescription& first = LayoutRows(1).front();
+    const RowDescription& first = DescribeLayout(1).rows.front();
     ASSERT_GT(first.gauge, 0);
     Type(*main_, Name("edScritta", first.text, 1), "OVO");
     auto* gauge = Find<QLabel>(*main_, Name("Label", first.gauge, 1));

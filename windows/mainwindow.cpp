@@ -162,7 +162,7 @@ QWidget* TfrVorna::BuildPage(int layout) {
     auto* rowsBox = new QVBoxLayout(inner);
     rowsBox->setSpacing(2);
 
-    const auto& descriptions = LayoutRows(layout);
+    const auto& descriptions = DescribeLayout(layout).rows;
     auto& rows = Rows(layout);
     rows.resize(descriptions.size());  // built once: handlers keep pointers to the rows
     for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -534,18 +534,15 @@ void TfrVorna::ApplyLanguage() {
     auto set = [&](const QString& name, const char* key) {
         if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
     };
-    for (int k = 1; k <= 4; ++k) {
-        const int lists = k == 4 ? 5 : 4;
-        for (int n = 1; n <= lists; ++n) {
-            set(Name("lbFont", n, k), "Font");
-            set(Name("lbStile", n, k), "Stile");
-            set(Name("lbInterspazio", n, k), "Interspazio");
+    for (int k = 1; k <= 4; ++k)
+        for (const RowDescription& row : DescribeLayout(k).rows) {
+            set(Name("lbFont", row.lists, k), "Font");
+            set(Name("lbStile", row.lists, k), "Stile");
+            set(Name("lbInterspazio", row.lists, k), "Interspazio");
+            set(Name("lbCorpo", row.corpo, k), "Corpo");
+            for (int n : {row.intLinea, row.intLineaDeath})
+                if (n) set(Name("lbIntLinea", n, k), "IntR");
         }
-        const int heights[] = {4, 5, 5, 10};
-        for (int n = 1; n <= heights[k - 1]; ++n) set(Name("lbCorpo", n, k), "Corpo");
-        const int spacings[] = {5, 5, 4, 5};
-        for (int n = 2; n <= spacings[k - 1]; ++n) set(Name("lbIntLinea", n, k), "IntR");
-    }
     gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
     set("lbAltezza", "Alt");
     set("lbLarghezza", "Largh");
@@ -904,7 +901,7 @@ Layout TfrVorna::CurrentLayout() const {
         const auto* edit = LineSpacingEdit(k, number);
         return edit ? ToCp1252(edit->text()) : std::string("0");
     };
-    const FileDescription& desc = LayoutFileDescription(k);
+    const LayoutDescription& desc = DescribeLayout(k);
     for (const FileLine& f : desc.lines) {
         const Row& row = rows[static_cast<size_t>(f.row)];
         LayoutLine line;
@@ -922,15 +919,15 @@ Layout TfrVorna::CurrentLayout() const {
         line.lineSpacing = spacingText(f.lineSpacing);
         layout.lines.push_back(line);
     }
-    if (desc.datesRow >= 0) {
-        const Row& row = rows[static_cast<size_t>(desc.datesRow)];
+    if (desc.DatesRow() >= 0) {
+        const Row& row = rows[static_cast<size_t>(desc.DatesRow())];
         layout.dates.birth = ToCp1252(row.birth->DateText());
         layout.dates.death = ToCp1252(row.death->DateText());
         layout.dates.font = IndexOrNone(row.font);
         layout.dates.style = IndexOrNone(row.style);
         layout.dates.height = IndexOrNone(row.height);
         layout.dates.spacing = row.spacing->value();
-        layout.dates.lineSpacing = spacingText(desc.datesLineSpacing);
+        layout.dates.lineSpacing = spacingText(desc.DatesLineSpacing());
     }
     if (k == 2) layout.halfLineGap = std::to_string(rows.front().gap->value());
     return layout;
@@ -982,7 +979,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     auto setSpacing = [&](int number, const std::string& text) {
         if (auto* edit = LineSpacingEdit(k, number)) edit->setText(FromCp1252(text));
     };
-    const FileDescription& desc = LayoutFileDescription(k);
+    const LayoutDescription& desc = DescribeLayout(k);
     for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
         const FileLine& f = desc.lines[i];
         const LayoutLine& line = layout.lines[i];
@@ -1003,14 +1000,14 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         }
         if (f.lineSpacing) setSpacing(f.lineSpacing, line.lineSpacing);
     }
-    if (desc.datesRow >= 0) {
-        Row& row = rows[static_cast<size_t>(desc.datesRow)];
+    if (desc.DatesRow() >= 0) {
+        Row& row = rows[static_cast<size_t>(desc.DatesRow())];
         row.birth->SetDateText(FromCp1252(layout.dates.birth));
         row.death->SetDateText(FromCp1252(layout.dates.death));
         choose(row, layout.dates.font, layout.dates.style);
         Select(row.height, layout.dates.height);
         row.spacing->setValue(layout.dates.spacing);
-        setSpacing(desc.datesLineSpacing, layout.dates.lineSpacing);
+        setSpacing(desc.DatesLineSpacing(), layout.dates.lineSpacing);
     }
     if (k == 2) rows.front().gap->setValue(IntOr(layout.halfLineGap, 0));
     // Every gauge shows the width of what was read.
@@ -1095,10 +1092,10 @@ bool TfrVorna::PiecesAccepted() {
 
 TfrVorna::Row* TfrVorna::RowOf(const SlabPlace& place) {
     const int k = ActiveLayout();
-    const FileDescription& desc = LayoutFileDescription(k);
+    const LayoutDescription& desc = DescribeLayout(k);
     int index = -1;
     if (place.part == SlabPlace::Part::Birth || place.part == SlabPlace::Part::Death)
-        index = desc.datesRow;
+        index = desc.DatesRow();
     else if (place.line < desc.lines.size())
         index = desc.lines[place.line].row;
     if (index < 0 || static_cast<size_t>(index) >= Rows(k).size()) return nullptr;

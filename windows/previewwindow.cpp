@@ -38,11 +38,19 @@ QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(
 
 int WholeNumber(const QLineEdit* edit) { return edit ? IntOr(ToCp1252(edit->text()), 0) : 0; }
 
-// Rows of spacing edits per layout: row r has the gap edit r + 2 (except
-// the last row of layout 4) and the spacing edit r + 1.
-constexpr int kSpacingRows[4] = {4, 4, 3, 5};
-
-bool HasGap(int layout, int row) { return !(layout == 4 && row == 4); }
+// The spacing rows of a layout's page, one per entry of lstInterlinee: the
+// numbers of the row's spacing edit and of the line-spacing edit under it
+// (0: none).
+struct SpacingRow {
+    int spacing = 0;
+    int gap = 0;
+};
+std::vector<SpacingRow> SpacingRows(int layout) {
+    std::vector<SpacingRow> rows;
+    for (const RowDescription& row : DescribeLayout(layout).rows)
+        if (row.previewSpacing) rows.push_back({row.lists, row.previewGap});
+    return rows;
+}
 
 // The dashed maroon rectangle of the margins.
 class MarginShape : public QWidget {
@@ -194,7 +202,7 @@ QWidget* TfrAnteprima::BuildLeft() {
         grid->setContentsMargins(10, 10, 10, 10);
         grid->setVerticalSpacing(4);
         int line = 0;
-        for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
+        for (const SpacingRow& row : SpacingRows(k)) {
             auto add = [&](const char* label, const char* edit, const char* upDown, int number, const char* text) {
                 auto* l = new QLabel(page);
                 l->setObjectName(Name(label, number, k));
@@ -210,8 +218,8 @@ QWidget* TfrAnteprima::BuildLeft() {
                 grid->addWidget(u, line, 2);
                 ++line;
             };
-            add("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1, "6");
-            if (HasGap(k, r)) add("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2, "10");
+            add("lbInterspazio", "edInterspazio", "UpDownInterspazio", row.spacing, "6");
+            if (row.gap) add("lbIntLinea", "edIntLinea", "UpDownIntLinea", row.gap, "10");
             grid->setRowMinimumHeight(line++, 10);
         }
         grid->setRowStretch(line, 1);
@@ -260,8 +268,9 @@ void TfrAnteprima::ApplyLanguage() {
     // keeps apart; the edits and their arrows are named alike for
     // assistive tools.
     const QString riga = Text(dm_, "Riga");
-    for (int k = 1; k <= 4; ++k)
-        for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
+    for (int k = 1; k <= 4; ++k) {
+        const std::vector<SpacingRow> rows = SpacingRows(k);
+        for (size_t r = 0; r < rows.size(); ++r) {
             auto caption = [&](const char* label, const char* edit, const char* upDown, int number, const QString& text) {
                 findChild<QLabel*>(Name(label, number, k))->setText(text);
                 Edit(Name(edit, number, k))->setAccessibleName(text);
@@ -269,13 +278,14 @@ void TfrAnteprima::ApplyLanguage() {
                 arrows->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + text);
                 arrows->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + text);
             };
-            caption("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1,
+            caption("lbInterspazio", "edInterspazio", "UpDownInterspazio", rows[r].spacing,
                     Text(dm_, "Interspazio") + " " + riga + " " + QString::number(r + 1));
-            if (HasGap(k, r))
-                caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2,
+            if (rows[r].gap)
+                caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap,
                         QString::fromStdString(OperatorText("IntTra", "Line spacing between lines %1 and %2",
                                                             {std::to_string(r + 1), std::to_string(r + 2)})));
         }
+    }
     for (auto [name, key] : {std::pair{"edBSup", "BSup"}, std::pair{"edBInf", "BInf"}, std::pair{"edBLat", "BLat"}})
         if (auto* edit = findChild<QLineEdit*>(name)) edit->setAccessibleName(Text(dm_, key));
 }
@@ -332,10 +342,10 @@ void TfrAnteprima::ShowSpacingPage() {
     const int k = dm_.iTipoLastra + 1;
     if (k < 1 || k > 4) return;
     pcLeft_->setCurrentIndex(k - 1);
-    for (int r = 0; r < kSpacingRows[k - 1]; ++r) {
-        const bool present = static_cast<size_t>(r) < dm_.lstInterlinee.size() && dm_.lstInterlinee[static_cast<size_t>(r)].bPresente;
-        const TRecInterlinea entry = static_cast<size_t>(r) < dm_.lstInterlinee.size() ? dm_.lstInterlinee[static_cast<size_t>(r)]
-                                                                                        : TRecInterlinea{};
+    const std::vector<SpacingRow> rows = SpacingRows(k);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const TRecInterlinea entry = r < dm_.lstInterlinee.size() ? dm_.lstInterlinee[r] : TRecInterlinea{};
+        const bool present = entry.bPresente;
         auto show = [&](const char* label, const char* edit, const char* upDown, int number, int value) {
             findChild<QLabel*>(Name(label, number, k))->setVisible(present);
             QLineEdit* e = Edit(Name(edit, number, k));
@@ -343,8 +353,8 @@ void TfrAnteprima::ShowSpacingPage() {
             e->setVisible(present);
             findChild<QWidget*>(Name(upDown, number, k))->setVisible(present);
         };
-        show("lbInterspazio", "edInterspazio", "UpDownInterspazio", r + 1, entry.iInterspazio);
-        if (HasGap(k, r)) show("lbIntLinea", "edIntLinea", "UpDownIntLinea", r + 2, entry.iIntLinea);
+        show("lbInterspazio", "edInterspazio", "UpDownInterspazio", rows[r].spacing, entry.iInterspazio);
+        if (rows[r].gap) show("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap, entry.iIntLinea);
     }
 }
 
@@ -403,50 +413,12 @@ void TfrAnteprima::Recompose() {
     dm_.SetBInf(WholeNumber(edBInf_));
     dm_.SetBLat(WholeNumber(edBLat_));
     const int k = dm_.iTipoLastra + 1;
-    auto gap = [&](int j) { return WholeNumber(Edit(Name("edIntLinea", j, k))); };
-    auto spacing = [&](int j) { return WholeNumber(Edit(Name("edInterspazio", j, k))); };
-    auto& R = dm_.lstRighe;
-    auto& D = dm_.lstDate;
-    auto has = [&](size_t lines, size_t dates) { return R.size() >= lines && D.size() >= dates; };
-    switch (k) {
-        case 1:
-            if (!has(3, 2)) break;
-            R[1].iIntLinea = gap(2), R[0].iInterspazio = spacing(1);
-            R[0].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
-            D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
-            R[2].iIntLinea = gap(5), R[2].iInterspazio = spacing(4);
-            for (size_t i = 0; i < 3; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], false, false);
-            break;
-        case 2:
-            if (!has(4, 2)) break;
-            R[2].iIntLinea = gap(2), R[0].iInterspazio = R[1].iInterspazio = spacing(1);
-            R[0].iIntLinea = gap(3), R[2].iInterspazio = spacing(2);
-            D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
-            R[3].iIntLinea = gap(5), R[3].iInterspazio = spacing(4);
-            R[0].iLargRiga = R[1].iLargRiga = composer_.LineWidth(R[0], false, true);
-            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
-            R[3].iLargRiga = composer_.LineWidth(R[3], false, false);
-            break;
-        case 3:
-            if (!has(3, 1)) break;
-            R[1].iIntLinea = gap(2), R[0].iInterspazio = spacing(1);
-            R[2].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
-            R[2].iInterspazio = spacing(3), D[0].iIntLinea = gap(4);
-            R[0].iLargRiga = composer_.LineWidth(R[0], false, false);
-            R[1].iLargRiga = composer_.LineWidth(R[1], false, false);
-            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
-            break;
-        case 4:
-            if (!has(5, 0)) break;
-            R[0].iInterspazio = spacing(1);
-            for (int j = 2; j <= 5; ++j) {
-                R[static_cast<size_t>(j - 1)].iIntLinea = gap(j);
-                R[static_cast<size_t>(j - 1)].iInterspazio = spacing(j);
-            }
-            for (size_t i = 0; i < 5; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], true, false);
-            break;
-        default:
-            break;
+    if (k >= 1 && k <= 4) {
+        std::vector<SpacingRowValues> values;
+        for (const SpacingRow& row : SpacingRows(k))
+            values.push_back({WholeNumber(Edit(Name("edInterspazio", row.spacing, k))),
+                              row.gap ? WholeNumber(Edit(Name("edIntLinea", row.gap, k))) : 0});
+        RespacePrintLists(dm_, composer_, values);
     }
     ComposeSlab();
 }
