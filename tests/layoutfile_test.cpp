@@ -110,6 +110,18 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
     }
 }
 
+// The sample layouts, one of each type, are written back byte for byte.
+TEST(LayoutFile, TheSampleLayoutsAreWrittenBackAsTheyWereRead) {
+    for (const char* sample : {"Rossi.LAP", "Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP"}) {
+        SCOPED_TRACE(sample);
+        const std::string bytes = ReadFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / sample);
+        Layout layout;
+        std::string error;
+        ASSERT_TRUE(ParseLayoutFile(bytes, layout, error)) << error;
+        EXPECT_EQ(FormatLayoutFile(layout), bytes);
+    }
+}
+
 TEST(LayoutFile, WritesLayout1LineByLine) {
     Layout l;
     l.iInterlinea = 1;
