@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "layout.h"
+
 #include <cstring>
 #include <system_error>
 
@@ -70,27 +72,14 @@ std::optional<TRecDefault> LoadDefaults(const fs::path& file) {
     auto line = [&](size_t n) { return n <= lines.size() ? Trim(lines[n - 1]) : std::string(); };
     auto number = [&](size_t n) { return IntOr(line(n), 0); };
     TRecDefault d;
-    d.iInterlinea = number(1);
+    for (int n = 1; n <= kSlabSettingsLines; ++n) ReadSlabSettingsLine(d, n, line(static_cast<size_t>(n)));
     d.bInterlineaAbilitata = d.iInterlinea != 0 || EqualsNoCase(line(1), "True");
-    d.iCarattere = number(2);
-    d.iTipoLastra = number(4);
-    d.iDimensioniLastra = number(5);
-    d.iAltezza = number(6);
-    d.iLarghezza = number(7);
-    d.iBSup = number(8);
-    d.iBInf = number(9);
-    d.iBLat = number(10);
-    d.iLargDate = number(12);
     return d;
 }
 
 void SaveDefaults(const fs::path& file, const TRecDefault& d) {
-    const int32_t values[] = {d.iInterlinea, d.iCarattere, 0,      d.iTipoLastra, d.iDimensioniLastra, d.iAltezza,
-                              d.iLarghezza,  d.iBSup,      d.iBInf, d.iBLat};
     std::string content;
-    for (int32_t v : values) content += std::to_string(v) + "\r\n";
-    content += "\r\n";
-    content += std::to_string(d.iLargDate) + "\r\n";
+    for (const std::string& line : SlabSettingsText(d)) content += line + "\r\n";
     WriteFileAtomically(file, content);
 }
 

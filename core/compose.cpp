@@ -27,17 +27,10 @@ int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 
 }  // namespace
 
+void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings) { dm.Slab() = settings; }
+
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) {
-    dm.SetInterlinea(layout.iInterlinea);
-    dm.SetCarattere(layout.iCarattere);
-    dm.SetTipoLastra(layout.iTipoLastra);
-    dm.SetDimensioniLastra(layout.iDimensioniLastra);
-    dm.SetAltezza(layout.iAltezza);
-    dm.SetLarghezza(layout.iLarghezza);
-    dm.SetBSup(layout.iBSup);
-    dm.SetBInf(layout.iBInf);
-    dm.SetBLat(layout.iBLat);
-    dm.SetLargDate(layout.iLargDate);
+    ApplySlabSettings(dm, layout);
     dm.SetIntRighe(layout.iTipoLastra == 1 ? IntOr(layout.halfLineGap, 0) : 10);
 }
 

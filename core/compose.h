@@ -33,10 +33,11 @@ std::string PrintDateText(const std::string& shown);
 // measured as its gauge shows it, then applies the automatic line spacing.
 void BuildPrintLists(TdmVorna& dm, const Layout& layout);
 
+// Makes `settings` the module's slab settings.
+void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings);
 // Puts the slab settings of a layout file into the module, as opening the
-// file in the main window does: modes, layout type, dimensions, fixed date
-// width, and the gap between the half-lines of layout 2 (10 mm for the
-// other layouts).
+// file in the main window does, and the gap between the half-lines of
+// layout 2 (10 mm for the other layouts).
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
 
 class Composer;

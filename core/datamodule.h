@@ -29,7 +29,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TdmVorna {
+// The data module is the current slab settings (SlabSettings), and all the rest.
+class TdmVorna : public SlabSettings {
 public:
     // Creates the data module for a program directory: opens Vorna.ini and
     // the language file it names, builds the height tables, sets the stock
@@ -47,17 +48,7 @@ public:
     // ("\" or "/" separators, any letter case).
     std::filesystem::path Locate(const std::string& relativeCp1252) const;
 
-    // --- slab settings and modes ---
-    int32_t iInterlinea = 0;
-    int32_t iCarattere = 0;
-    int32_t iLargDate = 0;
-    int32_t iDimensioniLastra = 0;
-    int32_t iTipoLastra = 0;
-    int32_t iBLat = 0;
-    int32_t iLarghezza = 0;
-    int32_t iBInf = 0;
-    int32_t iBSup = 0;
-    int32_t iAltezza = 0;
+    // --- printer scale ---
     double dFattScalaY = 1.0;
     double dFattScalaX = 1.0;
 

@@ -1,8 +1,22 @@
 #include "layout.h"
 
+#include "numbers.h"
+
 namespace vorna {
 
 namespace {
+
+// The line of each slab setting.
+struct SettingLine {
+    int line;
+    int32_t SlabSettings::*field;
+};
+constexpr SettingLine kSettingLines[] = {
+    {1, &SlabSettings::iInterlinea},       {2, &SlabSettings::iCarattere}, {4, &SlabSettings::iTipoLastra},
+    {5, &SlabSettings::iDimensioniLastra}, {6, &SlabSettings::iAltezza},   {7, &SlabSettings::iLarghezza},
+    {8, &SlabSettings::iBSup},             {9, &SlabSettings::iBInf},      {10, &SlabSettings::iBLat},
+    {12, &SlabSettings::iLargDate},
+};
 
 using Kind = RowDescription::Kind;
 
@@ -84,6 +98,18 @@ size_t LayoutDescription::ChoicesLine(size_t line) const {
 int LayoutDescription::PrintLineSpacing(size_t line) const {
     if (lines[line].lineSpacing || line + 1 >= lines.size()) return lines[line].lineSpacing;
     return lines[line + 1].lineSpacing;
+}
+
+std::vector<std::string> SlabSettingsText(const SlabSettings& settings) {
+    std::vector<std::string> lines(kSlabSettingsLines);
+    lines[2] = "0";
+    for (const SettingLine& l : kSettingLines) lines[static_cast<size_t>(l.line - 1)] = std::to_string(settings.*l.field);
+    return lines;
+}
+
+void ReadSlabSettingsLine(SlabSettings& settings, int line, const std::string& text) {
+    for (const SettingLine& l : kSettingLines)
+        if (l.line == line) settings.*l.field = IntOr(text, 0);
 }
 
 const LayoutDescription& DescribeLayout(int layout) { return kLayouts[layout - 1]; }

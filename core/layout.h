@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
+
 namespace vorna {
 
 // One inscription line of a layout.
@@ -39,19 +41,7 @@ struct LayoutDates {
     bool operator==(const LayoutDates&) const = default;
 };
 
-struct Layout {
-    // Slab settings.
-    int32_t iInterlinea = 0;        // 0 automatic line spacing, other values manual
-    int32_t iCarattere = 0;         // typeface propagation mode
-    int32_t iTipoLastra = 0;        // layout type 0..3 (layouts 1..4)
-    int32_t iDimensioniLastra = 0;  // slab dimension mode
-    int32_t iAltezza = 0;
-    int32_t iLarghezza = 0;
-    int32_t iBSup = 0;
-    int32_t iBInf = 0;
-    int32_t iBLat = 0;
-    int32_t iLargDate = 0;
-
+struct Layout : SlabSettings {
     // The lines of the layout type, in file order: layout 1 has 3 (rows 1,
     // 2 and 5 of the editor), layout 2 has 4 (the two half-lines of the top
     // row, the row with a prefix, the last row), layout 3 has 3 (the last
@@ -64,6 +54,15 @@ struct Layout {
 
     bool operator==(const Layout&) const = default;
 };
+
+// The slab settings as DEFAULT.SET holds them and as a layout file starts:
+// twelve lines, line 1 the line-spacing mode, lines 3 and 11 holding nothing
+// (written as "0" and empty).
+inline constexpr int kSlabSettingsLines = 12;
+std::vector<std::string> SlabSettingsText(const SlabSettings& settings);
+// Takes the value of line `line` (1..12) of the slab settings; a text that
+// is no number counts 0.
+void ReadSlabSettingsLine(SlabSettings& settings, int line, const std::string& text);
 
 // ---------------------------------------------------------------------------
 // The four layout types, described once. The editor builds its pages from

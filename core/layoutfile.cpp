@@ -136,20 +136,11 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
     layout = Layout{};
     LineReader in(content);
 
+    // The older generation has no "|" behind the line-spacing mode.
     const std::vector<std::string> first = SplitFields("|", in.Text());
     const bool older = first.size() == 1;
-    layout.iInterlinea = IntOr(first[0], 0);
-    layout.iCarattere = in.Number();
-    in.Skip(1);
-    layout.iTipoLastra = in.Number();
-    layout.iDimensioniLastra = in.Number();
-    layout.iAltezza = in.Number();
-    layout.iLarghezza = in.Number();
-    layout.iBSup = in.Number();
-    layout.iBInf = in.Number();
-    layout.iBLat = in.Number();
-    in.Skip(1);
-    layout.iLargDate = in.Number();
+    ReadSlabSettingsLine(layout, 1, first[0]);
+    for (int n = 2; n <= kSlabSettingsLines; ++n) ReadSlabSettingsLine(layout, n, in.Text());
 
     const int32_t type = layout.iTipoLastra;
     const LayoutDescription* desc = FindLayoutType(type);
@@ -209,18 +200,9 @@ std::string FormatLayoutFile(const Layout& layout) {
         throw IoError(OperatorText("LapSalvaKO", "The layout cannot be saved: %1", {LayoutTypeProblem(type)}));
 
     LineWriter out;
-    out.Text(std::to_string(layout.iInterlinea) + "|1");
-    out.Number(layout.iCarattere);
-    out.Number(0);
-    out.Number(type);
-    out.Number(layout.iDimensioniLastra);
-    out.Number(layout.iAltezza);
-    out.Number(layout.iLarghezza);
-    out.Number(layout.iBSup);
-    out.Number(layout.iBInf);
-    out.Number(layout.iBLat);
-    out.Text("");
-    out.Number(layout.iLargDate);
+    std::vector<std::string> settings = SlabSettingsText(layout);
+    settings[0] += "|1";
+    for (const std::string& line : settings) out.Text(line);
 
     const LayoutLine missing;
     auto lineAt = [&](size_t i) -> const LayoutLine& { return i < layout.lines.size() ? layout.lines[i] : missing; };

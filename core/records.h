@@ -28,18 +28,29 @@ struct TRecStrette {
     double dAvvicinamento = 0;    // approach in mm at the typeface's first height
 };
 
-// The twelve lines of DEFAULT.SET (lines 3 and 11 are constant).
-struct TRecDefault {
-    int32_t iInterlinea = 0;
-    int32_t iCarattere = 0;
-    int32_t iTipoLastra = 0;
-    int32_t iDimensioniLastra = 0;
+// The settings of a slab: the line-spacing and typeface modes, the layout
+// type, the dimension mode, the dimensions, the margins and the fixed date
+// width. The data module holds the current ones; a layout file and
+// DEFAULT.SET store them.
+struct SlabSettings {
+    int32_t iInterlinea = 0;        // 0 automatic line spacing, other values manual
+    int32_t iCarattere = 0;         // typeface propagation mode
+    int32_t iTipoLastra = 0;        // layout type 0..3 (layouts 1..4)
+    int32_t iDimensioniLastra = 0;  // slab dimension mode
     int32_t iAltezza = 0;
     int32_t iLarghezza = 0;
     int32_t iBSup = 0;
     int32_t iBInf = 0;
     int32_t iBLat = 0;
     int32_t iLargDate = 0;
+
+    SlabSettings& Slab() { return *this; }
+    const SlabSettings& Slab() const { return *this; }
+    bool operator==(const SlabSettings&) const = default;
+};
+
+// DEFAULT.SET: the slab settings a new slab starts from.
+struct TRecDefault : SlabSettings {
     // Line 1 as text reads as true ("True" or a nonzero number): the
     // line-spacing fields are enabled.
     bool bInterlineaAbilitata = false;

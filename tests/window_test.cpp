@@ -25,6 +25,7 @@
 #include "layoutfile.h"
 #include "mainwindow.h"
 #include "measure.h"
+#include "previewwindow.h"
 #include "prompter.h"
 #include "stock.h"
 #include "qtcanvas.h"
@@ -794,6 +795,42 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, PrintListWindowTest, ::testing::Values(1, 2, 3, 4));
+
+// Every control the layouts' description names is on its layout's page, and
+// every spacing row it gives the preview is on the preview's page.
+TEST_F(WindowTest, EveryControlTheLayoutDescriptionNamesIsOnItsPage) {
+    Open();
+    TfrAnteprima preview(*dm, window.get());
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(testing::Message() << "layout " << k);
+        auto expect = [&](QWidget* page, const QString& name) {
+            EXPECT_NE(page->findChild<QWidget*>(name), nullptr) << name.toStdString();
+        };
+        QWidget* page = Get("tsL" + QString::number(k));
+        const std::pair<const char*, int RowDescription::*> numbered[] = {
+            {"cbFont", &RowDescription::lists},        {"cbStile", &RowDescription::lists},
+            {"edInterspazio", &RowDescription::lists}, {"cbCorpo", &RowDescription::corpo},
+            {"cbCorpo", &RowDescription::corpoPrefix}, {"edScritta", &RowDescription::text},
+            {"edScritta", &RowDescription::text2},     {"edPreRiga", &RowDescription::preRiga},
+            {"edIntRighe", &RowDescription::intRighe}, {"edIntLinea", &RowDescription::intLinea},
+            {"edIntLinea", &RowDescription::intLineaDeath}, {"pn", &RowDescription::gauge}};
+        QWidget* previewPage = preview.findChild<QWidget*>("TabSheet" + QString::number(k));
+        ASSERT_NE(previewPage, nullptr);
+        for (const RowDescription& row : DescribeLayout(k).rows) {
+            for (auto [stem, number] : numbered)
+                if (row.*number) expect(page, N(stem, row.*number, k));
+            if (row.align)
+                for (const char* side : {"Left", "Center", "Right"})
+                    expect(page, QString("bt%1%2L%3").arg(row.align).arg(side).arg(k));
+            if (row.kind == RowDescription::Kind::Dates)
+                for (const char* date : {"dtpNato", "dtpMorto"}) expect(page, QString("%1L%2").arg(date).arg(k));
+            if (row.previewSpacing) expect(previewPage, N("edInterspazio", row.lists, k));
+            if (row.previewGap) expect(previewPage, N("edIntLinea", row.previewGap, k));
+        }
+        for (const FileLine& line : DescribeLayout(k).lines)
+            EXPECT_LT(static_cast<size_t>(line.row), DescribeLayout(k).rows.size());
+    }
+}
 
 TEST_F(WindowTest, PrintedDateDropsTheLeadingZerosOfDayAndMonth) {
     const std::pair<const char*, const char*> cases[] = {{"05031950", "5-3-1950"},     {"01012000", "1-1-2000"},

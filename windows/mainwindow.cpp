@@ -858,23 +858,21 @@ void TfrVorna::ApplyDefaults() {
     for (QAbstractButton* b : layoutButtons_->buttons()) b->setChecked(false);
     layoutButtons_->setExclusive(true);
 
-    dm_.SetInterlinea(defaults->iInterlinea);
-    EnableLineSpacing(defaults->bInterlineaAbilitata);
-    dm_.SetCarattere(defaults->iCarattere);
-    dm_.SetTipoLastra(defaults->iTipoLastra);
-    if (defaults->iTipoLastra >= 0 && defaults->iTipoLastra <= 3) ShowLayout(defaults->iTipoLastra + 1);
-    dm_.SetDimensioniLastra(defaults->iDimensioniLastra);
-    dm_.SetAltezza(defaults->iAltezza);
-    edAltezza_->setValue(defaults->iAltezza);
-    edLarghezza_->setValue(defaults->iLarghezza);
-    dm_.SetLarghezza(defaults->iLarghezza);
-    dm_.SetBSup(defaults->iBSup);
-    edBSup_->setValue(defaults->iBSup);
-    dm_.SetBInf(defaults->iBInf);
-    edBInf_->setValue(defaults->iBInf);
-    dm_.SetBLat(defaults->iBLat);
-    edBLat_->setValue(defaults->iBLat);
-    dm_.SetLargDate(defaults->iLargDate);
+    ApplySlabSettings(dm_, *defaults);
+    ShowSlabSettings(defaults->bInterlineaAbilitata);
+}
+
+void TfrVorna::ShowSlabSettings(bool lineSpacingEnabled) {
+    if (FindLayoutType(dm_.iTipoLastra)) ShowLayout(dm_.iTipoLastra + 1);
+    // Each edit writes what it shows back into the module.
+    const SlabSettings slab = dm_.Slab();
+    edAltezza_->setValue(slab.iAltezza);
+    edLarghezza_->setValue(slab.iLarghezza);
+    edBSup_->setValue(slab.iBSup);
+    edBInf_->setValue(slab.iBInf);
+    edBLat_->setValue(slab.iBLat);
+    EnableLineSpacing(lineSpacingEnabled);
+    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
 }
 
 // ---------------------------------------------------------------------------
@@ -883,16 +881,7 @@ void TfrVorna::ApplyDefaults() {
 Layout TfrVorna::CurrentLayout() const {
     const int k = dm_.iTipoLastra + 1;
     Layout layout;
-    layout.iInterlinea = dm_.iInterlinea;
-    layout.iCarattere = dm_.iCarattere;
-    layout.iTipoLastra = dm_.iTipoLastra;
-    layout.iDimensioniLastra = dm_.iDimensioniLastra;
-    layout.iAltezza = dm_.iAltezza;
-    layout.iLarghezza = dm_.iLarghezza;
-    layout.iBSup = dm_.iBSup;
-    layout.iBInf = dm_.iBInf;
-    layout.iBLat = dm_.iBLat;
-    layout.iLargDate = dm_.iLargDate;
+    layout.Slab() = dm_.Slab();
     if (k < 1 || k > 4) return layout;
 
     const auto& rows = Rows(k);
@@ -929,7 +918,8 @@ Layout TfrVorna::CurrentLayout() const {
         layout.dates.spacing = row.spacing->value();
         layout.dates.lineSpacing = spacingText(desc.DatesLineSpacing());
     }
-    if (k == 2) layout.halfLineGap = std::to_string(rows.front().gap->value());
+    for (const Row& row : rows)
+        if (row.desc->kind == RowDescription::Kind::HalfLines) layout.halfLineGap = std::to_string(row.gap->value());
     return layout;
 }
 
@@ -942,30 +932,14 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
             w->RefreshChecks();
         }
     } done{this};
-    dm_.SetInterlinea(layout.iInterlinea);
-    dm_.SetCarattere(layout.iCarattere);
-    const int k = layout.iTipoLastra + 1;
+    const int32_t shown = dm_.iTipoLastra;
+    ApplyLayoutSettings(dm_, layout);
     // An unknown layout type leaves the page, and the type that goes with
     // it, as they were: saving and printing go on with the page shown.
-    if (k >= 1 && k <= 4) {
-        dm_.SetTipoLastra(layout.iTipoLastra);
-        ShowLayout(k);
-    }
-    dm_.SetDimensioniLastra(layout.iDimensioniLastra);
-    dm_.SetAltezza(layout.iAltezza);
-    edAltezza_->setValue(layout.iAltezza);
-    dm_.SetLarghezza(layout.iLarghezza);
-    edLarghezza_->setValue(layout.iLarghezza);
-    dm_.SetBSup(layout.iBSup);
-    edBSup_->setValue(layout.iBSup);
-    dm_.SetBInf(layout.iBInf);
-    edBInf_->setValue(layout.iBInf);
-    dm_.SetBLat(layout.iBLat);
-    edBLat_->setValue(layout.iBLat);
-    dm_.SetLargDate(layout.iLargDate);
+    if (!FindLayoutType(layout.iTipoLastra)) dm_.SetTipoLastra(shown);
     // The line-spacing edits follow the mode the file was saved in.
-    EnableLineSpacing(layout.iInterlinea != 0);
-    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    ShowSlabSettings(layout.iInterlinea != 0);
+    const int k = layout.iTipoLastra + 1;
     if (k < 1 || k > 4) return;
 
     auto& rows = Rows(k);
@@ -1009,7 +983,8 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         row.spacing->setValue(layout.dates.spacing);
         setSpacing(desc.DatesLineSpacing(), layout.dates.lineSpacing);
     }
-    if (k == 2) rows.front().gap->setValue(IntOr(layout.halfLineGap, 0));
+    for (Row& row : rows)
+        if (row.desc->kind == RowDescription::Kind::HalfLines) row.gap->setValue(IntOr(layout.halfLineGap, 0));
     // Every gauge shows the width of what was read.
     for (Row& row : rows) Measure(row);
     SetProjectCaption(fileName);

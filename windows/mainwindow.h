@@ -52,6 +52,10 @@ public:
     void ClearLayouts();
     void EnableLineSpacing(bool enabled);
     void ApplyDefaults();
+    // After new slab settings in the data module: the page of their layout
+    // type (an unknown type leaves the page as it is), the dimension edits
+    // and the line-spacing mode.
+    void ShowSlabSettings(bool lineSpacingEnabled);
     void SelectLayout(int layout);  // 1..4, as its button does
 
     // The active layout as its controls hold it, and back (a layout file

@@ -15,6 +15,7 @@
 #include "calibrationwindow.h"
 #include "catalogue.h"
 #include "commandbar.h"
+#include "compose.h"
 #include "datamodule.h"
 #include "decimalupdown.h"
 #include "icons.h"
@@ -248,11 +249,7 @@ void TfrImposta::FormCreate() {
         }
     });
 
-    attuale_.interlinea.SetItemIndex(dm_.iInterlinea);
-    attuale_.carattere.SetItemIndex(dm_.iCarattere);
-    attuale_.tipoLastra.SetItemIndex(dm_.iTipoLastra);
-    attuale_.dimensioniLastra.SetItemIndex(dm_.iDimensioniLastra);
-    attuale_.edLargDate->setValue(dm_.iLargDate);
+    ShowChoices(attuale_, dm_.Slab());
 
     Guarded(this, [&] { ReadDefaultsPage(); });
     Guarded(this, [&] { FillLanguages(); });
@@ -306,11 +303,23 @@ void TfrImposta::SetCaptions() {
 void TfrImposta::ReadDefaultsPage() {
     const auto defaults = LoadDefaults(dm_.DefaultsFile());
     if (!defaults) return;
-    default_.interlinea.SetItemIndex(defaults->iInterlinea);
-    default_.carattere.SetItemIndex(defaults->iCarattere);
-    default_.tipoLastra.SetItemIndex(defaults->iTipoLastra);
-    default_.dimensioniLastra.SetItemIndex(defaults->iDimensioniLastra);
-    default_.edLargDate->setValue(defaults->iLargDate);
+    ShowChoices(default_, *defaults);
+}
+
+void TfrImposta::ShowChoices(ChoicesPage& page, const SlabSettings& slab) {
+    page.interlinea.SetItemIndex(slab.iInterlinea);
+    page.carattere.SetItemIndex(slab.iCarattere);
+    page.tipoLastra.SetItemIndex(slab.iTipoLastra);
+    page.dimensioniLastra.SetItemIndex(slab.iDimensioniLastra);
+    page.edLargDate->setValue(slab.iLargDate);
+}
+
+void TfrImposta::TakeChoices(const ChoicesPage& page, SlabSettings& slab) const {
+    slab.iInterlinea = page.interlinea.ItemIndex();
+    slab.iCarattere = page.carattere.ItemIndex();
+    slab.iTipoLastra = page.tipoLastra.ItemIndex();
+    slab.iDimensioniLastra = page.dimensioniLastra.ItemIndex();
+    slab.iLargDate = page.edLargDate->value();
 }
 
 // ---------------------------------------------------------------------------
@@ -500,25 +509,16 @@ void TfrImposta::acSalvaStretteExecute() {
 // Current choices and defaults
 
 void TfrImposta::acSalvaAttualeExecute() {
-    dm_.SetInterlinea(attuale_.interlinea.ItemIndex());
-    dm_.SetCarattere(attuale_.carattere.ItemIndex());
-    dm_.SetTipoLastra(attuale_.tipoLastra.ItemIndex());
-    dm_.SetDimensioniLastra(attuale_.dimensioniLastra.ItemIndex());
-    dm_.SetLargDate(attuale_.edLargDate->value());
+    SlabSettings slab = dm_.Slab();
+    TakeChoices(attuale_, slab);
+    ApplySlabSettings(dm_, slab);
 }
 
 void TfrImposta::acSalvaDefaultExecute() {
+    // The dimensions of the slab on screen, the choices of the page.
     TRecDefault d;
-    d.iInterlinea = default_.interlinea.ItemIndex();
-    d.iCarattere = default_.carattere.ItemIndex();
-    d.iTipoLastra = default_.tipoLastra.ItemIndex();
-    d.iDimensioniLastra = default_.dimensioniLastra.ItemIndex();
-    d.iAltezza = dm_.iAltezza;
-    d.iLarghezza = dm_.iLarghezza;
-    d.iBSup = dm_.iBSup;
-    d.iBInf = dm_.iBInf;
-    d.iBLat = dm_.iBLat;
-    d.iLargDate = default_.edLargDate->value();
+    d.Slab() = dm_.Slab();
+    TakeChoices(default_, d);
     SaveDefaults(dm_.DefaultsFile(), d);
 }
 

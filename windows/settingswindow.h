@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
+
 namespace vorna {
 
 class TdmVorna;
@@ -61,6 +63,9 @@ private:
     void SetCaptions();
     void FillLanguages();
     void ReadDefaultsPage();
+    // The slab settings a page of choices shows, and takes.
+    void ShowChoices(ChoicesPage& page, const SlabSettings& slab);
+    void TakeChoices(const ChoicesPage& page, SlabSettings& slab) const;
 
     // Handlers.
     void cbLingueCloseUp(int index);
