@@ -201,9 +201,13 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
     if (!refused.empty()) throw Failure{refused};
 }
 
+Arguments ComposeArguments(const std::vector<std::string>& args) {
+    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
+}
+
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
             const PdfPrinter& printPdf, const ProofWriter& writeProof) {
-    const Arguments a = Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
+    const Arguments a = ComposeArguments(args);
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     bool a3 = false;
     if (a.Value("paper")) {
@@ -405,6 +409,16 @@ int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std:
 }
 
 }  // namespace
+
+bool Draws(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "compose") return false;
+    try {
+        const Arguments a = ComposeArguments(args);
+        return a.Value("pdf") || a.Value("proof");
+    } catch (const UsageError&) {
+        return false;  // refused before anything is drawn
+    }
+}
 
 int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
         const PdfPrinter& printPdf, const ProofWriter& writeProof) {

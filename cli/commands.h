@@ -32,6 +32,10 @@ using PdfPrinter = std::function<void(TdmVorna& dm, const std::filesystem::path&
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 
+// Whether the command draws: "compose" with --pdf or --proof. Only those
+// need Qt; the others run on the core alone.
+bool Draws(const std::vector<std::string>& args);
+
 // Runs one command. `args` are the arguments after the program name, in
 // UTF-8; `defaultDir` is the program directory used without --dir.
 // `printPdf` serves "compose --pdf" and `writeProof` "compose --proof";

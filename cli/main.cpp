@@ -1,22 +1,18 @@
-#include <QGuiApplication>
+// vorna-cli: the commands that draw nothing run here, on the core alone,
+// without loading Qt. The commands that draw (a PDF placing template, a
+// proof) are handed, with the same arguments, to vorna-cli-draw beside
+// this executable: it takes the process over, so its output and its exit
+// status are the command's.
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <iostream>
-#include <memory>
 #include <system_error>
 
 #include "commands.h"
-#include "pdfjob.h"
-#include "proofdrawing.h"
-
-namespace {
-
-// Qt's notes about its own run-time folders mean nothing to an operator.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
-    std::cerr << message.toStdString() << '\n';
-}
-
-}  // namespace
+#include "files.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // the operator's decimal separator
@@ -24,29 +20,13 @@ int main(int argc, char** argv) {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0], ec);
 
-    // Printing needs Qt's fonts and printers, but no screen.
-    std::unique_ptr<QGuiApplication> app;
-    auto startQt = [&] {
-        if (!app) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            qInstallMessageHandler(QuietMessages);
-            static int qtArgc = 1;
-            app = std::make_unique<QGuiApplication>(qtArgc, argv);
-            std::setlocale(LC_ALL, "");
-            std::setlocale(LC_NUMERIC, "");
-        }
-    };
-    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
-                                                bool map, const std::function<void(const std::string&)>& warn) {
-        startQt();
-        vorna::PrintPdfTemplate(dm, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
-    };
-    const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
-                                                   const std::filesystem::path& file) {
-        startQt();
-        vorna::WriteProof(dm, page, file);
-    };
-
     std::vector<std::string> args(argv + 1, argv + argc);
-    return vorna::cli::Run(args, exe.parent_path(), std::cout, std::cerr, printPdf, writeProof);
+    if (vorna::cli::Draws(args)) {
+        const std::filesystem::path drawing = exe.parent_path() / "vorna-cli-draw";
+        ::execv(drawing.c_str(), argv);
+        std::cerr << "vorna-cli: cannot start " << vorna::DisplayName(drawing) << ", which draws PDF files and proofs: "
+                  << std::strerror(errno) << '\n';
+        return vorna::cli::kFailed;
+    }
+    return vorna::cli::Run(args, exe.parent_path(), std::cout, std::cerr);
 }

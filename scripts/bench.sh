@@ -9,7 +9,7 @@ scripts/build.sh
 results=build/benchmarks/results
 mkdir -p "$results"
 export QT_QPA_PLATFORM=offscreen
-for b in vorna-benchmarks vorna-preview-benchmark vorna-stock-benchmark vorna-output-benchmark vorna-check-benchmark; do
+for b in vorna-benchmarks vorna-preview-benchmark vorna-stock-benchmark vorna-output-benchmark vorna-check-benchmark vorna-process-benchmark; do
   echo "== $b"
   build/benchmarks/"$b" --benchmark_out="$results/$b.json" --benchmark_out_format=json "$@"
 done

@@ -1,0 +1,54 @@
+// vorna-cli-draw: every command of vorna-cli, the ones that draw included
+// (a PDF placing template, a proof), on Qt. vorna-cli hands those over to it.
+#include <QGuiApplication>
+#include <clocale>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "commands.h"
+#include "pdfjob.h"
+#include "proofdrawing.h"
+
+namespace {
+
+// Qt's notes about its own run-time folders mean nothing to an operator.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
+    std::cerr << message.toStdString() << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");  // the operator's decimal separator
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv[0], ec);
+
+    // Printing needs Qt's fonts and printers, but no screen.
+    std::unique_ptr<QGuiApplication> app;
+    auto startQt = [&] {
+        if (!app) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            qInstallMessageHandler(QuietMessages);
+            static int qtArgc = 1;
+            app = std::make_unique<QGuiApplication>(qtArgc, argv);
+            std::setlocale(LC_ALL, "");
+            std::setlocale(LC_NUMERIC, "");
+        }
+    };
+    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
+                                                bool map, const std::function<void(const std::string&)>& warn) {
+        startQt();
+        vorna::PrintPdfTemplate(dm, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
+    };
+    const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
+                                                   const std::filesystem::path& file) {
+        startQt();
+        vorna::WriteProof(dm, page, file);
+    };
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return vorna::cli::Run(args, exe.parent_path(), std::cout, std::cerr, printPdf, writeProof);
+}
