@@ -382,7 +382,7 @@ void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
         out << Operator(line) << '\n';
     };
     write(header);
-    for (const OrderLine& l : BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm.iniConfig())))
+    for (const OrderLine& l : BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()))
         write({l.sFont, l.sStile, l.sCorpo, std::string(1, l.character), std::to_string(l.count),
                std::to_string(l.minimum), std::to_string(l.toOrder)});
 }

@@ -191,7 +191,7 @@ const TRecDateStampa& Composer::Date(size_t k) const {
 }
 
 std::string Composer::StyleDir(int32_t font, int32_t style) const {
-    return dm_.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
+    return dm_.Config().StyleFolder(font, style);
 }
 
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,

@@ -24,11 +24,11 @@ const std::vector<TRecStile> kNoStyles;
 
 }  // namespace
 
-TdmVorna::TdmVorna(fs::path programDirectory) : programDir_(std::move(programDirectory)) {
-    ini_ = std::make_unique<IniFile>(Locate("Vorna.ini"));
+TdmVorna::TdmVorna(fs::path programDirectory)
+    : programDir_(std::move(programDirectory)), config_(ConfigurationFile(programDir_)) {
     sFileScorta = "Scorta.maz";
 
-    const fs::path language = Locate(ini_->ReadString("Vorna", "dbMessaggi", "xxx"));
+    const fs::path language = Locate(config_.LanguageFile());
     std::error_code ec;
     if (!fs::exists(language, ec) || !IsRegularFile(language))
         throw FatalError("Error #1: Language file not found");
@@ -51,7 +51,7 @@ TdmVorna::~TdmVorna() {
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
 
 void TdmVorna::BuildHeightTables() {
-    const bool customised = ini_->ReadInteger("Vorna", "Personalizzazione", 0) != 0;
+    const bool customised = config_.CustomisedHeights();
     lstCorpi1 = HeightList(0, customised);
     lstCorpi2 = HeightList(1, customised);
     BuildAdvanceColumns();
@@ -68,8 +68,9 @@ void TdmVorna::BuildAdvanceColumns() {
 }
 
 void TdmVorna::ReadScaleFactors() {
-    SetFattScalaX(ini_->ReadFloat("Fattori di Scala", "FattScalaX", 1.0));
-    SetFattScalaY(ini_->ReadFloat("Fattori di Scala", "FattScalaY", 1.0));
+    const PrinterScale scale = config_.ScaleFactors();
+    SetFattScalaX(scale.x);
+    SetFattScalaY(scale.y);
 }
 
 int TdmVorna::SlotOf(const std::string& name) {
@@ -80,10 +81,9 @@ int TdmVorna::SlotOf(const std::string& name) {
 
 std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
     std::vector<std::string> names;
-    const int32_t count = ini_->ReadInteger("Font", "NFont", 0);
-    for (int32_t n = 1; n <= count; ++n) {
-        names.push_back(ini_->ReadString("Font", "TipoFont" + std::to_string(n), ""));
-        LoadStyleCatalogue(names.back());
+    for (const std::string& name : config_.TypefaceNames()) {
+        names.push_back(name);
+        LoadStyleCatalogue(name);
     }
     return names;
 }
@@ -91,14 +91,12 @@ std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
 void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
     const int slot = SlotOf(typefaceName);
     if (slot < 0) return;
-    const std::string section = slot == 0 ? "TipoFont1" : "TipoFont2";
+    // A slot takes its styles from the typeface of its own position.
     auto& styles = slot == 0 ? lstStili1 : lstStili2;
     auto& pairs = slot == 0 ? lstStrette1 : lstStrette2;
-    const int32_t count = ini_->ReadInteger(section, "NStili", 0);
+    const int32_t count = config_.StyleCount(slot);
     for (int32_t m = 1; m <= count; ++m) {
-        const std::string n = std::to_string(m);
-        styles.push_back({ini_->ReadString(section, "FontStile" + n, ""), ini_->ReadString(section, "Stile" + n, ""),
-                          ini_->ReadString(section, "DirStile" + n, "")});
+        styles.push_back(config_.Style(slot, m - 1));
         const fs::path kerning = Locate(styles[static_cast<size_t>(m - 1)].sDirStile + "STRETTE.VRN");
         std::error_code ec;
         // The kerning file is saved in the style's folder.

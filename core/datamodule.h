@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "inifile.h"
 #include "journal.h"
 #include "messages.h"
@@ -90,8 +91,11 @@ public:
     std::string sFileLayout;
 
     // --- configuration and messages ---
-    IniFile& iniConfig() { return *ini_; }
-    const IniFile& iniConfig() const { return *ini_; }
+    IniFile& iniConfig() { return config_.File(); }
+    const IniFile& iniConfig() const { return config_.File(); }
+    // The configuration's values, key by key.
+    VornaConfig& Config() { return config_; }
+    const VornaConfig& Config() const { return config_; }
     TGestMessaggi Messaggi;
     std::string Lookup(const std::string& key) const { return Messaggi.Lookup(key); }
 
@@ -214,7 +218,7 @@ private:
     FileStamp stockStamp_;
 
     std::filesystem::path programDir_;
-    std::unique_ptr<IniFile> ini_;
+    VornaConfig config_;
     // Advance of every character code per slot and height index, filled from
     // the table by height name when the height lists are built.
     std::array<std::vector<std::array<double, 256>>, 2> advances_;

@@ -10,7 +10,6 @@
 
 #include "files.h"
 #include "messages.h"
-#include "inifile.h"
 #include "numbers.h"
 #include "stock.h"
 #include "text.h"
@@ -228,7 +227,5 @@ std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector
     }
     return lines;
 }
-
-int32_t OrderReserve(const IniFile& ini) { return std::max(0, ini.ReadInteger("Vorna", "RiservaOrdine", 0)); }
 
 }  // namespace vorna

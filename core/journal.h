@@ -30,7 +30,6 @@
 
 namespace vorna {
 
-class IniFile;
 class StockTable;
 
 enum class MovementKind {
@@ -106,9 +105,5 @@ struct OrderLine {
 // height) and counter order within a row.
 std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
                                       int32_t reserve);
-
-// The pieces ordered beyond the minimum: "RiservaOrdine" of section "Vorna"
-// of the configuration; 0 when missing or not a positive number.
-int32_t OrderReserve(const IniFile& ini);
 
 }  // namespace vorna

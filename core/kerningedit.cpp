@@ -12,8 +12,6 @@ namespace {
 
 bool HasPairList(int32_t typeface) { return typeface == 0 || typeface == 1; }
 
-std::string Section(int32_t typeface) { return "TipoFont" + std::to_string(typeface + 1); }
-
 bool SamePair(const TRecStrette& entry, int32_t style, const std::string& pair) {
     return entry.iStile == style && entry.sCoppia == pair;
 }
@@ -26,15 +24,11 @@ unsigned char CodeAt(const std::string& pair, size_t i) {
 }  // namespace
 
 std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    return dm.iniConfig().ReadString(Section(typeface), "DirStile" + std::to_string(style + 1), "");
+    return dm.Config().StyleFolder(typeface, style);
 }
 
 std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    std::string height = "2.5";
-    if (typeface == 0) {
-        const int32_t edition = dm.iniConfig().ReadInteger("Vorna", "Personalizzazione", 0);
-        height = edition == 0 ? "2" : edition == 1 ? "2.5" : "";
-    }
+    const std::string height = typeface == 0 ? dm.Config().PairViewHeight() : "2.5";
     std::string folder = StyleFolder(dm, typeface, style);
     if (!height.empty()) folder += height + "\\";
     return folder;

@@ -3,7 +3,7 @@
 // into its typeface's pair list and its style's kerning file.
 //
 // Typefaces and styles are 0-based positions in the typeface and style
-// lists of Vorna.ini ("TipoFont" t and "Stile" s with t, s counted from 1).
+// lists of the configuration (VornaConfig).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ namespace vorna {
 
 class TdmVorna;
 
-// The style folder of a typeface's style as Vorna.ini names it ("DirStile"
-// s of section "TipoFont" t), relative to the program directory.
+// The style folder of a typeface's style as the configuration names it
+// (VornaConfig::StyleFolder), relative to the program directory.
 std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
 
 // The folder the pair view takes the outlines from: the style folder, the

@@ -138,8 +138,8 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
 
     // Heading: the workshop on the left, the date on the right, as the stock
     // report has them; under a rule, what the page shows.
-    const std::string workshop = dm.iniConfig().ReadString("MESSAGE", "MDIVB", "");
-    const std::string line2 = dm.iniConfig().ReadString("MESSAGE", "LBVB", "");
+    const std::string workshop = dm.Config().ReportProgramName();
+    const std::string line2 = dm.Config().ReportCompanyName();
     layout.Text(kEdge, kEdge + 5, workshop, 14, ProofText::Align::Left, true);
     layout.Text(w - kEdge, kEdge + 5, date, 10, ProofText::Align::Right);
     layout.Text(kEdge, kEdge + 11, line2, 10, ProofText::Align::Left);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "datamodule.h"
-#include "inifile.h"
 #include "proof.h"
 #include "slablimits.h"
 
@@ -136,10 +135,8 @@ void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<voi
     RenderPrintList(dm, job, warn, &map);
 }
 
-bool SheetMapChosen(const TdmVorna& dm) { return dm.iniConfig().ReadInteger("Vorna", "MappaFogli", 0) == 1; }
+bool SheetMapChosen(const TdmVorna& dm) { return dm.Config().SheetMapChosen(); }
 
-void ChooseSheetMap(TdmVorna& dm, bool chosen) {
-    if (SheetMapChosen(dm) != chosen) dm.iniConfig().WriteString("Vorna", "MappaFogli", chosen ? "1" : "0");
-}
+void ChooseSheetMap(TdmVorna& dm, bool chosen) { dm.Config().ChooseSheetMap(chosen); }
 
 }  // namespace vorna

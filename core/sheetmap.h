@@ -53,8 +53,8 @@ private:
 // every sheet and the assembly map after the last one.
 void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {});
 
-// Whether the operator chose labelled sheets with a map ("MappaFogli" in
-// section "Vorna" of Vorna.ini; off unless 1), and remembering the choice.
+// Whether the operator chose labelled sheets with a map, and remembering the
+// choice in the configuration (VornaConfig::SheetMapChosen).
 bool SheetMapChosen(const TdmVorna& dm);
 void ChooseSheetMap(TdmVorna& dm, bool chosen);
 

@@ -15,8 +15,8 @@ namespace vorna {
 namespace {
 
 // The configuration's paths as written; "\" separators become "/".
-QString ConfiguredPath(const TdmVorna& dm, const char* key) {
-    QString path = FromCp1252(dm.iniConfig().ReadString("Vorna", key, ""));
+QString ConfiguredPath(const std::string& value) {
+    QString path = FromCp1252(value);
     path.replace('\\', '/');
     return path;
 }
@@ -25,7 +25,9 @@ enum : int { kFieldFont = 0, kFieldStyle = 1, kFieldHeight = 2, kFieldInc = 3, k
 
 }  // namespace
 
-QString StockReportTemplateFile(const TdmVorna& dm) { return ConfiguredPath(dm, "StampaMag") + "Magazzino.fr3"; }
+QString StockReportTemplateFile(const TdmVorna& dm) {
+    return ConfiguredPath(dm.Config().ReportTemplatePrefix()) + "Magazzino.fr3";
+}
 
 int StockDataSet::RowCount() const { return static_cast<int>(dm_.tbMag.Size()); }
 
@@ -52,17 +54,17 @@ QString StockDataSet::Value(int row, int field) const {
     return QString::number(*r.counters[static_cast<size_t>(k)]);
 }
 
-// A report template with the workshop's heading: the logo from "ICONA"
-// when that picture exists (otherwise the template's own), the program's
-// and the company's names from "MDIVB" and "LBVB".
+// A report template with the workshop's heading: the configured logo when
+// that picture exists (otherwise the template's own), the program's and the
+// company's names of the configuration.
 static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, const QString& file) {
     if (!QFileInfo(file).isFile()) throw StockTemplateMissing(file);
     auto tmpl = std::make_shared<report::Template>(report::LoadTemplate(file));
-    const QString logo = ConfiguredPath(dm, "ICONA");
+    const QString logo = ConfiguredPath(dm.Config().ReportLogo());
     if (!logo.isEmpty() && QFileInfo(logo).isFile())
         if (auto picture = report::Picture::FromFile(logo)) tmpl->SetPicture("Logo", picture);
-    tmpl->SetText("mProgramma", FromCp1252(dm.iniConfig().ReadString("MESSAGE", "MDIVB", "")));
-    tmpl->SetText("lbDitta", FromCp1252(dm.iniConfig().ReadString("MESSAGE", "LBVB", "")));
+    tmpl->SetText("mProgramma", FromCp1252(dm.Config().ReportProgramName()));
+    tmpl->SetText("lbDitta", FromCp1252(dm.Config().ReportCompanyName()));
     return tmpl;
 }
 
@@ -124,7 +126,9 @@ private:
 
 }  // namespace
 
-QString OrderReportTemplateFile(const TdmVorna& dm) { return ConfiguredPath(dm, "StampaMag") + "Ordine.fr3"; }
+QString OrderReportTemplateFile(const TdmVorna& dm) {
+    return ConfiguredPath(dm.Config().ReportTemplatePrefix()) + "Ordine.fr3";
+}
 
 report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& now) {
     auto tmpl = HeadedTemplate(dm, OrderReportTemplateFile(dm));
@@ -132,7 +136,7 @@ report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& n
         {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
     for (const auto& [object, key] : captions) tmpl->SetText(object, FromCp1252(dm.Lookup(key)));
-    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, OrderReserve(dm.iniConfig())));
+    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()));
     return report::Prepare(tmpl, &data, now);
 }
 

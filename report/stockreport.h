@@ -12,8 +12,8 @@ namespace vorna {
 
 class TdmVorna;
 
-// The template file: the "StampaMag" value of section "Vorna" followed
-// directly by "Magazzino.fr3", used as it is (a relative path is taken from
+// The template file: the configuration's template prefix
+// (VornaConfig::ReportTemplatePrefix) followed directly by "Magazzino.fr3", used as it is (a relative path is taken from
 // the current directory; "\" separators of a Windows configuration work).
 QString StockReportTemplateFile(const TdmVorna& dm);
 
@@ -43,17 +43,17 @@ private:
 };
 
 // Loads the template and fills it as the stock window's "Stampa" does
-// (logo from "ICONA" when that file exists, "mProgramma" and "lbDitta" from
-// "MDIVB" and "LBVB", "lbCarattere", "lbCorpo" and the 42 header boxes),
+// (the configured logo when that file exists, "mProgramma" and "lbDitta"
+// from the configured program and company names, "lbCarattere", "lbCorpo" and the 42 header boxes),
 // then prepares the pages over the stock table. Throws StockTemplateMissing
 // when the template file does not exist, report::ReportError when it cannot
 // be read.
 report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now = QDateTime::currentDateTime());
 
-// The order list's template: "StampaMag" followed by "Ordine.fr3".
+// The order list's template: the template prefix followed by "Ordine.fr3".
 QString OrderReportTemplateFile(const TdmVorna& dm);
-// The order list (BuildOrderList of the stock with OrderReserve) on its
-// template, with the workshop's heading as the stock report has it. Fields:
+// The order list (BuildOrderList of the stock with the configured reserve)
+// on its template, with the workshop's heading as the stock report has it. Fields:
 // sFont, sStile and sCorpo (on the first line of their row only),
 // sCarattere, iQuantita, iMinimo and iOrdinare. Throws StockTemplateMissing
 // and report::ReportError as PrepareStockReport.

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kClientWidth = 311;
 constexpr int kClientHeight = 162;
-constexpr const char* kSection = "Fattori di Scala";
 
 QString PrinterName(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -90,9 +89,9 @@ void TfrTest::FormShow() {
     acSalva_->setText(Text("Salva"));
     acStampa_->setText(Text("Stampa"));
     acEsci_->setText(Text("Esci"));
-    const IniFile& ini = dm_.iniConfig();
-    edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaX", 1.0))));
-    edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaY", 1.0))));
+    const PrinterScale stored = dm_.Config().ScaleFactors();
+    edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
+    edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
 }
 
 void TfrTest::acDefaultExecute() {
@@ -114,9 +113,7 @@ bool TfrTest::ReadFactor(QLineEdit* field, double& value) {
 void TfrTest::acSalvaExecute() {
     double x = 0, y = 0;
     if (!ReadFactor(edFattoreScalaX_, x) || !ReadFactor(edFattoreScalaY_, y)) return;
-    IniFile& ini = dm_.iniConfig();
-    ini.WriteFloat(kSection, "FattScalaX", x);
-    ini.WriteFloat(kSection, "FattScalaY", y);
+    dm_.Config().SetScaleFactors({x, y});
     dm_.SetFattScalaX(x);
     dm_.SetFattScalaY(y);
 }

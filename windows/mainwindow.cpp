@@ -503,9 +503,7 @@ void TfrVorna::FormCreate() {
     pcLayout_->setCurrentIndex(0);
     try {
         dm_.ReadScaleFactors();
-        const int32_t count = dm_.iniConfig().ReadInteger("Font", "NFont", 0);
-        for (int32_t n = 1; n <= count; ++n) {
-            const std::string name = dm_.iniConfig().ReadString("Font", "TipoFont" + std::to_string(n), "");
+        for (const std::string& name : dm_.Config().TypefaceNames()) {
             for (QComboBox* list : fontLists_) list->addItem(FromCp1252(name));
             dm_.LoadStyleCatalogue(name);
         }
@@ -525,7 +523,7 @@ void TfrVorna::showEvent(QShowEvent* event) {
 
 void TfrVorna::FormShow() {
     ApplyLanguage();
-    setWindowTitle(dm_.iniConfig().ReadInteger("Vorna", "Personalizzazione", 0) != 0 ? "Vorna Plenor" : "Vorna Brisko");
+    setWindowTitle(FromCp1252(dm_.Config().ProgramTitle()));
 }
 
 void TfrVorna::ApplyLanguage() {

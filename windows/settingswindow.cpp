@@ -238,9 +238,7 @@ void TfrImposta::FormCreate() {
     SetCaptions();
 
     Guarded(this, [&] {
-        const int32_t count = dm_.iniConfig().ReadInteger("Font", "NFont", 0);
-        for (int32_t n = 1; n <= count; ++n)
-            cbFont_->addItem(FromCp1252(dm_.iniConfig().ReadString("Font", "TipoFont" + std::to_string(n), "")));
+        for (const std::string& name : dm_.Config().TypefaceNames()) cbFont_->addItem(FromCp1252(name));
         if (cbFont_->count() > 0) cbFont_->setCurrentIndex(0);
         cbFontCloseUp();
         if (cbStile_->count() > 0) {
@@ -343,7 +341,7 @@ void TfrImposta::FillLanguages() {
         localeAbbreviations.push_back(abbreviation);
     }
 
-    const std::string configured = dm_.iniConfig().ReadString("Vorna", "dbMessaggi", "");
+    const std::string configured = dm_.Config().LanguageFile();
     QString current;
     for (const LanguageEntry& entry :
          MatchLanguageFiles(LanguageFiles(dm_.ProgramDirectory()), localeAbbreviations, configured)) {
@@ -363,8 +361,8 @@ void TfrImposta::cbLingueCloseUp(int index) {
 
 void TfrImposta::acSalvaGeneraliExecute() {
     if (chosen_.empty()) return;
-    IniFile& ini = dm_.iniConfig();
-    const std::string value = LanguageFileFor(ini.ReadString("Vorna", "dbMessaggi", ""), chosen_);
+    VornaConfig& config = dm_.Config();
+    const std::string value = LanguageFileFor(config.LanguageFile(), chosen_);
     // A language whose file cannot be opened is not taken: the program
     // could not start with it.
     {
@@ -374,9 +372,9 @@ void TfrImposta::acSalvaGeneraliExecute() {
             return;
         }
     }
-    ini.WriteString("Vorna", "dbMessaggi", value);
+    config.SetLanguageFile(value);
     dm_.Messaggi.Close();
-    dm_.Messaggi.Open(dm_.Locate(ini.ReadString("Vorna", "dbMessaggi", "xxx")));
+    dm_.Messaggi.Open(dm_.Locate(config.LanguageFile()));
     dm_.SetStockLabels();
 }
 
@@ -385,10 +383,9 @@ void TfrImposta::acSalvaGeneraliExecute() {
 
 void TfrImposta::cbFontCloseUp() {
     cbStile_->clear();
-    const std::string section = "TipoFont" + std::to_string(cbFont_->currentIndex() + 1);
-    const int32_t count = dm_.iniConfig().ReadInteger(section, "NStili", 0);
-    for (int32_t m = 1; m <= count; ++m)
-        cbStile_->addItem(FromCp1252(dm_.iniConfig().ReadString(section, "Stile" + std::to_string(m), "")));
+    const int32_t typeface = cbFont_->currentIndex();
+    const int32_t count = dm_.Config().StyleCount(typeface);
+    for (int32_t m = 0; m < count; ++m) cbStile_->addItem(FromCp1252(dm_.Config().StyleName(typeface, m)));
     if (cbStile_->count() > 0) {
         cbStile_->setCurrentIndex(0);
         SetPairFace(0);
@@ -402,8 +399,7 @@ void TfrImposta::cbStileCloseUp() {
 }
 
 void TfrImposta::SetPairFace(int style) {
-    const std::string section = "TipoFont" + std::to_string(cbFont_->currentIndex() + 1);
-    edCoppia_->SetFace(FromCp1252(dm_.iniConfig().ReadString(section, "FontStile" + std::to_string(style + 1), "")));
+    edCoppia_->SetFace(FromCp1252(dm_.Config().StyleFace(cbFont_->currentIndex(), style)));
 }
 
 void TfrImposta::ResetPairEditor() {

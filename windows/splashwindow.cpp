@@ -15,9 +15,9 @@
 #include <QShowEvent>
 #include <QUrl>
 
+#include "config.h"
 #include "files.h"
 #include "icons.h"
-#include "inifile.h"
 #include "newsdocument.h"
 #include "qtcanvas.h"
 
@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kClientWidth = 715;
 constexpr int kClientHeight = 490;
-constexpr const char* kStandardNews = "https://www.vornabrisko.example/novita/brisko.html";
-constexpr const char* kCustomisedNews = "https://www.vornabrisko.example/novita/plenor.html";
 
 QLabel* Label(const QString& name, const QRect& geometry, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -50,11 +48,6 @@ void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
-}
-
-int Edition(const fs::path& programDir) {
-    const IniFile ini(ResolvePath(programDir, "Vorna.ini"));
-    return ini.ReadInteger("Vorna", "Personalizzazione", 0);
 }
 
 bool IsLoopback(const QString& host) {
@@ -100,12 +93,6 @@ bool Reachable(const QNetworkReply* reply) {
 }
 
 }  // namespace
-
-QString TfrSplash::NewsAddress(const IniFile& ini, int edition) {
-    if (edition == 0) return FromCp1252(ini.ReadString("Vorna", "PaginaNews", kStandardNews));
-    if (edition == 1) return FromCp1252(ini.ReadString("Vorna", "PaginaNewsPersonalizzata", kCustomisedNews));
-    return {};
-}
 
 bool TfrSplash::Probe(const QString& address, int timeoutMilliseconds) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
@@ -191,18 +178,14 @@ TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
     network_ = new QNetworkAccessManager(this);
 
     // Creation: the edition's page, when it answers, is shown for longer.
-    const IniFile ini(ResolvePath(programDir_, "Vorna.ini"));
-    edition_ = ini.ReadInteger("Vorna", "Personalizzazione", 0);
-    if (edition_ == 0 || edition_ == 1) {
-        const QString address = NewsAddress(ini, edition_);
-        if (Probe(address)) {
-            LoadNews(address + "?a");
-            WebBrowser1_->setGeometry(rect());
-            WebBrowser1_->show();
-            WebBrowser1_->raise();
-            Timer_->setInterval(kNewsInterval);
-            newsShown_ = true;
-        }
+    const QString address = FromCp1252(VornaConfig(ConfigurationFile(programDir_)).NewsPage());
+    if (!address.isEmpty() && Probe(address)) {
+        LoadNews(address + "?a");
+        WebBrowser1_->setGeometry(rect());
+        WebBrowser1_->show();
+        WebBrowser1_->raise();
+        Timer_->setInterval(kNewsInterval);
+        newsShown_ = true;
     }
     Timer_->start();
 }
@@ -289,9 +272,7 @@ void TfrSplash::showEvent(QShowEvent* event) {
 }
 
 void TfrSplash::FormShow() {
-    const int edition = Edition(programDir_);
-    if (edition == 0) lbNamePrg_->setText("Vorna Brisko");
-    else if (edition == 1) lbNamePrg_->setText("Vorna Plenor");
+    lbNamePrg_->setText(FromCp1252(VornaConfig(ConfigurationFile(programDir_)).ProgramTitle()));
 
     // A picture that is missing, unreadable or not a regular file leaves the
     // window's own.

@@ -9,9 +9,8 @@
 // size limit, the whole load a time limit, and redirects stay on the host
 // asked; a page past its limits is not shown. None of it holds the timer.
 //
-// The news page addresses are ours; the keys "PaginaNews" (standard
-// edition) and "PaginaNewsPersonalizzata" (customised edition) of section
-// "Vorna" of Vorna.ini replace them, and an empty value turns the page off.
+// The news page is the edition's (VornaConfig::NewsPage): ours unless the
+// configuration names another, none when it names none.
 #pragma once
 
 #include <QDialog>
@@ -27,7 +26,6 @@ class QNetworkReply;
 
 namespace vorna {
 
-class IniFile;
 class NewsDocument;
 
 class TfrSplash : public QDialog {
@@ -46,10 +44,6 @@ public:
     // At start-up: created, shown at once and painted, without waiting; it
     // closes and destroys itself when its timer fires.
     static TfrSplash* ShowAtStartUp(const std::filesystem::path& programDirectory);
-
-    // The news page address of an edition (0 standard, 1 customised); the
-    // empty text for any other edition value.
-    static QString NewsAddress(const IniFile& ini, int edition);
 
     // Asks for the page with an HTTP GET: true when it answers with status
     // 200 or 401, redirects followed within the address's host only. No answer within `timeoutMilliseconds`, an unreachable
@@ -81,7 +75,6 @@ private:
     void Fetch(const QUrl& url, qsizetype limit, const std::function<void(QNetworkReply*, const QByteArray*)>& done);
 
     std::filesystem::path programDir_;
-    int edition_ = 0;
     bool newsShown_ = false;
     bool newsLoaded_ = false;
     bool closing_ = false;

@@ -25,7 +25,7 @@
 #include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
-#include "inifile.h"
+#include "config.h"
 #include "numbers.h"
 #include "styleshapes.h"
 #include "text.h"
@@ -63,23 +63,22 @@ int main(int argc, char** argv) {
     }
     const fs::path program = argv[1], sources = argv[2];
     try {
-        const IniFile ini(ResolvePath(program, "Vorna.ini"));
-        const bool customised = ini.ReadInteger("Vorna", "Personalizzazione", 0) != 0;
-        const int32_t typefaces = ini.ReadInteger("Font", "NFont", 0);
-        for (int32_t n = 1; n <= typefaces; ++n) {
-            const int slot = TdmVorna::SlotOf(ini.ReadString("Font", "TipoFont" + std::to_string(n), ""));
+        const VornaConfig config(ConfigurationFile(program));
+        const bool customised = config.CustomisedHeights();
+        for (const std::string& name : config.TypefaceNames()) {
+            const int slot = TdmVorna::SlotOf(name);
             if (slot < 0) continue;
-            const std::string section = slot == 0 ? "TipoFont1" : "TipoFont2";
-            const int32_t styles = ini.ReadInteger(section, "NStili", 0);
+            // A slot takes its styles from the typeface of its own position.
+            const int32_t styles = config.StyleCount(slot);
             for (int32_t m = 1; m <= styles; ++m) {
-                const std::string dir = ini.ReadString(section, "DirStile" + std::to_string(m), "");
+                const std::string dir = config.StyleFolder(slot, m - 1);
                 if (IsBlank(dir)) {
                     // Its files would land in the program directory itself.
-                    std::fprintf(stderr, "vorna-democatalogue: [%s] DirStile%d is empty; style skipped\n",
-                                 section.c_str(), m);
+                    std::fprintf(stderr, "vorna-democatalogue: %s is empty; style skipped\n",
+                                 VornaConfig::StyleFolderKey(slot, m - 1).c_str());
                     continue;
                 }
-                const std::string font = ini.ReadString(section, "FontStile" + std::to_string(m), "");
+                const std::string font = config.StyleFace(slot, m - 1);
                 for (const std::string& warning :
                      democatalogue::WriteStyleShapes(program, dir, font, slot, HeightList(slot, customised)))
                     std::fprintf(stderr, "vorna-democatalogue: %s\n", warning.c_str());

@@ -1,0 +1,114 @@
+#include "config.h"
+
+#include <algorithm>
+
+#include "files.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr const char* kVorna = "Vorna";
+constexpr const char* kMessage = "MESSAGE";
+constexpr const char* kScale = "Fattori di Scala";
+constexpr const char* kFont = "Font";
+
+// Our own news pages, one per edition.
+constexpr const char* kStandardNews = "https://www.vornabrisko.example/novita/brisko.html";
+constexpr const char* kCustomisedNews = "https://www.vornabrisko.example/novita/plenor.html";
+
+std::string Numbered(const char* name, int32_t position) { return name + std::to_string(position + 1); }
+
+std::string StyleSection(int32_t typeface) { return Numbered("TipoFont", typeface); }
+
+}  // namespace
+
+std::filesystem::path ConfigurationFile(const std::filesystem::path& programDirectory) {
+    return ResolvePath(programDirectory, "Vorna.ini");
+}
+
+VornaConfig::VornaConfig(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::string VornaConfig::LanguageFile() const { return file_.ReadString(kVorna, "dbMessaggi", "xxx"); }
+
+void VornaConfig::SetLanguageFile(const std::string& name) { file_.WriteString(kVorna, "dbMessaggi", name); }
+
+int32_t VornaConfig::Edition() const { return file_.ReadInteger(kVorna, "Personalizzazione", 0); }
+
+std::string VornaConfig::ProgramTitle() const { return Edition() == 0 ? "Vorna Brisko" : "Vorna Plenor"; }
+
+bool VornaConfig::CustomisedHeights() const { return Edition() != 0; }
+
+std::string VornaConfig::PairViewHeight() const {
+    const int32_t edition = Edition();
+    return edition == 0 ? "2" : edition == 1 ? "2.5" : "";
+}
+
+std::string VornaConfig::NewsPage() const {
+    const int32_t edition = Edition();
+    if (edition == 0) return file_.ReadString(kVorna, "PaginaNews", kStandardNews);
+    if (edition == 1) return file_.ReadString(kVorna, "PaginaNewsPersonalizzata", kCustomisedNews);
+    return "";
+}
+
+PrinterScale VornaConfig::ScaleFactors() const {
+    return {file_.ReadFloat(kScale, "FattScalaX", 1.0), file_.ReadFloat(kScale, "FattScalaY", 1.0)};
+}
+
+void VornaConfig::SetScaleFactors(const PrinterScale& scale) {
+    file_.WriteFloat(kScale, "FattScalaX", scale.x);
+    file_.WriteFloat(kScale, "FattScalaY", scale.y);
+}
+
+int32_t VornaConfig::TypefaceCount() const { return file_.ReadInteger(kFont, "NFont", 0); }
+
+std::string VornaConfig::TypefaceName(int32_t typeface) const {
+    return file_.ReadString(kFont, Numbered("TipoFont", typeface), "");
+}
+
+std::vector<std::string> VornaConfig::TypefaceNames() const {
+    std::vector<std::string> names;
+    const int32_t count = TypefaceCount();
+    for (int32_t t = 0; t < count; ++t) names.push_back(TypefaceName(t));
+    return names;
+}
+
+int32_t VornaConfig::StyleCount(int32_t typeface) const { return file_.ReadInteger(StyleSection(typeface), "NStili", 0); }
+
+std::string VornaConfig::StyleName(int32_t typeface, int32_t style) const {
+    return file_.ReadString(StyleSection(typeface), Numbered("Stile", style), "");
+}
+
+std::string VornaConfig::StyleFace(int32_t typeface, int32_t style) const {
+    return file_.ReadString(StyleSection(typeface), Numbered("FontStile", style), "");
+}
+
+std::string VornaConfig::StyleFolder(int32_t typeface, int32_t style) const {
+    return file_.ReadString(StyleSection(typeface), Numbered("DirStile", style), "");
+}
+
+TRecStile VornaConfig::Style(int32_t typeface, int32_t style) const {
+    return {StyleFace(typeface, style), StyleName(typeface, style), StyleFolder(typeface, style)};
+}
+
+std::string VornaConfig::StyleFolderKey(int32_t typeface, int32_t style) {
+    return "[" + StyleSection(typeface) + "] " + Numbered("DirStile", style);
+}
+
+std::string VornaConfig::ReportTemplatePrefix() const { return file_.ReadString(kVorna, "StampaMag", ""); }
+
+std::string VornaConfig::ReportLogo() const { return file_.ReadString(kVorna, "ICONA", ""); }
+
+std::string VornaConfig::ReportProgramName() const { return file_.ReadString(kMessage, "MDIVB", ""); }
+
+std::string VornaConfig::ReportCompanyName() const { return file_.ReadString(kMessage, "LBVB", ""); }
+
+int32_t VornaConfig::OrderReserve() const { return std::max(0, file_.ReadInteger(kVorna, "RiservaOrdine", 0)); }
+
+bool VornaConfig::SheetMapChosen() const { return file_.ReadInteger(kVorna, "MappaFogli", 0) == 1; }
+
+void VornaConfig::ChooseSheetMap(bool chosen) {
+    if (SheetMapChosen() != chosen) file_.WriteString(kVorna, "MappaFogli", chosen ? "1" : "0");
+}
+
+}  // namespace vorna
