@@ -101,9 +101,14 @@ int LayoutDescription::PrintLineSpacing(size_t line) const {
 }
 
 std::vector<std::string> SlabSettingsText(const SlabSettings& settings) {
-    std::vector<std::string> lines(kSlabSettingsLines);
-    lines[2] = "0";
-    for (const SettingLine& l : kSettingLines) lines[static_cast<size_t>(l.line - 1)] = std::to_string(settings.*l.field);
+    std::vector<std::string> lines;
+    for (int n = 1; n <= kSlabSettingsLines; ++n) {
+        int32_t value = 0;
+        bool holdsValue = n == 3;  // line 3 is written as 0, line 11 empty
+        for (const SettingLine& l : kSettingLines)
+            if (l.line == n) value = settings.*l.field, holdsValue = true;
+        lines.push_back(holdsValue ? std::to_string(value) : std::string());
+    }
     return lines;
 }
 
