@@ -16,6 +16,7 @@
 #include "outline.h"
 #include "picture.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "text.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "datamodule.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "journal.h"
 #include "stock.h"
 

@@ -27,7 +27,7 @@
 #include "measure.h"
 #include "prompter.h"
 #include "stock.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "slablimits.h"
 #include "widgets.h"
 

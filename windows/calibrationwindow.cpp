@@ -19,6 +19,7 @@
 #include "pdfjob.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "wheelguard.h"
 
 namespace vorna {

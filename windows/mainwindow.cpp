@@ -38,7 +38,7 @@
 #include "slablimits.h"
 #include "splashwindow.h"
 #include "stockwindow.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "text.h"
 #include "wheelguard.h"
 

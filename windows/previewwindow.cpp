@@ -23,6 +23,7 @@
 #include "prompter.h"
 #include "text.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "render.h"
 #include "slabcheck.h"
 #include "widgets.h"

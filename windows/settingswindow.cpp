@@ -23,6 +23,7 @@
 #include "numbers.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "render.h"
 #include "text.h"
 #include "widgets.h"

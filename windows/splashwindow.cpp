@@ -19,7 +19,7 @@
 #include "icons.h"
 #include "inifile.h"
 #include "newsdocument.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include "datamodule.h"
 #include "icons.h"
 #include "prompter.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "reportpreview.h"
 #include "stock.h"
 #include "stockreport.h"
