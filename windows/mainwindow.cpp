@@ -53,15 +53,6 @@ constexpr const char* kDefaultLineSpacing = "10";
 constexpr int kDefaultGap = 10;
 constexpr const char* kLayoutFilter = "LAP (*LAP *lap *Lap)";
 
-QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
-
-QString Path(const fs::path& p) { return QString::fromStdString(DisplayName(p)); }
-
-fs::path FsPath(const QString& s) {
-    const std::string utf8 = s.toStdString();
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 int IndexOrNone(const QComboBox* list) { return list ? list->currentIndex() : -1; }
 
 void Select(QComboBox* list, int index) {
@@ -674,7 +665,7 @@ QString TfrVorna::SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heig
 QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
     // The folders of a style are the program's own and do not change while
     // it runs: each is listed once.
-    const QString key = Path(styleDirectory);
+    const QString key = FromPath(styleDirectory);
     auto it = heightNames_.find(key);
     if (it != heightNames_.end()) return it->second;
     std::vector<std::string> names;
@@ -1031,7 +1022,7 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
 }
 
 bool TfrVorna::SaveProjectTo(const QString& fileName) {
-    WriteLayoutFile(FsPath(fileName), CurrentLayout());
+    WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
     return true;
@@ -1041,7 +1032,7 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
     bool incomplete = false;
-    const bool read = ReadLayoutFile(FsPath(fileName), layout, error, &incomplete);
+    const bool read = ReadLayoutFile(ToPath(fileName), layout, error, &incomplete);
     // The texts enter the window in capitals, as typed ones do; a date that
     // is not a calendar date enters as no date, and the operator is told.
     UpperCaseTexts(layout);
@@ -1148,12 +1139,12 @@ void TfrVorna::RefreshChecks() {
 
 void TfrVorna::SaveProject() {
     if (!DatesAccepted()) return;
-    const QString name = Prompter::Current().SaveFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
+    const QString name = Prompter::Current().SaveFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
     if (!name.isEmpty()) SaveProjectTo(name);
 }
 
 void TfrVorna::OpenProject() {
-    const QString name = Prompter::Current().OpenFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter);
+    const QString name = Prompter::Current().OpenFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter);
     if (!name.isEmpty()) OpenProjectFrom(name);
 }
 
