@@ -6,7 +6,6 @@
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
-#include "render.h"
 
 namespace vorna {
 
