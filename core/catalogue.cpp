@@ -3,6 +3,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 #include "text.h"
@@ -92,6 +93,10 @@ void SaveDefaults(const fs::path& file, const TRecDefault& d) {
     content += "\r\n";
     content += std::to_string(d.iLargDate) + "\r\n";
     WriteFileAtomically(file, content);
+}
+
+std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
+    return dm.iniConfig().ReadString("TipoFont" + std::to_string(typeface + 1), "DirStile" + std::to_string(style + 1), "");
 }
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
 #include "messages.h"
@@ -184,10 +185,6 @@ const TRecDateStampa& Composer::Date(size_t k) const {
     return dm_.lstDate[k];
 }
 
-std::string Composer::StyleDir(int32_t font, int32_t style) const {
-    return dm_.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
-}
-
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
                                     const char* english, size_t line) const {
     const auto& heights = font == 0 ? dm_.lstCorpi1 : dm_.lstCorpi2;
@@ -196,7 +193,7 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
     Height h;
     h.h = c.iAltezzaMM;
-    h.styleDir = StyleDir(font, style);
+    h.styleDir = StyleFolder(dm_, font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
     return h;
 }

@@ -100,7 +100,6 @@ private:
     // (number `line` in it) when none is chosen.
     Height HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key, const char* english,
                     size_t line) const;
-    std::string StyleDir(int32_t font, int32_t style) const;
     std::filesystem::path Picture(const std::string& styleDir, unsigned char c) const;
     void Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
                const std::string& outlineDir, bool pictureChecked);

@@ -12,8 +12,6 @@ namespace {
 
 bool HasPairList(int32_t typeface) { return typeface == 0 || typeface == 1; }
 
-std::string Section(int32_t typeface) { return "TipoFont" + std::to_string(typeface + 1); }
-
 bool SamePair(const TRecStrette& entry, int32_t style, const std::string& pair) {
     return entry.iStile == style && entry.sCoppia == pair;
 }
@@ -24,10 +22,6 @@ unsigned char CodeAt(const std::string& pair, size_t i) {
 }
 
 }  // namespace
-
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    return dm.iniConfig().ReadString(Section(typeface), "DirStile" + std::to_string(style + 1), "");
-}
 
 std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
     std::string height = "2.5";

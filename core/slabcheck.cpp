@@ -5,6 +5,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
 #include "text.h"
@@ -48,10 +49,6 @@ std::string DatePieces(int32_t layoutType, const std::string& birth, const std::
 }
 
 bool ValidIndex(size_t size, int32_t index) { return index >= 0 && static_cast<size_t>(index) < size; }
-
-std::string StyleDir(const TdmVorna& dm, int32_t font, int32_t style) {
-    return dm.iniConfig().ReadString("TipoFont" + std::to_string(font + 1), "DirStile" + std::to_string(style + 1), "");
-}
 
 // The checks run on every keystroke and a catalogue lookup reads the
 // language file: the few texts they use are looked up once per language file.
@@ -104,7 +101,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
         const auto& heights = dm.Corpi(run.font);
         if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
-        const std::string styleDir = StyleDir(dm, run.font, run.style);
+        const std::string styleDir = StyleFolder(dm, run.font, run.style);
         for (char ch : run.characters) {
             const auto c = static_cast<unsigned char>(ch);
             auto add = [&](PieceFault fault, std::string file) {
