@@ -187,7 +187,7 @@ const TRecDateStampa& Composer::Date(size_t k) const {
 
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
                                     const char* english, size_t line) const {
-    const auto& heights = font == 0 ? dm_.lstCorpi1 : dm_.lstCorpi2;
+    const auto& heights = dm_.CorpiOrSecond(font);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
         throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];

@@ -139,8 +139,8 @@ StockNeeds ComputeStockNeeds(const TdmVorna& dm) {
     StockNeeds needs;
     using Part = SlabPlace::Part;
     auto take = [&](const SlabPlace& place, const std::string& text, int32_t font, int32_t style, int32_t height) {
-        const auto& styles = font == 0 ? dm.lstStili1 : dm.lstStili2;
-        const auto& heights = font == 0 ? dm.lstCorpi1 : dm.lstCorpi2;
+        const auto& styles = dm.StiliOrSecond(font);
+        const auto& heights = dm.CorpiOrSecond(font);
         // A style or height outside its list names no stock row: an empty
         // key would match the first row of the typeface by prefix.
         const TdmVorna::StockKey key = dm.StockKeyFor(font, style, height);
