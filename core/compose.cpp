@@ -229,8 +229,8 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     inform_ = inform;
     lstDateBlocco.clear();
     dm_.lstStampa.clear();
-    dOffX = dm_.iBLat - 10;
-    dOffY = dm_.iBSup - 5;
+    dOffX = dm_.iBLat - kTemplateOffsetX;
+    dOffY = dm_.iBSup - kTemplateOffsetY;
 
     double y = dm_.iBSup;
     auto R = [&](size_t k) { return Line(k).iIntLinea; };

@@ -83,8 +83,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         if (!(pw >= 1) || !(ph > kBandTop))
             throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
                                        {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
-        const double offX = dm.iBLat - 10;
-        double offY = dm.iBSup - 5;
+        const double offX = dm.iBLat - kTemplateOffsetX;
+        double offY = dm.iBSup - kTemplateOffsetY;
         bool firstPage = true;
         OutlineCache outlines;
         PrintedSheet sheet;  // the one being printed
