@@ -481,12 +481,12 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     return y + h.h;
 }
 
-int32_t Composer::LineWidth(const TRecRigheStampa& r, bool withPrefix, bool rowMode) const {
+int32_t Composer::LineWidth(const TRecRigheStampa& r, WidthOf what) const {
     double w = IsBlank(r.sTesto) ? 0 : RunWidth(dm_, r.iFont, r.iStile, r.iCorpo, r.sTesto, r.iInterspazio);
-    if (withPrefix && !IsBlank(r.sPreRiga)) {
+    if (what == WidthOf::WithPrefix && !IsBlank(r.sPreRiga)) {
         w += RunWidth(dm_, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga, r.iInterspazio);
         if (!IsBlank(r.sTesto)) w += r.iIntRighe;
-    } else if (rowMode && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
+    } else if (what == WidthOf::WholeRow && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
                !IsBlank(dm_.lstRighe[0].sTesto + dm_.lstRighe[1].sTesto)) {
         const std::string& second = dm_.lstRighe[1].sTesto;
         if (!second.empty()) {

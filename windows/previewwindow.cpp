@@ -415,7 +415,7 @@ void TfrAnteprima::Recompose() {
             R[0].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
             D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
             R[2].iIntLinea = gap(5), R[2].iInterspazio = spacing(4);
-            for (size_t i = 0; i < 3; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], false, false);
+            for (size_t i = 0; i < 3; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], Composer::WidthOf::TextOnly);
             break;
         case 2:
             if (!has(4, 2)) break;
@@ -423,18 +423,18 @@ void TfrAnteprima::Recompose() {
             R[0].iIntLinea = gap(3), R[2].iInterspazio = spacing(2);
             D[0].iIntLinea = gap(4), D[0].iInterspazio = D[1].iInterspazio = spacing(3);
             R[3].iIntLinea = gap(5), R[3].iInterspazio = spacing(4);
-            R[0].iLargRiga = R[1].iLargRiga = composer_.LineWidth(R[0], false, true);
-            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
-            R[3].iLargRiga = composer_.LineWidth(R[3], false, false);
+            R[0].iLargRiga = R[1].iLargRiga = composer_.LineWidth(R[0], Composer::WidthOf::WholeRow);
+            R[2].iLargRiga = composer_.LineWidth(R[2], Composer::WidthOf::WithPrefix);
+            R[3].iLargRiga = composer_.LineWidth(R[3], Composer::WidthOf::TextOnly);
             break;
         case 3:
             if (!has(3, 1)) break;
             R[1].iIntLinea = gap(2), R[0].iInterspazio = spacing(1);
             R[2].iIntLinea = gap(3), R[1].iInterspazio = spacing(2);
             R[2].iInterspazio = spacing(3), D[0].iIntLinea = gap(4);
-            R[0].iLargRiga = composer_.LineWidth(R[0], false, false);
-            R[1].iLargRiga = composer_.LineWidth(R[1], false, false);
-            R[2].iLargRiga = composer_.LineWidth(R[2], true, false);
+            R[0].iLargRiga = composer_.LineWidth(R[0], Composer::WidthOf::TextOnly);
+            R[1].iLargRiga = composer_.LineWidth(R[1], Composer::WidthOf::TextOnly);
+            R[2].iLargRiga = composer_.LineWidth(R[2], Composer::WidthOf::WithPrefix);
             break;
         case 4:
             if (!has(5, 0)) break;
@@ -443,7 +443,7 @@ void TfrAnteprima::Recompose() {
                 R[static_cast<size_t>(j - 1)].iIntLinea = gap(j);
                 R[static_cast<size_t>(j - 1)].iInterspazio = spacing(j);
             }
-            for (size_t i = 0; i < 5; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], true, false);
+            for (size_t i = 0; i < 5; ++i) R[i].iLargRiga = composer_.LineWidth(R[i], Composer::WidthOf::WithPrefix);
             break;
         default:
             break;
