@@ -1021,14 +1021,13 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
                         FromCp1252(ProjectTitle(ToCp1252(fileName))));
 }
 
-bool TfrVorna::SaveProjectTo(const QString& fileName) {
+void TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
-    return true;
 }
 
-bool TfrVorna::OpenProjectFrom(const QString& fileName) {
+void TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
     bool incomplete = false;
@@ -1059,7 +1058,6 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
         Prompter::Current().Information(
             this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
                                                       {QFileInfo(fileName).fileName().toStdString()})));
-    return true;
 }
 
 bool TfrVorna::DatesAccepted() {
