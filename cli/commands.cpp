@@ -47,7 +47,6 @@ struct Failure {
     std::string message;
 };
 
-
 // Options of the form "--name value" and "--flag", and positional words.
 struct Arguments {
     std::map<std::string, std::string> values;

@@ -33,7 +33,6 @@ const QColor kStoneEdge(120, 115, 105);
 const QColor kMargin(128, 0, 0);
 const QColor kPiece(35, 35, 35);
 
-
 bool EndsWithPng(const fs::path& path) {
     std::string ext = path.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

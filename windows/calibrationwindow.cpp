@@ -76,7 +76,6 @@ TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(par
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-
 void TfrTest::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();

@@ -35,7 +35,6 @@ namespace vorna {
 
 namespace {
 
-
 int WholeNumber(const QLineEdit* edit) { return edit ? IntOr(ToCp1252(edit->text()), 0) : 0; }
 
 // Rows of spacing edits per layout: row r has the gap edit r + 2 (except

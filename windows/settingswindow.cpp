@@ -229,7 +229,6 @@ QWidget* TfrImposta::BuildChoices(ChoicesPage& page, const QString& ending) {
 // ---------------------------------------------------------------------------
 // Creation
 
-
 void TfrImposta::FormCreate() {
     chosen_.clear();
     pcImposta_->setCurrentIndex(0);

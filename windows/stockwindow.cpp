@@ -60,7 +60,6 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     }
 }
 
-
 void TfrMagazzino::BuildWindow() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
