@@ -47,8 +47,6 @@ struct Failure {
     std::string message;
 };
 
-fs::path PathArgument(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
 // Options of the form "--name value" and "--flag", and positional words.
 struct Arguments {
     std::map<std::string, std::string> values;
@@ -109,7 +107,7 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
 // The data module and the typeface catalogue, as the program loads them at
 // start-up.
 std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces) {
-    const fs::path dir = a.Value("dir") ? PathArgument(*a.Value("dir")) : defaultDir;
+    const fs::path dir = a.Value("dir") ? Utf8Path(*a.Value("dir")) : defaultDir;
     auto dm = std::make_unique<TdmVorna>(dir);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
@@ -222,7 +220,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    const Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    const Layout layout = ReadSlab(*dm, Utf8Path(a.words[0]));
     RefuseImpossibleDates(*dm, layout, err);
 
     ApplyLayoutSettings(*dm, layout);
@@ -257,7 +255,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // list, which the drawing needs afterwards.
     if (a.Value("pdf")) {
         const std::vector<TRecStampa> composed = dm->lstStampa;
-        printPdf(*dm, PathArgument(*a.Value("pdf")), a3, a.flags.count("map") > 0,
+        printPdf(*dm, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0,
                  [&](const std::string& text) { err << text << '\n'; });
         dm->lstStampa = composed;
     }
@@ -266,9 +264,9 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         std::tm today{};
         localtime_r(&now, &today);
         const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), PathArgument(*a.Value("proof")));
+        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), Utf8Path(*a.Value("proof")));
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, PathArgument(*a.Value("dxf")));
+    if (a.Value("dxf")) WriteDxfFile(*dm, Utf8Path(*a.Value("dxf")));
     return kOk;
 }
 
@@ -277,7 +275,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    Layout layout = ReadSlab(*dm, PathArgument(a.words[0]));
+    Layout layout = ReadSlab(*dm, Utf8Path(a.words[0]));
     std::vector<std::string> lines;
     for (const DateProblem& p : CheckLayoutDates(layout)) lines.push_back(DateProblemText(*dm, p));
     // The pieces and the stock of a date that is not one are not looked at.
@@ -319,7 +317,7 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
 // question of another copy's save arises; a save that slipped in between
 // ends the command with nothing written.
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
-    const fs::path file = PathArgument(fileArg);
+    const fs::path file = Utf8Path(fileArg);
     const Layout layout = ReadSlab(dm, file);
     dm.sFileLayout = Utf8ToCp1252(DisplayName(file.filename()));  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 #include "text.h"
@@ -81,6 +82,10 @@ void SaveDefaults(const fs::path& file, const TRecDefault& d) {
     std::string content;
     for (const std::string& line : SlabSettingsText(d)) content += line + "\r\n";
     WriteFileAtomically(file, content);
+}
+
+std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
+    return dm.Config().StyleFolder(typeface, style);
 }
 
 }  // namespace vorna

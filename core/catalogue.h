@@ -2,13 +2,17 @@
 // files STRETTE.VRN of the styles.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "records.h"
 
 namespace vorna {
+
+class TdmVorna;
 
 constexpr size_t kKerningRecordSize = 16;
 
@@ -29,5 +33,10 @@ std::optional<TRecDefault> LoadDefaults(const std::filesystem::path& file);
 // Writes the twelve lines with CR LF (line 3 "0", line 11 empty); the old
 // file is replaced only when the new one is complete. Throws IoError.
 void SaveDefaults(const std::filesystem::path& file, const TRecDefault& defaults);
+
+// The style folder of a typeface's style as Vorna.ini names it ("DirStile"
+// s of section "TipoFont" t, with typeface t and style s counted from 0
+// here), relative to the program directory.
+std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
 #include "messages.h"
@@ -172,7 +173,10 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
     // Every line is measured again as its row's gauge measures it.
     for (size_t i = 0; i < count; ++i) {
         const Kind kind = desc->rows[static_cast<size_t>(desc->lines[i].row)].kind;
-        R[i].iLargRiga = composer.LineWidth(R[desc->ChoicesLine(i)], kind == Kind::PrefixLine, kind == Kind::HalfLines);
+        const Composer::WidthOf what = kind == Kind::PrefixLine ? Composer::WidthOf::WithPrefix
+                                       : kind == Kind::HalfLines ? Composer::WidthOf::WholeRow
+                                                                 : Composer::WidthOf::TextOnly;
+        R[i].iLargRiga = composer.LineWidth(R[desc->ChoicesLine(i)], what);
     }
 }
 
@@ -190,19 +194,15 @@ const TRecDateStampa& Composer::Date(size_t k) const {
     return dm_.lstDate[k];
 }
 
-std::string Composer::StyleDir(int32_t font, int32_t style) const {
-    return dm_.Config().StyleFolder(font, style);
-}
-
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
                                     const char* english, size_t line) const {
-    const auto& heights = font == 0 ? dm_.lstCorpi1 : dm_.lstCorpi2;
+    const auto& heights = dm_.CorpiOrSecond(font);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
         throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
     Height h;
     h.h = c.iAltezzaMM;
-    h.styleDir = StyleDir(font, style);
+    h.styleDir = StyleFolder(dm_, font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
     return h;
 }
@@ -238,8 +238,8 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     inform_ = inform;
     lstDateBlocco.clear();
     dm_.lstStampa.clear();
-    dOffX = dm_.iBLat - 10;
-    dOffY = dm_.iBSup - 5;
+    dOffX = dm_.iBLat - kTemplateOffsetX;
+    dOffY = dm_.iBSup - kTemplateOffsetY;
 
     double y = dm_.iBSup;
     auto R = [&](size_t k) { return Line(k).iIntLinea; };
@@ -490,12 +490,12 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     return y + h.h;
 }
 
-int32_t Composer::LineWidth(const TRecRigheStampa& r, bool withPrefix, bool rowMode) const {
+int32_t Composer::LineWidth(const TRecRigheStampa& r, WidthOf what) const {
     double w = IsBlank(r.sTesto) ? 0 : RunWidth(dm_, r.iFont, r.iStile, r.iCorpo, r.sTesto, r.iInterspazio);
-    if (withPrefix && !IsBlank(r.sPreRiga)) {
+    if (what == WidthOf::WithPrefix && !IsBlank(r.sPreRiga)) {
         w += RunWidth(dm_, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga, r.iInterspazio);
         if (!IsBlank(r.sTesto)) w += r.iIntRighe;
-    } else if (rowMode && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
+    } else if (what == WidthOf::WholeRow && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
                !IsBlank(dm_.lstRighe[0].sTesto + dm_.lstRighe[1].sTesto)) {
         const std::string& second = dm_.lstRighe[1].sTesto;
         if (!second.empty()) {

@@ -95,8 +95,13 @@ public:
     double ComposeLine(size_t k, double y);
     void ComposeDateBlock();
     double ComposeDate(DatePlace place, size_t k, double y);
+    // What the width of a line record takes in: its text only; its text and
+    // prefix (with the gap between them); or, for the first line of the
+    // layout with two half-lines, the whole row (both half-lines and the gap
+    // between them) when either half-line has a text.
+    enum class WidthOf { TextOnly, WithPrefix, WholeRow };
     // The width of a line record in whole mm, as the preview aligns it.
-    int32_t LineWidth(const TRecRigheStampa& r, bool withPrefix, bool rowMode) const;
+    int32_t LineWidth(const TRecRigheStampa& r, WidthOf what) const;
 
     double dOffX = 0;
     double dOffY = 0;
@@ -115,7 +120,6 @@ private:
     // (number `line` in it) when none is chosen.
     Height HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key, const char* english,
                     size_t line) const;
-    std::string StyleDir(int32_t font, int32_t style) const;
     std::filesystem::path Picture(const std::string& styleDir, unsigned char c) const;
     void Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
                const std::string& outlineDir, bool pictureChecked);

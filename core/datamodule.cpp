@@ -59,7 +59,7 @@ void TdmVorna::BuildHeightTables() {
 
 void TdmVorna::BuildAdvanceColumns() {
     for (int slot = 0; slot < 2; ++slot) {
-        const auto& heights = slot == 0 ? lstCorpi1 : lstCorpi2;
+        const auto& heights = Corpi(slot);
         advances_[slot].assign(heights.size(), {});
         for (size_t h = 0; h < heights.size(); ++h)
             for (int c = 0; c < 256; ++c)
@@ -92,8 +92,8 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
     const int slot = SlotOf(typefaceName);
     if (slot < 0) return;
     // A slot takes its styles from the typeface of its own position.
-    auto& styles = slot == 0 ? lstStili1 : lstStili2;
-    auto& pairs = slot == 0 ? lstStrette1 : lstStrette2;
+    auto& styles = StiliOrSecond(slot);
+    auto& pairs = StretteOrSecond(slot);
     const int32_t count = config_.StyleCount(slot);
     for (int32_t m = 1; m <= count; ++m) {
         styles.push_back(config_.Style(slot, m - 1));
@@ -116,8 +116,19 @@ const std::vector<TRecStile>& TdmVorna::Stili(int32_t typeface) const {
     return typeface == 0 ? lstStili1 : typeface == 1 ? lstStili2 : kNoStyles;
 }
 
-std::vector<TRecStrette>& TdmVorna::Strette(int32_t typeface) { return typeface == 0 ? lstStrette1 : lstStrette2; }
-const std::vector<TRecStrette>& TdmVorna::Strette(int32_t typeface) const {
+const std::vector<TRecCorpi>& TdmVorna::CorpiOrSecond(int32_t typeface) const {
+    return typeface == 0 ? lstCorpi1 : lstCorpi2;
+}
+
+std::vector<TRecStile>& TdmVorna::StiliOrSecond(int32_t typeface) { return typeface == 0 ? lstStili1 : lstStili2; }
+const std::vector<TRecStile>& TdmVorna::StiliOrSecond(int32_t typeface) const {
+    return typeface == 0 ? lstStili1 : lstStili2;
+}
+
+std::vector<TRecStrette>& TdmVorna::StretteOrSecond(int32_t typeface) {
+    return typeface == 0 ? lstStrette1 : lstStrette2;
+}
+const std::vector<TRecStrette>& TdmVorna::StretteOrSecond(int32_t typeface) const {
     return typeface == 0 ? lstStrette1 : lstStrette2;
 }
 
@@ -142,7 +153,7 @@ double TdmVorna::PairApproach(int32_t typeface, int32_t style, int32_t heightInd
     if (pair.size() != 2) return 0;
     // The whole list is walked: the last matching entry wins.
     const TRecStrette* match = nullptr;
-    for (const TRecStrette& p : Strette(typeface))
+    for (const TRecStrette& p : StretteOrSecond(typeface))
         if (p.iStile == style && p.sCoppia.size() == 2 && p.sCoppia[0] == pair[0] && p.sCoppia[1] == pair[1])
             match = &p;
     if (!match) return 0;
@@ -155,7 +166,7 @@ int32_t TdmVorna::AutoLineSpacing() {
     if (iInterlinea != 0) return -1;
     // Row heights: typeface 0 takes the first slot's heights, any other the second's.
     auto height = [&](int32_t typeface, int32_t heightIndex) {
-        const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
+        const auto& heights = CorpiOrSecond(typeface);
         if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
         return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
     };
@@ -367,8 +378,8 @@ fs::path TdmVorna::SaveStock() {
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
     StockKey key;
     key.font = typeface == 0 ? "Romano" : "Mirage";
-    const auto& styles = typeface == 0 ? lstStili1 : lstStili2;
-    const auto& heights = typeface == 0 ? lstCorpi1 : lstCorpi2;
+    const auto& styles = StiliOrSecond(typeface);
+    const auto& heights = CorpiOrSecond(typeface);
     if (style >= 0 && static_cast<size_t>(style) < styles.size()) key.style = styles[static_cast<size_t>(style)].sStile;
     if (heightIndex >= 0 && static_cast<size_t>(heightIndex) < heights.size())
         key.height = heights[static_cast<size_t>(heightIndex)].sCorpo;

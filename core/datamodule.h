@@ -132,12 +132,18 @@ public:
     // "Esperia", -1 for any other.
     static int SlotOf(const std::string& typefaceName);
 
-    // The height list and style list of a typeface index (empty for indices
-    // other than 0 and 1).
+    // The lists of a typeface index, by one of two rules. Corpi and Stili:
+    // typeface 0 has the first slot's lists, 1 the second's, any other none
+    // (empty lists). The ...OrSecond lists: typeface 0 has the first slot's,
+    // every other the second's (the composition, the stock keys, the live
+    // checks and the kerning pairs read a typeface beyond the two so).
     const std::vector<TRecCorpi>& Corpi(int32_t typeface) const;
     const std::vector<TRecStile>& Stili(int32_t typeface) const;
-    std::vector<TRecStrette>& Strette(int32_t typeface);
-    const std::vector<TRecStrette>& Strette(int32_t typeface) const;
+    const std::vector<TRecCorpi>& CorpiOrSecond(int32_t typeface) const;
+    std::vector<TRecStile>& StiliOrSecond(int32_t typeface);
+    const std::vector<TRecStile>& StiliOrSecond(int32_t typeface) const;
+    std::vector<TRecStrette>& StretteOrSecond(int32_t typeface);
+    const std::vector<TRecStrette>& StretteOrSecond(int32_t typeface) const;
     // The height in mm at a height index; 0 outside the list.
     int32_t HeightMM(int32_t typeface, int32_t heightIndex) const;
 

@@ -6,7 +6,6 @@
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
-#include "render.h"
 
 namespace vorna {
 
@@ -121,8 +120,8 @@ std::string FormatDxf(const TdmVorna& dm) {
     OutlineCache outlines;
     for (const TRecStampa& e : dm.lstStampa) {
         if (e.sFileSagoma.empty()) continue;
-        const double x0 = e.dX + dm.iBLat - 10;
-        const double y0 = dm.iAltezza - (e.dY + dm.iBSup - 5) - e.dAltezza;
+        const double x0 = e.dX + dm.iBLat - kTemplateOffsetX;
+        const double y0 = dm.iAltezza - (e.dY + dm.iBSup - kTemplateOffsetY) - e.dAltezza;
         WriteOutlineEntities(outlines.Get(dm, e.sFileSagoma), out, x0, y0);
     }
 

@@ -24,8 +24,6 @@ namespace vorna {
 
 namespace {
 
-fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
 std::string FoldedCp1252(const std::string& nameUtf8) { return UpperCp1252(Utf8ToCp1252(nameUtf8)); }
 
 }  // namespace
@@ -34,6 +32,8 @@ std::string DisplayName(const fs::path& path) {
     const std::u8string s = path.u8string();
     return std::string(s.begin(), s.end());
 }
+
+fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string DisplayNameIn(const fs::path& folder, const fs::path& path) {
     fs::path base = folder.lexically_normal();

@@ -47,8 +47,10 @@ private:
 // result names the missing file.
 std::filesystem::path ResolvePath(const std::filesystem::path& dir, std::string_view relativeCp1252);
 
-// A file's name for messages, as UTF-8.
+// A file's name for messages, as UTF-8, and a path from UTF-8 (a command
+// line argument, a name typed in a window).
 std::string DisplayName(const std::filesystem::path& path);
+std::filesystem::path Utf8Path(const std::string& utf8);
 // A file's name as the operator finds it from a folder (the program
 // directory): relative to it when the file is inside, else the whole path.
 std::string DisplayNameIn(const std::filesystem::path& folder, const std::filesystem::path& path);

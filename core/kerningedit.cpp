@@ -23,10 +23,6 @@ unsigned char CodeAt(const std::string& pair, size_t i) {
 
 }  // namespace
 
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    return dm.Config().StyleFolder(typeface, style);
-}
-
 std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
     const std::string height = typeface == 0 ? dm.Config().PairViewHeight() : "2.5";
     std::string folder = StyleFolder(dm, typeface, style);
@@ -36,7 +32,7 @@ std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t styl
 
 std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair) {
     if (!HasPairList(typeface)) return std::nullopt;
-    for (const TRecStrette& entry : dm.Strette(typeface))
+    for (const TRecStrette& entry : dm.StretteOrSecond(typeface))
         if (SamePair(entry, style, pair)) return entry.dAvvicinamento;
     return std::nullopt;
 }
@@ -44,7 +40,7 @@ std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32
 void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
     dm.lstStampa.clear();
     const std::string folder = PairOutlineFolder(dm, typeface, style);
-    const auto& heights = typeface == 0 ? dm.lstCorpi1 : dm.lstCorpi2;
+    const auto& heights = dm.CorpiOrSecond(typeface);
     const int32_t height = heights.empty() ? 0 : heights.front().iAltezzaMM;
     const unsigned char c1 = CodeAt(pair, 0), c2 = CodeAt(pair, 1);
     const double w1 = dm.CharAdvance(typeface, style, 0, c1);
@@ -69,7 +65,7 @@ PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std
     if (!HasPairList(typeface)) return PairSaveResult::NoPairList;
     if (pair.size() != 2) return PairSaveResult::NotAPair;
 
-    std::vector<TRecStrette>& list = dm.Strette(typeface);
+    std::vector<TRecStrette>& list = dm.StretteOrSecond(typeface);
     const std::vector<TRecStrette> before = list;
     auto found = list.begin();
     while (found != list.end() && !SamePair(*found, style, pair)) ++found;

@@ -14,10 +14,6 @@ namespace vorna {
 
 class TdmVorna;
 
-// The style folder of a typeface's style as the configuration names it
-// (VornaConfig::StyleFolder), relative to the program directory.
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
-
 // The folder the pair view takes the outlines from: the style folder, the
 // name of the typeface's first height and "\". The first typeface uses "2"
 // in the standard edition, "2.5" in the customised one and, for any other

@@ -1,6 +1,8 @@
 #include "outline.h"
 
+#include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "text.h"
 
@@ -153,6 +155,29 @@ std::string FormatOutline(const Outline& outline) {
 
 void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline) {
     WriteFileAtomically(file, FormatOutline(outline));
+}
+
+std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
+
+Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
+    const std::filesystem::path file = OutlinePath(dm, sFileSagoma);
+    if (!IsRegularFile(file)) {
+        // The file is named after the character's code: the operator is
+        // told the character itself.
+        int32_t code = -1;
+        const std::string shown = DisplayNameIn(dm.ProgramDirectory(), file);
+        if (ParseInt(DisplayName(file.stem()), code) && code >= 0 && code <= 255)
+            throw IoError(OperatorText("SagomaKO", "The outline of the character %1 is missing: %2",
+                                       {CharacterName(static_cast<unsigned char>(code)), shown}));
+        throw IoError(OperatorText("FileManca", "The file %1 does not exist", {shown}));
+    }
+    return ReadOutlineFile(file);
+}
+
+const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSagoma) {
+    auto it = outlines_.find(sFileSagoma);
+    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first;
+    return it->second;
 }
 
 }  // namespace vorna

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vorna {
+
+class TdmVorna;
 
 struct PointMM {
     double x = 0;
@@ -59,5 +62,25 @@ Outline ParseOutline(const std::string& content);
 // ends with SEQEND, numbers use a point. Throws IoError.
 void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline);
 std::string FormatOutline(const Outline& outline);
+
+// The outline file of an entry of the print list, as a path of the program
+// directory.
+std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
+
+// The outline of an entry of the print list. A missing file is told as the
+// character whose outline is missing, with the file's name in the program
+// directory; other reading errors as ReadOutlineFile throws them.
+Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma);
+
+// The outlines of one print job or export: a slab repeats its pieces, so
+// each file is read the first time it is asked for and kept. Reading
+// errors are thrown as ReadOutlineFile throws them.
+class OutlineCache {
+public:
+    const Outline& Get(const TdmVorna& dm, const std::string& sFileSagoma);
+
+private:
+    std::map<std::string, Outline> outlines_;
+};
 
 }  // namespace vorna

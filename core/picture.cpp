@@ -121,7 +121,6 @@ private:
 struct Brush {
     PictureBrush brush;
     bool drawable = true;  // false for hatched and pattern brushes
-    bool operator==(const Brush&) const = default;
 };
 
 struct Object {

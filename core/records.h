@@ -88,6 +88,13 @@ struct TRecInterlinea {
     bool bPresente = false;
 };
 
+// The print list measures from the template's origin, kTemplateOffsetX mm
+// left of the side margin and kTemplateOffsetY mm above the top margin: an
+// entry stands on the slab at x = dX + iBLat - kTemplateOffsetX and
+// y = dY + iBSup - kTemplateOffsetY.
+inline constexpr int32_t kTemplateOffsetX = 10;
+inline constexpr int32_t kTemplateOffsetY = 5;
+
 // One placed character.
 struct TRecStampa {
     // The outline file, relative to the program directory as the

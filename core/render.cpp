@@ -68,29 +68,6 @@ void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX
     canvas.TextOut(t.X(markX + 4.5), t.Y(markY) - canvas.TextHeight(labelY), labelY);
 }
 
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
-
-Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
-    const std::filesystem::path file = OutlinePath(dm, sFileSagoma);
-    if (!IsRegularFile(file)) {
-        // The file is named after the character's code: the operator is
-        // told the character itself.
-        int32_t code = -1;
-        const std::string shown = DisplayNameIn(dm.ProgramDirectory(), file);
-        if (ParseInt(DisplayName(file.stem()), code) && code >= 0 && code <= 255)
-            throw IoError(OperatorText("SagomaKO", "The outline of the character %1 is missing: %2",
-                                       {CharacterName(static_cast<unsigned char>(code)), shown}));
-        throw IoError(OperatorText("FileManca", "The file %1 does not exist", {shown}));
-    }
-    return ReadOutlineFile(file);
-}
-
-const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSagoma) {
-    auto it = outlines_.find(sFileSagoma);
-    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first;
-    return it->second;
-}
-
 void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
                      SheetObserver* observer) {
     auto& list = dm.lstStampa;
@@ -106,8 +83,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         if (!(pw >= 1) || !(ph > kBandTop))
             throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
                                        {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
-        const double offX = dm.iBLat - 10;
-        double offY = dm.iBSup - 5;
+        const double offX = dm.iBLat - kTemplateOffsetX;
+        double offY = dm.iBSup - kTemplateOffsetY;
         bool firstPage = true;
         OutlineCache outlines;
         PrintedSheet sheet;  // the one being printed

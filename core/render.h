@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -86,25 +85,5 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
 // Draws the first two entries of the print list at true size, 10 mm from
 // the canvas's left and top edges (the kerning-pair view).
 void RenderPairView(TdmVorna& dm, Canvas& canvas);
-
-// The outline file of an entry of the print list, as a path of the program
-// directory.
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
-
-// The outline of an entry of the print list. A missing file is told as the
-// character whose outline is missing, with the file's name in the program
-// directory; other reading errors as ReadOutlineFile throws them.
-Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma);
-
-// The outlines of one print job or export: a slab repeats its pieces, so
-// each file is read the first time it is asked for and kept. Reading
-// errors are thrown as ReadOutlineFile throws them.
-class OutlineCache {
-public:
-    const Outline& Get(const TdmVorna& dm, const std::string& sFileSagoma);
-
-private:
-    std::map<std::string, Outline> outlines_;
-};
 
 }  // namespace vorna

@@ -103,7 +103,7 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     // The pieces' boxes, then the slab, then the sheets over them.
     pen({150, 150, 150}, 0.1);
     job.SetBrush({205, 205, 205}, true);
-    const double offX = dm_.iBLat - 10, offY = dm_.iBSup - 5;
+    const double offX = dm_.iBLat - kTemplateOffsetX, offY = dm_.iBSup - kTemplateOffsetY;
     for (const TRecStampa& e : composed_)
         job.Rectangle(X(e.dX + offX), Y(e.dY + offY), X(e.dX + offX + e.dLarghezza), Y(e.dY + offY + e.dAltezza));
     job.SetBrush({255, 255, 255}, false);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
 #include "text.h"
@@ -100,7 +101,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
         const auto& heights = dm.Corpi(run.font);
         if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
-        const std::string styleDir = dm.Config().StyleFolder(run.font, run.style);
+        const std::string styleDir = StyleFolder(dm, run.font, run.style);
         for (char ch : run.characters) {
             const auto c = static_cast<unsigned char>(ch);
             auto add = [&](PieceFault fault, std::string file) {
@@ -138,8 +139,8 @@ StockNeeds ComputeStockNeeds(const TdmVorna& dm) {
     StockNeeds needs;
     using Part = SlabPlace::Part;
     auto take = [&](const SlabPlace& place, const std::string& text, int32_t font, int32_t style, int32_t height) {
-        const auto& styles = font == 0 ? dm.lstStili1 : dm.lstStili2;
-        const auto& heights = font == 0 ? dm.lstCorpi1 : dm.lstCorpi2;
+        const auto& styles = dm.StiliOrSecond(font);
+        const auto& heights = dm.CorpiOrSecond(font);
         // A style or height outside its list names no stock row: an empty
         // key would match the first row of the typeface by prefix.
         const TdmVorna::StockKey key = dm.StockKeyFor(font, style, height);

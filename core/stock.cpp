@@ -71,14 +71,6 @@ void StockTable::AppendAll(std::vector<StockRow> rows) {
     std::inplace_merge(rows_.begin(), rows_.begin() + static_cast<ptrdiff_t>(before), rows_.end(), RowLess);
 }
 
-size_t StockTable::Resort(size_t index) {
-    StockRow row = std::move(rows_[index]);
-    rows_.erase(rows_.begin() + static_cast<ptrdiff_t>(index));
-    auto at = std::upper_bound(rows_.begin(), rows_.end(), row, RowLess);
-    const auto inserted = rows_.insert(at, std::move(row));
-    return static_cast<size_t>(inserted - rows_.begin());
-}
-
 void StockTable::Erase(size_t index, size_t count) {
     const auto first = rows_.begin() + static_cast<ptrdiff_t>(std::min(index, rows_.size()));
     const auto last = rows_.begin() + static_cast<ptrdiff_t>(std::min(index + count, rows_.size()));

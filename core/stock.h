@@ -51,8 +51,6 @@ public:
     // Adds many rows at once, as if appended one by one in their order, but
     // sorted once: loading a large stock takes n log n, not n squared.
     void AppendAll(std::vector<StockRow> rows);
-    // After a name of a row was changed: moves it to its sorted place, which is returned.
-    size_t Resort(size_t index);
     // Removes `count` rows from `index` on.
     void Erase(size_t index, size_t count = 1);
 

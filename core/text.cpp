@@ -146,26 +146,6 @@ std::u16string Cp1252ToUtf16(std::string_view cp1252) {
     return out;
 }
 
-bool Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
-    out.clear();
-    bool ok = true;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t cp;
-        if (!DecodeUtf8(utf8, i, cp)) {
-            out += u'?';
-            ok = false;
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return ok;
-}
-
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;

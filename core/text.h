@@ -32,7 +32,6 @@ bool Utf8ToCp1252Exact(std::string_view utf8, std::string& out);
 // UTF-16 code units (already decoded from their bytes) -> Windows-1252.
 std::string Utf16ToCp1252(const std::u16string& units);
 std::u16string Cp1252ToUtf16(std::string_view cp1252);
-bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 
 // Removes leading and trailing blanks and control characters (every byte
 // up to and including the space).

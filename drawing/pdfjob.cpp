@@ -11,6 +11,7 @@
 
 #include "files.h"
 #include "messages.h"
+#include "qttext.h"
 #include "render.h"
 #include "sheetmap.h"
 #include "slablimits.h"
@@ -26,13 +27,6 @@ QtPrintJob::~QtPrintJob() {
 }
 
 namespace {
-
-fs::path FilePath(const QString& name) {
-    const QByteArray utf8 = name.toUtf8();
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-QString FileName(const fs::path& path) { return QString::fromStdString(DisplayName(path)); }
 
 // The document a printer wrote is on the disk whole: the printer does not
 // report a write that failed (a full disk), but a PDF cut short lacks the
@@ -55,9 +49,9 @@ bool WrittenWhole(const fs::path& file, bool pdf) {
 
 PrintFile::PrintFile(QPrinter& printer) : printer_(printer) {
     if (printer_.outputFileName().isEmpty()) return;
-    target_ = FilePath(printer_.outputFileName());
+    target_ = ToPath(printer_.outputFileName());
     partial_ = CreateTemporaryBeside(target_);
-    printer_.setOutputFileName(FileName(partial_));
+    printer_.setOutputFileName(FromPath(partial_));
 }
 
 PrintFile::~PrintFile() {
@@ -71,7 +65,7 @@ void PrintFile::Finish(bool completed) {
     if (partial_.empty()) return;
     const fs::path partial = partial_;
     partial_.clear();
-    printer_.setOutputFileName(FileName(target_));
+    printer_.setOutputFileName(FromPath(target_));
     if (completed && WrittenWhole(partial, printer_.outputFormat() == QPrinter::PdfFormat)) {
         ReplaceWithTemporary(partial, target_);  // refuses a read-only file, with its reason
         return;
@@ -141,7 +135,7 @@ PdfPrintJob::PdfPrintJob(const fs::path& target, Paper paper, int dotsPerInch)
     : PdfPrintJob([&] {
           auto out = std::make_unique<Output>();
           out->printer.setOutputFormat(QPrinter::PdfFormat);
-          out->printer.setOutputFileName(FileName(target));
+          out->printer.setOutputFileName(FromPath(target));
           out->printer.setResolution(dotsPerInch);
           out->printer.setPageSize(QPageSize(paper == Paper::A3 ? QPageSize::A3 : QPageSize::A4));
           out->printer.setPageOrientation(QPageLayout::Portrait);

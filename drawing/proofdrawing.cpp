@@ -16,6 +16,7 @@
 #include "outline.h"
 #include "picture.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +32,6 @@ const QColor kStone(236, 233, 226);
 const QColor kStoneEdge(120, 115, 105);
 const QColor kMargin(128, 0, 0);
 const QColor kPiece(35, 35, 35);
-
-QString FileName(const fs::path& path) { return QString::fromStdString(DisplayName(path)); }
 
 bool EndsWithPng(const fs::path& path) {
     std::string ext = path.extension().string();
@@ -173,7 +172,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
     const fs::path partial = CreateTemporaryBeside(target);
     bool painted = false;
     {
-        QPdfWriter writer(FileName(partial));
+        QPdfWriter writer(FromPath(partial));
         writer.setResolution(kPdfDotsPerInch);
         writer.setCreator("Vorna Brisko");
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),

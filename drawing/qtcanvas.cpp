@@ -4,12 +4,9 @@
 #include <QPainterPath>
 #include <QPolygon>
 
-#include "text.h"
+#include "qttext.h"
 
 namespace vorna {
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, true);

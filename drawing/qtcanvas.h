@@ -36,8 +36,4 @@ private:
     QPoint current_;
 };
 
-// Windows-1252 bytes of the core as a QString, and back.
-QString FromCp1252(const std::string& text);
-std::string ToCp1252(const QString& text);
-
 }  // namespace vorna

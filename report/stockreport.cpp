@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "datamodule.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "journal.h"
 #include "stock.h"
 
@@ -73,8 +73,8 @@ report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& n
     auto tmpl = HeadedTemplate(dm, StockReportTemplateFile(dm));
 
     // 4. The captions of the typeface and height columns.
-    tmpl->SetText("lbCarattere", FromCp1252(dm.Lookup("Car")));
-    tmpl->SetText("lbCorpo", FromCp1252(dm.Lookup("Corpo")));
+    tmpl->SetText("lbCarattere", Text(dm, "Car"));
+    tmpl->SetText("lbCorpo", Text(dm, "Corpo"));
 
     // 5. The 42 header boxes, one character each, in counter order.
     for (int k = 0; k < kStockCounters; ++k) {
@@ -135,7 +135,7 @@ report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& n
     const std::pair<const char*, const char*> captions[] = {
         {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
-    for (const auto& [object, key] : captions) tmpl->SetText(object, FromCp1252(dm.Lookup(key)));
+    for (const auto& [object, key] : captions) tmpl->SetText(object, Text(dm, key));
     OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()));
     return report::Prepare(tmpl, &data, now);
 }

@@ -13,7 +13,7 @@
 #include "calibrationwindow.h"
 #include "datamodule.h"
 #include "inifile.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "side_fixture.h"
 
 namespace fs = std::filesystem;

@@ -28,7 +28,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "prompter.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "qtlanguage.h"
 #include "render.h"
 #include "text.h"

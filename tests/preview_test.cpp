@@ -18,7 +18,7 @@
 #include "mainwindow.h"
 #include "previewwindow.h"
 #include "prompter.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 
 namespace fs = std::filesystem;
 

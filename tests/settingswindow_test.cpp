@@ -19,7 +19,7 @@
 #include "inifile.h"
 #include "mainwindow.h"
 #include "numbers.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "rows.h"
 #include "settingswindow.h"
 #include "splashwindow.h"

@@ -25,7 +25,7 @@
 #include "fixture.h"
 #include "mainwindow.h"
 #include "prompter.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "reportengine.h"
 #include "reportpreview.h"
 #include "stock.h"

@@ -28,7 +28,7 @@
 #include "previewwindow.h"
 #include "prompter.h"
 #include "stock.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "slablimits.h"
 #include "widgets.h"
 
@@ -1041,7 +1041,7 @@ TEST_F(WindowTest, ALayoutFileEntersInCapitalsAndItsImpossibleDatesAreLeftEmpty)
     const fs::path file = tmp / "lower.LAP";
     WriteLayoutFile(file, layout);
     prompter.others.clear();
-    ASSERT_TRUE(window->OpenProjectFrom(Q(file)));
+    ASSERT_NO_THROW(window->OpenProjectFrom(Q(file)));
     EXPECT_EQ(Value("edScritta1L1"), "MARIO ROSSI");
     EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
     EXPECT_GT(Number(*window, "Label1L1"), 200);

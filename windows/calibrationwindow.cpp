@@ -19,6 +19,7 @@
 #include "pdfjob.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "wheelguard.h"
 
 namespace vorna {
@@ -74,21 +75,19 @@ TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(par
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-QString TfrTest::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
-
 void TfrTest::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
 
 void TfrTest::FormShow() {
-    setWindowTitle(Text("Test"));
-    lbFattoreScalaX_->setText(Text("FattoreScalaX"));
-    lbFattoreScalaY_->setText(Text("FattoreScalaY"));
-    acDefault_->setText(Text("Default"));
-    acSalva_->setText(Text("Salva"));
-    acStampa_->setText(Text("Stampa"));
-    acEsci_->setText(Text("Esci"));
+    setWindowTitle(Text(dm_, "Test"));
+    lbFattoreScalaX_->setText(Text(dm_, "FattoreScalaX"));
+    lbFattoreScalaY_->setText(Text(dm_, "FattoreScalaY"));
+    acDefault_->setText(Text(dm_, "Default"));
+    acSalva_->setText(Text(dm_, "Salva"));
+    acStampa_->setText(Text(dm_, "Stampa"));
+    acEsci_->setText(Text(dm_, "Esci"));
     const PrinterScale stored = dm_.Config().ScaleFactors();
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
@@ -104,7 +103,7 @@ void TfrTest::acDefaultExecute() {
 bool TfrTest::ReadFactor(QLineEdit* field, double& value) {
     if (FieldNumber(field, value) && value > 0) return true;
     // A factor of 0 or below would print every template as nothing.
-    Prompter::Current().Information(this, Text("FATTOREKO"));
+    Prompter::Current().Information(this, Text(dm_, "FATTOREKO"));
     field->setFocus();
     field->selectAll();
     return false;
@@ -124,7 +123,7 @@ void TfrTest::acStampaExecute() {
         // A printer that writes a file: the operator names the file each
         // time, so that no earlier print is overwritten unasked.
         const QString suggested = printer.outputFileName().isEmpty()
-                                      ? QString::fromStdString(DisplayName(dm_.ProgramDirectory() / "Test.pdf"))
+                                      ? FromPath(dm_.ProgramDirectory() / "Test.pdf")
                                       : printer.outputFileName();
         const QString name = Prompter::Current().SaveFileName(this, suggested, "PDF (*.pdf)", "pdf");
         if (name.isEmpty()) return;

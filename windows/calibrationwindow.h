@@ -35,7 +35,6 @@ private:
     // A factor field's value; false, with the operator told, when it is not
     // a number greater than 0.
     bool ReadFactor(QLineEdit* field, double& value);
-    QString Text(const char* key) const;
 
     TdmVorna& dm_;
     QPrinter* printer_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "numbers.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 
 namespace vorna {
 

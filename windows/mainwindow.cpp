@@ -38,7 +38,7 @@
 #include "slablimits.h"
 #include "splashwindow.h"
 #include "stockwindow.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "text.h"
 #include "wheelguard.h"
 
@@ -52,15 +52,6 @@ constexpr int kDefaultSpacing = 6;
 constexpr const char* kDefaultLineSpacing = "10";
 constexpr int kDefaultGap = 10;
 constexpr const char* kLayoutFilter = "LAP (*LAP *lap *Lap)";
-
-QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
-
-QString Path(const fs::path& p) { return QString::fromStdString(DisplayName(p)); }
-
-fs::path FsPath(const QString& s) {
-    const std::string utf8 = s.toStdString();
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 int IndexOrNone(const QComboBox* list) { return list ? list->currentIndex() : -1; }
 
@@ -669,7 +660,7 @@ QString TfrVorna::SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heig
 QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
     // The folders of a style are the program's own and do not change while
     // it runs: each is listed once.
-    const QString key = Path(styleDirectory);
+    const QString key = FromPath(styleDirectory);
     auto it = heightNames_.find(key);
     if (it != heightNames_.end()) return it->second;
     std::vector<std::string> names;
@@ -1000,18 +991,17 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
                         FromCp1252(ProjectTitle(ToCp1252(fileName))));
 }
 
-bool TfrVorna::SaveProjectTo(const QString& fileName) {
-    WriteLayoutFile(FsPath(fileName), CurrentLayout());
+void TfrVorna::SaveProjectTo(const QString& fileName) {
+    WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
-    return true;
 }
 
-bool TfrVorna::OpenProjectFrom(const QString& fileName) {
+void TfrVorna::OpenProjectFrom(const QString& fileName) {
     Layout layout;
     std::string error;
     bool incomplete = false;
-    const bool read = ReadLayoutFile(FsPath(fileName), layout, error, &incomplete);
+    const bool read = ReadLayoutFile(ToPath(fileName), layout, error, &incomplete);
     // The texts enter the window in capitals, as typed ones do; a date that
     // is not a calendar date enters as no date, and the operator is told.
     UpperCaseTexts(layout);
@@ -1038,7 +1028,6 @@ bool TfrVorna::OpenProjectFrom(const QString& fileName) {
         Prompter::Current().Information(
             this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
                                                       {QFileInfo(fileName).fileName().toStdString()})));
-    return true;
 }
 
 bool TfrVorna::DatesAccepted() {
@@ -1118,12 +1107,12 @@ void TfrVorna::RefreshChecks() {
 
 void TfrVorna::SaveProject() {
     if (!DatesAccepted()) return;
-    const QString name = Prompter::Current().SaveFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
+    const QString name = Prompter::Current().SaveFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter, "LAP");
     if (!name.isEmpty()) SaveProjectTo(name);
 }
 
 void TfrVorna::OpenProject() {
-    const QString name = Prompter::Current().OpenFileName(this, Path(dm_.ProgramDirectory()), kLayoutFilter);
+    const QString name = Prompter::Current().OpenFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter);
     if (!name.isEmpty()) OpenProjectFrom(name);
 }
 

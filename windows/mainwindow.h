@@ -67,8 +67,9 @@ public:
 
     void SaveProject();
     void OpenProject();
-    bool SaveProjectTo(const QString& fileName);
-    bool OpenProjectFrom(const QString& fileName);
+    // Write and read a layout file; throw IoError.
+    void SaveProjectTo(const QString& fileName);
+    void OpenProjectFrom(const QString& fileName);
 
     // The preview and print actions.
     void AnteprimaExecute();
@@ -157,8 +158,6 @@ private:
     void ShowLayout(int layout);  // page, caption and button, nothing cleared
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);
-
-    // Runs an action; an input/output error is shown and the program goes on.
 
     TdmVorna& dm_;
     std::array<std::vector<Row>, 4> rows_;

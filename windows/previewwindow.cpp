@@ -23,6 +23,7 @@
 #include "prompter.h"
 #include "text.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "render.h"
 #include "slabcheck.h"
 #include "widgets.h"
@@ -33,8 +34,6 @@ namespace fs = std::filesystem;
 namespace vorna {
 
 namespace {
-
-QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
 
 int WholeNumber(const QLineEdit* edit) { return edit ? IntOr(ToCp1252(edit->text()), 0) : 0; }
 
@@ -426,13 +425,12 @@ void TfrAnteprima::Recompose() {
 void TfrAnteprima::ExportDxf() {
     ownBox_ = true;
     const QString name = Prompter::Current().SaveFileName(
-        this, QString::fromStdString(DisplayName(dm_.ProgramDirectory())), "DXF (*DXF *dxf)", "DXF", false);
+        this, FromPath(dm_.ProgramDirectory()), "DXF (*DXF *dxf)", "DXF", false);
     if (!name.isEmpty()) {
-        const std::string utf8 = name.toStdString();
         // A piece without an outline is left out: the drawing is whole without it.
         PieceFiles files;
         LeaveOutMissingOutlines(dm_, files);
-        WriteDxfFile(dm_, fs::path(std::u8string(utf8.begin(), utf8.end())));
+        WriteDxfFile(dm_, ToPath(name));
     }
     dm_.SetNonStampare(true);
     accept();
@@ -443,10 +441,9 @@ void TfrAnteprima::SaveProof() {
     if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) return;  // told by the composition
     ownBox_ = true;
     const QString name = Prompter::Current().SaveFileName(
-        this, QString::fromStdString(DisplayName(dm_.ProgramDirectory())), "PDF (*.pdf);;PNG (*.png)", "pdf");
+        this, FromPath(dm_.ProgramDirectory()), "PDF (*.pdf);;PNG (*.png)", "pdf");
     if (name.isEmpty()) return;
-    const std::string utf8 = name.toStdString();
-    const fs::path file(std::u8string(utf8.begin(), utf8.end()));
+    const fs::path file = ToPath(name);
     std::vector<ProofPiece> pieces;
     for (const PlacedPicture& p : lstImmagini_) pieces.push_back({p.pictureFile, p.outline, p.x, p.top, p.advance, p.height});
     WriteProof(dm_, LayoutProof(dm_, std::move(pieces), TodayForProof(dm_)), file);

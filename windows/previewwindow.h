@@ -46,7 +46,6 @@ public:
 
     double Scale() const { return dScala_; }
     const std::vector<PlacedPicture>& Pictures() const { return lstImmagini_; }
-    Composer& Composition() { return composer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "files.h"
+#include "qttext.h"
 
 namespace vorna {
 
@@ -14,7 +15,7 @@ QString QtLanguageOf(const std::filesystem::path& languageFile) {
     // The three letters of the file's extension, as the settings window
     // offers them: the system's abbreviations of the languages.
     const QString extension =
-        QString::fromStdString(DisplayName(languageFile.extension())).remove(0, 1).toUpper();
+        FromPath(languageFile.extension()).remove(0, 1).toUpper();
     if (extension.size() != 3) return {};
     static const std::pair<const char*, const char*> known[] = {
         {"ITA", "it"}, {"DEU", "de"}, {"ENU", "en"}, {"ENG", "en"}, {"ENA", "en"}, {"FRA", "fr"},

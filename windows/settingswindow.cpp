@@ -24,6 +24,7 @@
 #include "numbers.h"
 #include "prompter.h"
 #include "qtcanvas.h"
+#include "qttext.h"
 #include "render.h"
 #include "text.h"
 #include "widgets.h"
@@ -229,8 +230,6 @@ QWidget* TfrImposta::BuildChoices(ChoicesPage& page, const QString& ending) {
 // ---------------------------------------------------------------------------
 // Creation
 
-QString TfrImposta::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
-
 void TfrImposta::FormCreate() {
     chosen_.clear();
     pcImposta_->setCurrentIndex(0);
@@ -254,36 +253,36 @@ void TfrImposta::FormCreate() {
 }
 
 void TfrImposta::SetCaptions() {
-    setWindowTitle(Text("Imposta"));
-    pcImposta_->setTabText(0, Text("Generali"));
-    pcImposta_->setTabText(1, Text("LettStrette"));
-    pcImposta_->setTabText(2, Text("Attuale"));
-    pcImposta_->setTabText(3, Text("Default"));
-    lbLingue_->setText(Text("Lingua"));
-    lbFont1_->setText(Text("Font"));
-    lbStile1_->setText(Text("Stile"));
-    lbAvvicinamento_->setText(Text("Avvicinamento"));
-    lbCoppia_->setText(Text("Coppia"));
+    setWindowTitle(Text(dm_, "Imposta"));
+    pcImposta_->setTabText(0, Text(dm_, "Generali"));
+    pcImposta_->setTabText(1, Text(dm_, "LettStrette"));
+    pcImposta_->setTabText(2, Text(dm_, "Attuale"));
+    pcImposta_->setTabText(3, Text(dm_, "Default"));
+    lbLingue_->setText(Text(dm_, "Lingua"));
+    lbFont1_->setText(Text(dm_, "Font"));
+    lbStile1_->setText(Text(dm_, "Stile"));
+    lbAvvicinamento_->setText(Text(dm_, "Avvicinamento"));
+    lbCoppia_->setText(Text(dm_, "Coppia"));
     // The names assistive tools read.
-    cbLingue_->setAccessibleName(Text("Lingua"));
-    cbFont_->setAccessibleName(Text("Font"));
-    cbStile_->setAccessibleName(Text("Stile"));
-    edAvvicinamento_->setAccessibleName(Text("Avvicinamento"));
-    UpDownAvv_->Up()->setAccessibleName(Text("Aumenta") + ": " + Text("Avvicinamento"));
-    UpDownAvv_->Down()->setAccessibleName(Text("Diminuisci") + ": " + Text("Avvicinamento"));
-    edCoppia_->setAccessibleName(Text("Coppia"));
-    btDisegna_->setToolTip(Text("Disegna"));
-    btDisegna_->setAccessibleName(Text("Disegna"));
+    cbLingue_->setAccessibleName(Text(dm_, "Lingua"));
+    cbFont_->setAccessibleName(Text(dm_, "Font"));
+    cbStile_->setAccessibleName(Text(dm_, "Stile"));
+    edAvvicinamento_->setAccessibleName(Text(dm_, "Avvicinamento"));
+    UpDownAvv_->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + Text(dm_, "Avvicinamento"));
+    UpDownAvv_->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + Text(dm_, "Avvicinamento"));
+    edCoppia_->setAccessibleName(Text(dm_, "Coppia"));
+    btDisegna_->setToolTip(Text(dm_, "Disegna"));
+    btDisegna_->setAccessibleName(Text(dm_, "Disegna"));
 
-    acTest_->setText(Text("Test"));
-    for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_}) a->setText(Text("Salva"));
-    acEsci_->setText(Text("Esci"));
+    acTest_->setText(Text(dm_, "Test"));
+    for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_}) a->setText(Text(dm_, "Salva"));
+    acEsci_->setText(Text(dm_, "Esci"));
 
     for (ChoicesPage* page : {&attuale_, &default_}) {
         auto fill = [&](RadioGroup& group, const char* caption, std::vector<const char*> items, int initial) {
-            group.box->setTitle(Text(caption));
+            group.box->setTitle(Text(dm_, caption));
             for (size_t i = 0; i < items.size(); ++i) {
-                auto* button = new QRadioButton(Text(items[i]), group.box);
+                auto* button = new QRadioButton(Text(dm_, items[i]), group.box);
                 group.box->layout()->addWidget(button);
                 group.buttons->addButton(button, static_cast<int>(i));
             }
@@ -293,8 +292,8 @@ void TfrImposta::SetCaptions() {
         fill(page->carattere, "Car", {"Automatico", "Manuale"}, 1);
         fill(page->tipoLastra, "TipoLastra", {"TLastra1", "TLastra2", "TLastra3", "TLastra4"}, 0);
         fill(page->dimensioniLastra, "DimL", {"Automatico", "Manuale"}, 1);
-        page->gbLarghezzaDate->setTitle(Text("LArghDate"));
-        page->edLargDate->setAccessibleName(Text("LArghDate"));
+        page->gbLarghezzaDate->setTitle(Text(dm_, "LArghDate"));
+        page->edLargDate->setAccessibleName(Text(dm_, "LArghDate"));
     }
 }
 
@@ -368,7 +367,7 @@ void TfrImposta::acSalvaGeneraliExecute() {
     {
         TGestMessaggi probe;
         if (!probe.Open(dm_.Locate(value))) {
-            Prompter::Current().Information(this, Text("LINGUAKO"));
+            Prompter::Current().Information(this, Text(dm_, "LINGUAKO"));
             return;
         }
     }
@@ -458,17 +457,17 @@ void TfrImposta::btDisegnaClick() {
 void TfrImposta::acSalvaStretteExecute() {
     Prompter& prompter = Prompter::Current();
     if (cbFont_->currentText().isEmpty()) {
-        prompter.Information(this, Text("FONTKO"));
+        prompter.Information(this, Text(dm_, "FONTKO"));
         cbFont_->setFocus();
         return;
     }
     if (cbStile_->currentText().isEmpty()) {
-        prompter.Information(this, Text("STILEKO"));
+        prompter.Information(this, Text(dm_, "STILEKO"));
         cbStile_->setFocus();
         return;
     }
     if (edAvvicinamento_->text().trimmed().isEmpty()) {
-        prompter.Information(this, Text("AVVKO"));
+        prompter.Information(this, Text(dm_, "AVVKO"));
         edAvvicinamento_->setFocus();
         return;
     }
@@ -480,19 +479,19 @@ void TfrImposta::acSalvaStretteExecute() {
     if (typeface != 0 && typeface != 1) {
         // Only the first two typefaces keep kerning pairs: a save here would
         // only empty the style's kerning file.
-        prompter.Information(this, Text("STRETTEKO"));
+        prompter.Information(this, Text(dm_, "STRETTEKO"));
         cbFont_->setFocus();
         return;
     }
     if (pair.size() != 2) {
-        prompter.Information(this, Text("COPPIAKO"));
+        prompter.Information(this, Text(dm_, "COPPIAKO"));
         edCoppia_->setFocus();
         return;
     }
     // Before the pair is drawn the approach field shows 0, not what is
     // stored: saving would remove the stored pair unseen.
     if (!edAvvicinamento_->isEnabled() && StoredApproach(dm_, typeface, style, pair)) {
-        prompter.Information(this, Text("DISEGNAKO"));
+        prompter.Information(this, Text(dm_, "DISEGNAKO"));
         btDisegna_->setFocus();
         return;
     }

@@ -82,7 +82,6 @@ private:
 
     void ResetPairEditor();
     void SetPairFace(int style);
-    QString Text(const char* key) const;
 
     TdmVorna& dm_;
     std::vector<std::string> abbreviations_;

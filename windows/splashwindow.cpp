@@ -19,7 +19,7 @@
 #include "files.h"
 #include "icons.h"
 #include "newsdocument.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 
 namespace fs = std::filesystem;
 
@@ -278,7 +278,7 @@ void TfrSplash::FormShow() {
     // window's own.
     auto load = [&](QPixmap& pixmap, const char* name) {
         const fs::path file = ResolvePath(programDir_, name);
-        return IsRegularFile(file) && pixmap.load(QString::fromStdString(DisplayName(file)));
+        return IsRegularFile(file) && pixmap.load(FromPath(file));
     };
     QPixmap logo;
     if (load(logo, "ImgLogo.png")) ImageLogo_->setPixmap(logo);

@@ -8,7 +8,7 @@
 #include <QValidator>
 
 #include "datamodule.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "stock.h"
 
 namespace vorna {

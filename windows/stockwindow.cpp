@@ -15,7 +15,7 @@
 #include "datamodule.h"
 #include "icons.h"
 #include "prompter.h"
-#include "qtcanvas.h"
+#include "qttext.h"
 #include "reportpreview.h"
 #include "stock.h"
 #include "stockreport.h"
@@ -50,7 +50,7 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     dm_.stockCaptions[1] = dm_.Lookup("Stile");
     dm_.stockCaptions[2] = dm_.Lookup("Corpo");
     BuildWindow();
-    setWindowTitle(Text("Magazzino"));
+    setWindowTitle(Text(dm_, "Magazzino"));
 
     resize(1069, 781);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -59,8 +59,6 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
         move(free.center() - rect().center());
     }
 }
-
-QString TfrMagazzino::Text(const char* key) const { return FromCp1252(dm_.Lookup(key)); }
 
 void TfrMagazzino::BuildWindow() {
     auto* column = new QVBoxLayout(this);
@@ -87,7 +85,7 @@ void TfrMagazzino::BuildWindow() {
     // and shows them with "Movimenti".
     movements_ = new QTableWidget(0, 6, this);
     movements_->setObjectName("grMovimenti");
-    movements_->setAccessibleName(Text("Movimenti"));
+    movements_->setAccessibleName(Text(dm_, "Movimenti"));
     movements_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     movements_->setSelectionBehavior(QAbstractItemView::SelectRows);
     movements_->verticalHeader()->setVisible(false);
@@ -95,7 +93,7 @@ void TfrMagazzino::BuildWindow() {
     movements_->setFont(Arial(false));
     QStringList captions;
     for (const char* key : {"MovQuando", "MovTipo", "MovCarattere", "MovVariazione", "MovDopo", "MovLastra"})
-        captions << Text(key);
+        captions << Text(dm_, key);
     movements_->setHorizontalHeaderLabels(captions);
     movements_->setColumnWidth(0, 150);
     movements_->setColumnWidth(1, 130);
@@ -145,7 +143,7 @@ void TfrMagazzino::BuildWindow() {
         {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
     };
     for (const ActionDescription& desc : descriptions) {
-        QAction* action = AddCommand(toolbar_, this, desc.name, desc.icon, Text(desc.key),
+        QAction* action = AddCommand(toolbar_, this, desc.name, desc.icon, Text(dm_, desc.key),
                                      [this, run = desc.run] { (this->*run)(); });
         if (QWidget* button = toolbar_->widgetForAction(action)) button->setMinimumWidth(80);
     }
@@ -178,14 +176,14 @@ void TfrMagazzino::UpdateMovements() {
             {MovementKind::Undone, "MovRimesso"}};
         QString kind;
         for (const auto& [k, key] : kinds)
-            if (k == m.kind) kind = Text(key);
+            if (k == m.kind) kind = Text(dm_, key);
         const QString change = m.change ? (*m.change > 0 ? "+" : "") + QString::number(*m.change) : QString();
         const QString cells[] = {QString::fromStdString(m.time),
                                  kind,
                                  FromCp1252(m.character),
                                  change,
                                  m.after ? QString::number(*m.after) : QString(),
-                                 m.layout == kManualMovement ? Text("MovManuale") : FromCp1252(m.layout)};
+                                 m.layout == kManualMovement ? Text(dm_, "MovManuale") : FromCp1252(m.layout)};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -210,7 +208,7 @@ QWidget* TfrMagazzino::BuildNavigator() {
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         static const char* const keys[4] = {"NavPrimo", "NavPrecedente", "NavSuccessivo", "NavUltimo"};
-        b->setToolTip(Text(keys[i]));
+        b->setToolTip(Text(dm_, keys[i]));
         b->setAccessibleName(b->toolTip());
         navButtons_[i] = b;
         box->addWidget(b);
@@ -273,13 +271,13 @@ void TfrMagazzino::acAzzeraExecute() {
 
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
-    if (!Prompter::Current().PlainQuestion(this, Text("DatMag"))) return;
+    if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
     if (SaveStockAsked(dm_, this)) bModificato = false;
 }
 
 void TfrMagazzino::acEsciExecute() {
     delegate_->CommitOpenEditor();
-    if (bModificato && Prompter::Current().PlainQuestion(this, Text("ModNoSalvate"))) return;
+    if (bModificato && Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
     close();
 }
 
@@ -291,13 +289,13 @@ void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& pre
         prepared = prepare();
     } catch (const StockTemplateMissing& missing) {
         // Nothing to print: the operator is told which file is missing.
-        Prompter::Current().Information(this, Text(missingKey) + "\n" + missing.File());
+        Prompter::Current().Information(this, Text(dm_, missingKey) + "\n" + missing.File());
         return;
     }
     if (onShowReport)
         onShowReport(prepared);
     else
-        ShowReportPreview(this, prepared, Text(titleKey));
+        ShowReportPreview(this, prepared, Text(dm_, titleKey));
 }
 
 void TfrMagazzino::acStampaExecute() {
@@ -312,13 +310,13 @@ void TfrMagazzino::acRimettiExecute() {
     delegate_->CommitOpenEditor();
     const std::vector<StockMovement> taking = dm_.LastTaking();
     if (taking.empty()) {
-        Prompter::Current().Information(this, Text("NienteDaRimettere"));
+        Prompter::Current().Information(this, Text(dm_, "NienteDaRimettere"));
         return;
     }
     // What was taken, when and for which slab, row by row.
     const StockMovement& first = taking.front();
-    QString text = Text("RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
-                   (first.layout == kManualMovement ? Text("MovManuale") : FromCp1252(first.layout));
+    QString text = Text(dm_, "RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
+                   (first.layout == kManualMovement ? Text(dm_, "MovManuale") : FromCp1252(first.layout));
     QString row;
     for (const StockMovement& m : taking) {
         const QString name = FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo);
@@ -326,7 +324,7 @@ void TfrMagazzino::acRimettiExecute() {
         text += " " + FromCp1252(m.character) + " " + QString::number(m.change ? -*m.change : 0);
     }
     if (!Prompter::Current().Question(this, text)) return;
-    if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text("RimessiNessuno"));
+    if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
@@ -344,7 +342,7 @@ void TfrMagazzino::DeleteSelectedRows() {
     for (const QModelIndex& index : grid_->selectionModel()->selectedIndexes()) rows.insert(index.row());
     if (rows.empty() && grid_->currentIndex().isValid()) rows.insert(grid_->currentIndex().row());
     if (rows.empty()) return;
-    if (!Prompter::Current().Question(this, Text(rows.size() == 1 ? "CancRiga" : "CancRighe"))) return;
+    if (!Prompter::Current().Question(this, Text(dm_, rows.size() == 1 ? "CancRiga" : "CancRighe"))) return;
     // From the last row up, so that the row numbers still to go stay right.
     for (auto it = rows.rbegin(); it != rows.rend();) {
         int last = *it, first = last;
@@ -363,12 +361,10 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
 }
 
 bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
-    auto text = [&](const char* key) { return FromCp1252(dm.Lookup(key)); };
-    if (dm.StockFileChangedOnDisk() && !Prompter::Current().Question(parent, text("ScortaCambiata"))) return false;
+    if (dm.StockFileChangedOnDisk() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
     const std::filesystem::path copy = dm.SaveStock();
     if (!copy.empty())
-        Prompter::Current().Information(parent, text("ScortaCopia") + "\n" +
-                                                    QString::fromStdString(DisplayName(copy.filename())));
+        Prompter::Current().Information(parent, Text(dm, "ScortaCopia") + "\n" + FromPath(copy.filename()));
     return true;
 }
 
@@ -376,17 +372,17 @@ QString SkippedStockLinesText(const TdmVorna& dm) {
     if (dm.lstScortaScartate.empty()) return {};
     // A damaged file may have many bad lines: the first ones say enough.
     constexpr size_t kShown = 10;
-    QString text = FromCp1252(dm.Lookup("ScortaRigheKO"));
+    QString text = Text(dm, "ScortaRigheKO");
     for (size_t i = 0; i < dm.lstScortaScartate.size() && i < kShown; ++i) {
         const SkippedStockLine& line = dm.lstScortaScartate[i];
         QString names;
         for (const std::string* name : {&line.sFont, &line.sStile, &line.sCorpo})
             if (!IsBlank(*name)) names += " " + FromCp1252(*name);
-        text += "\n" + FromCp1252(dm.Lookup("Riga")) + " " + QString::number(line.line) + ":" + names;
+        text += "\n" + Text(dm, "Riga") + " " + QString::number(line.line) + ":" + names;
     }
     if (dm.lstScortaScartate.size() > kShown)
         text += "\n... (" + QString::number(dm.lstScortaScartate.size()) + ")";
-    return text + "\n" + FromCp1252(dm.Lookup("ScortaRigheCopia"));
+    return text + "\n" + Text(dm, "ScortaRigheCopia");
 }
 
 }  // namespace vorna

@@ -66,8 +66,6 @@ private:
     // told with `missingKey` and the file's name.
     void ShowReport(const std::function<report::PreparedReport()>& prepare, const char* missingKey,
                     const char* titleKey);
-    // Runs an action; an input/output error is shown and the window stays.
-    QString Text(const char* key) const;
 
     TdmVorna& dm_;
     StockTableModel* model_ = nullptr;

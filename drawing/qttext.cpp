@@ -1,0 +1,17 @@
+#include "qttext.h"
+
+#include "datamodule.h"
+#include "files.h"
+#include "text.h"
+
+namespace vorna {
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
+
+QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(DisplayName(path)); }
+std::filesystem::path ToPath(const QString& name) { return Utf8Path(name.toStdString()); }
+
+}  // namespace vorna
