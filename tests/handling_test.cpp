@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "datamodule.h"
-#include "fixture.h"
+#include "window_fixture.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "prompter.h"
@@ -38,40 +38,12 @@ namespace fs = std::filesystem;
 namespace vorna {
 namespace {
 
+using test::Click;
+using test::CopyDemoProgram;
 using test::CrLf;
+using test::Q;
 using test::TempDir;
 using test::WriteFile;
-
-class KeptMessages : public Prompter {
-public:
-    std::deque<QString> files;
-    std::vector<QString> errors, others;
-
-    void Plain(QWidget*, const QString& text) override { others.push_back(text); }
-    void Information(QWidget*, const QString& text) override { others.push_back(text); }
-    void Warning(QWidget*, const QString& text) override { others.push_back(text); }
-    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
-    bool Question(QWidget*, const QString& text) override {
-        others.push_back(text);
-        return false;
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override {
-        if (files.empty()) return {};
-        QString name = files.front();
-        files.pop_front();
-        return name;
-    }
-};
-
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-void CopyDemoProgram(const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
-        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
-    }
-}
 
 // A turn of the wheel over the middle of a control, as the mouse gives it.
 void Wheel(QWidget* control, int notches) {
@@ -81,47 +53,16 @@ void Wheel(QWidget* control, int notches) {
     QApplication::sendEvent(control, &wheel);
 }
 
-class HandlingTest : public ::testing::Test {
+class HandlingTest : public test::MainWindowTest {
 protected:
-    TempDir tmp;
-    fs::path dir = tmp / "program";
-    KeptMessages prompter;
-    std::unique_ptr<TdmVorna> dm;
-    std::unique_ptr<TfrVorna> window;
-
-    void SetUp() override {
-        CopyDemoProgram(dir);
-        Prompter::Install(&prompter);
-    }
     void TearDown() override {
-        window.reset();
-        dm.reset();
-        Prompter::Install(nullptr);
+        MainWindowTest::TearDown();
         FollowLanguage("VORNA.ITA");
     }
 
     void UseLanguage(const char* file) {
         WriteFile(dir / "Vorna.ini", ReplaceAll(test::ReadFile(dir / "Vorna.ini"), "VORNA.ITA", file));
     }
-
-    TfrVorna& Open() {
-        window.reset();
-        dm = std::make_unique<TdmVorna>(dir);
-        window = std::make_unique<TfrVorna>(*dm);
-        window->FormCreate();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return *window;
-    }
-
-    template <class T = QWidget>
-    T* Get(const QString& name) {
-        T* control = window->findChild<T*>(name);
-        if (!control) throw std::runtime_error("no control " + name.toStdString());
-        return control;
-    }
-    QString Text(const char* key) { return FromCp1252(dm->Lookup(key)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -129,7 +70,7 @@ protected:
 
 TEST_F(HandlingTest, TheWheelOverAnUnfocusedChoiceScrollsThePageAndChangesNothing) {
     Open();
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     window->resize(1000, 560);
     QApplication::processEvents();
     auto* scroll = Get<QScrollArea>("ScrollBoxL4");
@@ -183,8 +124,7 @@ TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompter.errors.clear();
-        prompter.others.clear();
+        prompter.Forget();
         Open();
         QTest::keyClicks(Get("edScritta1L1"), "ROSSI");
         const QString caption = Get<QGroupBox>("gbLayout")->title();
@@ -192,13 +132,13 @@ TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
         const fs::path file = tmp / "Foto.LAP";
         WriteFile(file, c.content);
         prompter.files.push_back(Q(file));
-        QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-        ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors.front(), "Foto.LAP: " + Text("LapNonValido"));
+        Click(Get("btApri"));
+        ASSERT_EQ(prompter.Errors().size(), 1u);
+        EXPECT_EQ(prompter.Errors().front(), "Foto.LAP: " + Text("LapNonValido"));
         EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
         EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), caption);
         EXPECT_EQ(Get<QSpinBox>("edAltezza")->value(), height);
-        EXPECT_TRUE(prompter.others.empty());
+        EXPECT_TRUE(prompter.Told().empty());
     }
 }
 
@@ -207,20 +147,20 @@ TEST_F(HandlingTest, ALayoutFileThatEndsEarlyOpensAndSaysSo) {
     const fs::path file = tmp / "Corto.LAP";
     WriteFile(file, CrLf({"0|1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0", "ROSSI", "0", "0", "2"}));
     prompter.files.push_back(Q(file));
-    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-    EXPECT_TRUE(prompter.errors.empty());
-    ASSERT_EQ(prompter.others.size(), 1u);
-    EXPECT_EQ(prompter.others.front(), Text("LapIncompleto").replace("%1", "Corto.LAP"));
+    Click(Get("btApri"));
+    EXPECT_TRUE(prompter.Errors().empty());
+    ASSERT_EQ(prompter.Told().size(), 1u);
+    EXPECT_EQ(prompter.Told().front(), Text("LapIncompleto").replace("%1", "Corto.LAP"));
     EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
     EXPECT_EQ(Get<QComboBox>("cbCorpo1L1")->currentIndex(), 2);
     EXPECT_EQ(Get<QLineEdit>("edScritta2L1")->text(), "");
 
     // A whole file opens without a word.
-    prompter.others.clear();
+    prompter.Forget(test::FakePrompter::kTold);
     prompter.files.push_back(Q(dir / "Rossi.LAP"));
-    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-    EXPECT_TRUE(prompter.others.empty());
-    EXPECT_TRUE(prompter.errors.empty());
+    Click(Get("btApri"));
+    EXPECT_TRUE(prompter.Told().empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +276,7 @@ TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
     Open();
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE("layout " + std::to_string(k));
-        QTest::mouseClick(Get(QString("bt%1").arg(k)), Qt::LeftButton);
+        Click(Get(QString("bt%1").arg(k)));
         ExpectNamedOneByOne(*window);
     }
     const std::pair<const char*, const char*> names[] = {
@@ -394,7 +334,7 @@ bool InSight(QWidget* field, QScrollArea* page) {
 TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
     Open();
     window->resize(1000, 560);
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     QApplication::processEvents();
     auto* page = Get<QScrollArea>("ScrollBoxL4");
     ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
@@ -404,7 +344,7 @@ TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     QApplication::processEvents();
     ASSERT_FALSE(InSight(Get("edPreRiga1L4"), page));
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Get("edPreRiga1L4"));
     EXPECT_TRUE(InSight(Get("edPreRiga1L4"), page));

@@ -20,7 +20,7 @@
 #include "files.h"
 #include "inifile.h"
 #include "newsdocument.h"
-#include "side_fixture.h"
+#include "window_fixture.h"
 #include "splashwindow.h"
 
 namespace fs = std::filesystem;
@@ -139,7 +139,7 @@ protected:
     static int Interval(TfrSplash& splash) { return Find<QTimer>(splash, "Timer")->interval(); }
 
     DemoProgram program;
-    test::AnsweringPrompter prompter;
+    test::FakePrompter prompter;
 };
 
 TEST_F(SplashWindowTest, ProbeCountsOnly200And401AsReachable) {
@@ -248,7 +248,7 @@ TEST_F(SplashWindowTest, MissingOrUnreadablePicturesLeaveTheWindowsOwn) {
     splash.show();
     EXPECT_FALSE(Find<QLabel>(splash, "ImgSplash")->pixmap().isNull());
     EXPECT_FALSE(Find<QLabel>(splash, "ImageLogo")->pixmap().isNull());
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(SplashWindowTest, AboutBoxIsModalUntilItsTimerClosesIt) {
