@@ -123,6 +123,29 @@ TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
     EXPECT_TRUE(prompter.Messages().empty());
 }
 
+TEST_F(CalibrationWindowTest, EveryControlHasANameOfItsOwnInTheOperatorsLanguage) {
+    const struct {
+        const char* file;
+        const char* factorX;
+        const char* upY;
+        const char* print;
+    } cases[] = {
+        {"VORNA.ITA", "Fattore di scala X", "Aumenta: Fattore di scala Y", "Stampa"},
+        {"VORNA.DEU", "Skalierungsfaktor X", "Erhöhen: Skalierungsfaktor Y", "Drucken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Ini().WriteString("Vorna", "dbMessaggi", c.file);
+        dm_.reset();
+        TfrTest& w = Open();
+        test::ExpectNamedOneByOne(w);
+        EXPECT_EQ(Find(w, "edFattoreScalaX")->accessibleName(), QString::fromUtf8(c.factorX));
+        EXPECT_EQ(Find(w, "UpDownFattoreScalaY")->findChild<QToolButton*>("Up")->accessibleName(),
+                  QString::fromUtf8(c.upY));
+        EXPECT_EQ(Find(w, "btStampa")->accessibleName(), QString::fromUtf8(c.print));
+    }
+}
+
 // The operator may type either separator, whatever the system's; the file
 // receives the system's.
 TEST_F(CalibrationWindowTest, TypedFactorsTakeACommaOrAPointOnEverySystem) {

@@ -40,6 +40,7 @@ namespace {
 
 using test::Click;
 using test::CopyDemoProgram;
+using test::ExpectNamedOneByOne;
 using test::CrLf;
 using test::Q;
 using test::TempDir;
@@ -216,50 +217,6 @@ TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFo
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         EXPECT_EQ(text, QString::fromUtf8("Manca il disegno del carattere \"À\": Romano/Classico/2/192.STA"));
-    }
-}
-
-}  // namespace
-}  // namespace vorna
-
-namespace vorna {
-namespace {
-
-// The controls of a window an operator can reach, with the name an
-// assistive tool reads for each: its accessible name, or the text of a button.
-std::vector<std::pair<QWidget*, QString>> ReachableControls(QWidget& window) {
-    std::vector<std::pair<QWidget*, QString>> controls;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window)) continue;
-        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
-        if (!control) continue;
-        // Parts of another control are read through it.
-        bool part = false;
-        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
-            part = part || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
-                   qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p);
-        if (part) continue;
-        QString name = w->accessibleName();
-        if (name.isEmpty())
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&');
-        controls.emplace_back(w, name);
-    }
-    return controls;
-}
-
-// Every control has a name, and no two in one group share one (radio
-// buttons of two groups are told apart by their group).
-void ExpectNamedOneByOne(QWidget& window) {
-    std::map<std::pair<QWidget*, QString>, QString> seen;
-    for (const auto& [w, name] : ReachableControls(window)) {
-        const std::string who = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
-        EXPECT_FALSE(name.trimmed().isEmpty()) << who << " has no name";
-        EXPECT_FALSE(name.startsWith("E - ") || name.startsWith("B - ")) << who << ": " << name.toStdString();
-        QWidget* group = qobject_cast<QRadioButton*>(w) ? w->parentWidget() : nullptr;
-        auto [it, fresh] = seen.emplace(std::make_pair(group, name), w->objectName());
-        EXPECT_TRUE(fresh || name.isEmpty()) << who << " has the name of " << it->second.toStdString() << ": "
-                                             << name.toStdString();
     }
 }
 

@@ -142,6 +142,30 @@ protected:
     test::FakePrompter prompter;
 };
 
+TEST_F(SplashWindowTest, EveryPartHasANameOfItsOwnInTheOperatorsLanguage) {
+    SetEdition("0", "", "");
+    const struct {
+        const char* file;
+        const char* news;
+        const char* picture;
+        const char* logo;
+    } cases[] = {
+        {"VORNA.ITA", "Pagina delle novità", "Immagine del programma", "Logo della ditta"},
+        {"VORNA.DEU", "Neuigkeiten", "Programmbild", "Firmenlogo"},
+        {"VORNA.XYZ", "News page", "Program picture", "Company logo"},  // no such file: English
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        IniFile(program / "Vorna.ini").WriteString("Vorna", "dbMessaggi", c.file);
+        TfrSplash splash(program.Path());
+        splash.show();
+        test::ExpectNamedOneByOne(splash);
+        EXPECT_EQ(Find(splash, "WebBrowser1")->accessibleName(), QString::fromUtf8(c.news));
+        EXPECT_EQ(Find(splash, "ImgSplash")->accessibleName(), QString::fromUtf8(c.picture));
+        EXPECT_EQ(Find(splash, "ImageLogo")->accessibleName(), QString::fromUtf8(c.logo));
+    }
+}
+
 TEST_F(SplashWindowTest, ProbeCountsOnly200And401AsReachable) {
     const struct {
         int status;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -19,9 +23,11 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datamodule.h"
@@ -203,6 +209,44 @@ inline void ShowPage(QWidget& window, const QString& tabs, int page) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
     EXPECT_EQ(pages->currentIndex(), page);
     QApplication::processEvents();  // the toolbar shows the page's actions
+}
+
+// The controls of a window an operator can reach, with the name an
+// assistive tool reads for each: its accessible name, or the text of a button.
+inline std::vector<std::pair<QWidget*, QString>> ReachableControls(QWidget& window) {
+    std::vector<std::pair<QWidget*, QString>> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
+        if (!control) continue;
+        // Parts of another control are read through it.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            part = part || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+                   qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p);
+        if (part) continue;
+        QString name = w->accessibleName();
+        if (name.isEmpty())
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&');
+        controls.emplace_back(w, name);
+    }
+    return controls;
+}
+
+// Every control has a name, and no two in one group share one (radio
+// buttons of two groups are told apart by their group).
+inline void ExpectNamedOneByOne(QWidget& window) {
+    std::map<std::pair<QWidget*, QString>, QString> seen;
+    for (const auto& [w, name] : ReachableControls(window)) {
+        const std::string who = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_FALSE(name.trimmed().isEmpty()) << who << " has no name";
+        EXPECT_FALSE(name.startsWith("E - ") || name.startsWith("B - ")) << who << ": " << name.toStdString();
+        QWidget* group = qobject_cast<QRadioButton*>(w) ? w->parentWidget() : nullptr;
+        auto [it, fresh] = seen.emplace(std::make_pair(group, name), w->objectName());
+        EXPECT_TRUE(fresh || name.isEmpty()) << who << " has the name of " << it->second.toStdString() << ": "
+                                             << name.toStdString();
+    }
 }
 
 inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }

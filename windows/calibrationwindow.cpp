@@ -90,9 +90,29 @@ void TfrTest::FormShow() {
     acSalva_->setText(Text("Salva"));
     acStampa_->setText(Text("Stampa"));
     acEsci_->setText(Text("Esci"));
+    NameControls();
     const IniFile& ini = dm_.iniConfig();
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaX", 1.0))));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(ini.ReadFloat(kSection, "FattScalaY", 1.0))));
+}
+
+void TfrTest::NameControls() {
+    // Every control gets a name of its own for screen readers and other
+    // assistive tools: the factor it holds or steps, the command it runs.
+    const struct {
+        QLineEdit* edit;
+        DecimalUpDown* arrows;
+        const char* caption;
+    } fields[] = {{edFattoreScalaX_, UpDownFattoreScalaX_, "FattoreScalaX"},
+                  {edFattoreScalaY_, UpDownFattoreScalaY_, "FattoreScalaY"}};
+    for (const auto& f : fields) {
+        const QString caption = Text(f.caption);
+        f.edit->setAccessibleName(caption);
+        f.arrows->Up()->setAccessibleName(Text("Aumenta") + ": " + caption);
+        f.arrows->Down()->setAccessibleName(Text("Diminuisci") + ": " + caption);
+    }
+    for (QAction* action : {acDefault_, acSalva_, acStampa_, acEsci_})
+        if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setAccessibleName(action->text());
 }
 
 void TfrTest::acDefaultExecute() {

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "icons.h"
 #include "inifile.h"
+#include "messages.h"
 #include "newsdocument.h"
 #include "qtcanvas.h"
 
@@ -288,7 +289,24 @@ void TfrSplash::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TfrSplash::NameControls() {
+    // The window comes before the data module: it reads the operator's
+    // language file itself, and names in English without one.
+    const IniFile ini(ResolvePath(programDir_, "Vorna.ini"));
+    const fs::path file = ResolvePath(programDir_, ini.ReadString("Vorna", "dbMessaggi", ""));
+    TGestMessaggi messages;
+    if (IsRegularFile(file)) messages.Open(file);
+    auto text = [&](const char* key, const char* english) {
+        const std::string t = messages.IsOpen() ? messages.Lookup(key) : std::string();
+        return t.empty() || t.starts_with("E - ") || t.starts_with("B - ") ? QString(english) : FromCp1252(t);
+    };
+    WebBrowser1_->setAccessibleName(text("PaginaNovita", "News page"));
+    ImgSplash_->setAccessibleName(text("ImmagineProgramma", "Program picture"));
+    ImageLogo_->setAccessibleName(text("LogoDitta", "Company logo"));
+}
+
 void TfrSplash::FormShow() {
+    NameControls();
     const int edition = Edition(programDir_);
     if (edition == 0) lbNamePrg_->setText("Vorna Brisko");
     else if (edition == 1) lbNamePrg_->setText("Vorna Plenor");
