@@ -32,6 +32,7 @@
 #include "qtlanguage.h"
 #include "render.h"
 #include "text.h"
+#include "widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -206,6 +207,42 @@ TEST_F(HandlingTest, QtsOwnButtonsSpeakTheLanguageOfTheLanguageFile) {
     EXPECT_EQ(QtLanguageOf("VORNA.ENU"), "en");
     EXPECT_EQ(QtLanguageOf("/x/VORNA.deu"), "de");
     EXPECT_EQ(QtLanguageOf("VORNA.XYZ"), "");
+}
+
+TEST_F(HandlingTest, AnEmptyDateFieldShowsTheFormOfADateInTheOperatorsLanguage) {
+    for (auto [language, form] : {std::pair{"VORNA.ITA", "gg-mm-aaaa"}, std::pair{"VORNA.DEU", "TT-MM-JJJJ"}}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        Open();
+        for (const char* name : {"dtpNatoL1", "dtpMortoL1", "dtpNatoL3", "dtpMortoL3"}) {
+            auto* field = Get<DateEdit>(name);
+            EXPECT_EQ(field->displayText(), "") << name << ": no dashes without a date";
+            EXPECT_EQ(field->placeholderText(), form) << name;
+            EXPECT_EQ(field->DateText(), "") << name;
+        }
+        // Typed into, it shows the mask; left empty, the form again.
+        auto* birth = Get<DateEdit>("dtpNatoL1");
+        Click(birth);
+        EXPECT_EQ(birth->displayText(), DateEdit::kEmptyMask);
+        QTest::keyClicks(birth, "05031950");
+        EXPECT_EQ(birth->DateText(), "05-03-1950");
+        Click(Get("edScritta1L1"));
+        EXPECT_EQ(birth->displayText(), "05-03-1950");
+        Click(birth);
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(birth, Qt::Key_Delete);
+        EXPECT_EQ(birth->DateText(), "");
+        Click(Get("edScritta1L1"));
+        EXPECT_EQ(birth->displayText(), "");
+        EXPECT_EQ(birth->DateText(), "");
+        EXPECT_FALSE(birth->IsWrong());
+        // A date taken back and then cleared by the program.
+        birth->SetDateText("10-12-2020");
+        EXPECT_EQ(birth->DateText(), "10-12-2020");
+        birth->SetDateText({});
+        EXPECT_EQ(birth->displayText(), "");
+        EXPECT_EQ(birth->DateText(), "");
+    }
 }
 
 TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFolder) {

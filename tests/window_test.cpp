@@ -378,7 +378,8 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
     ASSERT_EQ(dates.size(), 6);
     for (DateEdit* d : dates) {
         EXPECT_EQ(d->DateText(), "") << d->objectName().toStdString();
-        EXPECT_EQ(d->displayText(), "  -  -    ") << d->objectName().toStdString();
+        EXPECT_EQ(d->displayText(), "") << d->objectName().toStdString();
+        EXPECT_EQ(d->placeholderText(), "gg-mm-aaaa") << d->objectName().toStdString();
     }
     for (const char* label : {"Label1L1", "Label1L2", "Label1L3", "Label1L4"}) EXPECT_EQ(Value(label), "0") << label;
     for (const auto& [name, value] : kept) EXPECT_EQ(Shown(*window, QString::fromStdString(name)), value) << name;

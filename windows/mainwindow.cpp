@@ -625,6 +625,7 @@ void TfrVorna::NameControls() {
             for (int d = 0; d < 2; ++d) {
                 if (!dates[d]) continue;
                 name(dates[d], Text(dm_, dateKeys[d]));
+                dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
                 for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
                 for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
                     name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]));

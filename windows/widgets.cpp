@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -45,8 +46,7 @@ UpperLineEdit::UpperLineEdit(QWidget* parent) : QLineEdit(parent) {
 void UpperLineEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
-    setInputMask("99-99-9999");
-    setText(kEmptyMask);
+    setPlaceholderText("dd-mm-yyyy");
     setFont(Face(font(), QString()));
     setAlignment(Qt::AlignCenter);
     QAction* calendar = addAction(Icon("calendar"), QLineEdit::TrailingPosition);
@@ -67,12 +67,30 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 
 void DateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (!HoldsDate()) {
+        // The field holds no date before and after: nobody is told of a change.
+        const QSignalBlocker quiet(this);
+        Show(QString());
+    }
     UpdateMark();
 }
 
 void DateEdit::focusInEvent(QFocusEvent* event) {
+    // The operator types into the mask.
+    if (inputMask().isEmpty()) {
+        const QSignalBlocker quiet(this);
+        Show(kEmptyMask);
+    }
     QLineEdit::focusInEvent(event);
     UpdateMark();
+}
+
+void DateEdit::Show(const QString& text) {
+    // The mask only while there is a date or the operator types one: an
+    // empty field left alone shows its placeholder instead of the dashes.
+    const bool masked = !text.isEmpty();
+    if (masked != !inputMask().isEmpty()) setInputMask(masked ? kMask : QString());
+    setText(text);
 }
 
 void DateEdit::UpdateMark() {
@@ -95,7 +113,7 @@ void DateEdit::SetDateText(const QString& text) {
     const QString trimmed = text.trimmed();
     bool digits = false;
     for (const QChar c : trimmed) digits = digits || c.isDigit();
-    setText(digits ? trimmed : QString(kEmptyMask));
+    Show(digits ? trimmed : hasFocus() ? QString(kEmptyMask) : QString());
 }
 
 void DateEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
@@ -111,11 +129,11 @@ void DateEdit::PickDate() {
     holder->setDefaultWidget(calendar);
     popup.addAction(holder);
     connect(calendar, &QCalendarWidget::activated, &popup, [&](const QDate& date) {
-        setText(date.toString("dd-MM-yyyy"));
+        SetDateText(date.toString("dd-MM-yyyy"));
         popup.close();
     });
     connect(calendar, &QCalendarWidget::clicked, &popup, [&](const QDate& date) {
-        setText(date.toString("dd-MM-yyyy"));
+        SetDateText(date.toString("dd-MM-yyyy"));
         popup.close();
     });
     popup.exec(mapToGlobal(QPoint(0, height())));

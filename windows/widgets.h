@@ -21,12 +21,14 @@ public:
     void SetFace(const QString& family);
 };
 
-// A date field in the form dd-MM-yyyy that may hold no date: it then shows
-// the empty mask "  -  -    " and gives the empty text. A calendar next to
-// it picks a date.
+// A date field in the form dd-MM-yyyy that may hold no date: it then gives
+// the empty text and shows its placeholder, the form in the operator's
+// language ("gg-mm-aaaa"), or the empty mask "  -  -    " while the
+// operator types into it. A calendar next to it picks a date.
 class DateEdit : public QLineEdit {
     Q_OBJECT
 public:
+    static constexpr const char* kMask = "99-99-9999";
     static constexpr const char* kEmptyMask = "  -  -    ";
     explicit DateEdit(QWidget* parent = nullptr);
     // "dd-MM-yyyy", or the empty text when the field holds no date.
@@ -52,6 +54,8 @@ protected:
 private:
     void PickDate();
     void UpdateMark();
+    // Shows a date text, the empty mask, or nothing (the placeholder).
+    void Show(const QString& text);
     bool wrong_ = false;
 };
 
