@@ -325,6 +325,41 @@ bool InSight(QWidget* field, QScrollArea* page) {
     return shown.contains(at);
 }
 
+TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll) {
+    Open();
+    window->resize(1275, 769);
+    for (int k = 1; k <= 4; ++k) {
+        Click(Get(QString("bt%1").arg(k)));
+        QApplication::processEvents();
+        auto* page = Get<QScrollArea>(QString("ScrollBoxL%1").arg(k));
+        QScrollBar* bar = page->verticalScrollBar();
+        const int positions[] = {0, bar->singleStep(), bar->maximum() / 3, bar->maximum() / 2, bar->maximum() - 1,
+                                 bar->maximum()};
+        for (int position : positions) {
+            SCOPED_TRACE("layout " + std::to_string(k) + " scrolled to " + std::to_string(position));
+            bar->setValue(position);
+            QApplication::processEvents();
+            // What the operator sees of the page: the view, less what covers the page in it.
+            QWidget* view = page->viewport();
+            QRegion seen = view->rect();
+            for (QWidget* cover : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (cover != page->widget() && cover->isVisible()) seen -= cover->geometry();
+            int whole = 0;
+            for (QWidget* row : page->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (row->isHidden()) continue;
+                const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
+                const QRect part = (seen & at).boundingRect();
+                if (part.isEmpty()) continue;
+                EXPECT_TRUE(part.top() == at.top() && part.bottom() == at.bottom())
+                    << row->objectName().toStdString() << " at " << at.top() << ".." << at.bottom() << " is cut to "
+                    << part.top() << ".." << part.bottom();
+                whole += part == at;
+            }
+            EXPECT_GE(whole, 3) << "the page shows too little";
+        }
+    }
+}
+
 TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
     Open();
     window->resize(1000, 560);

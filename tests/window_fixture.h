@@ -165,10 +165,16 @@ T* Find(QWidget& window, const QString& name) {
     return control;
 }
 
-// Scrolls a control into sight, as the operator does before clicking it.
+// Scrolls a control into sight with its row, as the operator does before
+// clicking it.
 inline void Reveal(QWidget* control) {
     for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(control);
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+            QWidget* row = control;
+            while (row->parentWidget() && row->parentWidget() != scroll->widget()) row = row->parentWidget();
+            scroll->ensureWidgetVisible(row, 0, 0);
+            scroll->ensureWidgetVisible(control);
+        }
 }
 
 // A click in the middle of a control the operator can see and use.

@@ -154,7 +154,7 @@ QWidget* TfrVorna::BuildPage(int layout) {
     page->setObjectName(QString("tsL%1").arg(layout));
     auto* pageBox = new QVBoxLayout(page);
     pageBox->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(page);
+    auto* scroll = new RowScrollArea(page);  // no row cut in half at an edge
     scroll->setObjectName(QString("ScrollBoxL%1").arg(layout));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

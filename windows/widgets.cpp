@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -201,6 +203,58 @@ void Gauge::Show(int widthMM) {
     QPalette p = label_->palette();
     p.setColor(QPalette::WindowText, widthMM > kGaugeFullScale ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     label_->setPalette(p);
+}
+
+RowScrollArea::RowScrollArea(QWidget* parent) : QScrollArea(parent) {
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RowScrollArea::ShowWholeRows);
+}
+
+bool RowScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The rows move when they are laid out again: once that is done.
+    if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) &&
+        !pending_) {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            ShowWholeRows();
+        });
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void RowScrollArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    ShowWholeRows();
+}
+
+void RowScrollArea::ShowWholeRows() {
+    QWidget* view = viewport();
+    if (!widget()) return;
+    // A row cut by an edge lies under a curtain the colour of the page:
+    // everything above the lowest row cut by the top, everything below
+    // the highest row cut by the bottom.
+    const QRect shown = view->rect();
+    int coverTop = shown.top(), coverBottom = shown.bottom() + 1;
+    for (QWidget* row : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden()) continue;
+        const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
+        if (at.height() > shown.height()) continue;
+        if (at.top() < shown.top() && at.bottom() >= shown.top()) coverTop = std::max(coverTop, at.bottom() + 1);
+        if (at.bottom() > shown.bottom() && at.top() <= shown.bottom()) coverBottom = std::min(coverBottom, at.top());
+    }
+    auto cover = [&](QWidget*& curtain, const QRect& area) {
+        if (!curtain) {
+            curtain = new QWidget(view);
+            curtain->setObjectName("curtain");
+            curtain->setBackgroundRole(widget()->backgroundRole());
+            curtain->setAutoFillBackground(true);
+        }
+        curtain->setGeometry(area);
+        curtain->setVisible(!area.isEmpty());
+        curtain->raise();
+    };
+    cover(topCurtain_, QRect(shown.left(), shown.top(), shown.width(), coverTop - shown.top()));
+    cover(bottomCurtain_, QRect(shown.left(), coverBottom, shown.width(), shown.bottom() + 1 - coverBottom));
 }
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 
@@ -88,6 +89,26 @@ private:
     void Step(int by) override;
     QLineEdit* edit_;
     int min_, max_;
+};
+
+// A scroll area of rows, one above the other (the direct children of its
+// widget), that shows only whole rows: a row cut by the top or the bottom
+// of the view is left out until it is scrolled in whole. A row taller than
+// the view is shown as far as it goes.
+class RowScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit RowScrollArea(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowWholeRows();
+    bool pending_ = false;
+    QWidget* topCurtain_ = nullptr;
+    QWidget* bottomCurtain_ = nullptr;
 };
 
 // The width gauge of a row: a bar with a full scale of 800 mm and the
