@@ -14,15 +14,15 @@
 #include "datamodule.h"
 #include "inifile.h"
 #include "qttext.h"
-#include "side_fixture.h"
+#include "window_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace vorna {
 namespace {
 
-using test::AnsweringPrompter;
 using test::Click;
+using test::FakePrompter;
 using test::DemoProgram;
 using test::Find;
 using test::LocaleScope;
@@ -49,7 +49,7 @@ protected:
     QString Field(const char* name) { return Find<QLineEdit>(*window_, name)->text(); }
 
     DemoProgram program;
-    AnsweringPrompter prompter;
+    FakePrompter prompter;
     std::unique_ptr<TdmVorna> dm_;
     std::unique_ptr<TfrTest> window_;
 };
@@ -120,7 +120,30 @@ TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
     EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaY", 0), 2.0);
     EXPECT_EQ(Module().dFattScalaX, 1.015);
     EXPECT_EQ(Module().dFattScalaY, 2.0);
-    EXPECT_TRUE(prompter.information.empty());
+    EXPECT_TRUE(prompter.Messages().empty());
+}
+
+TEST_F(CalibrationWindowTest, EveryControlHasANameOfItsOwnInTheOperatorsLanguage) {
+    const struct {
+        const char* file;
+        const char* factorX;
+        const char* upY;
+        const char* print;
+    } cases[] = {
+        {"VORNA.ITA", "Fattore di scala X", "Aumenta: Fattore di scala Y", "Stampa"},
+        {"VORNA.DEU", "Skalierungsfaktor X", "Erhöhen: Skalierungsfaktor Y", "Drucken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Ini().WriteString("Vorna", "dbMessaggi", c.file);
+        dm_.reset();
+        TfrTest& w = Open();
+        test::ExpectNamedOneByOne(w);
+        EXPECT_EQ(Find(w, "edFattoreScalaX")->accessibleName(), QString::fromUtf8(c.factorX));
+        EXPECT_EQ(Find(w, "UpDownFattoreScalaY")->findChild<QToolButton*>("Up")->accessibleName(),
+                  QString::fromUtf8(c.upY));
+        EXPECT_EQ(Find(w, "btStampa")->accessibleName(), QString::fromUtf8(c.print));
+    }
 }
 
 // The operator may type either separator, whatever the system's; the file
@@ -139,7 +162,7 @@ TEST_F(CalibrationWindowTest, TypedFactorsTakeACommaOrAPointOnEverySystem) {
         Type(w, "edFattoreScalaX", "1,015");
         Type(w, "edFattoreScalaY", "0.985");
         Click(w, "btSalva");
-        EXPECT_TRUE(prompter.information.empty());
+        EXPECT_TRUE(prompter.Messages().empty());
         EXPECT_EQ(Module().dFattScalaX, 1.015);
         EXPECT_EQ(Module().dFattScalaY, 0.985);
         EXPECT_EQ(Ini().ReadString(kSection, "FattScalaX", ""), c.storedX);
@@ -159,11 +182,11 @@ TEST_F(CalibrationWindowTest, FactorsThatAreNoPositiveNumbersAreNotSaved) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         TfrTest& w = Open();
-        prompter.information.clear();
+        prompter.Forget(FakePrompter::kMessages);
         Type(w, "edFattoreScalaY", text);
         Click(w, "btSalva");
-        ASSERT_EQ(prompter.information.size(), 1u);
-        EXPECT_EQ(prompter.information[0], FromCp1252(Module().Lookup("FATTOREKO")));
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_EQ(prompter.Messages()[0], FromCp1252(Module().Lookup("FATTOREKO")));
         EXPECT_EQ(test::ReadFile(program / "Vorna.ini"), before);
         EXPECT_EQ(Module().dFattScalaY, 0.98);
     }
@@ -218,10 +241,10 @@ TEST_F(CalibrationWindowTest, TestSquareMeasuresThroughTheSavedFactors) {
     Click(w, "btSalva");
     // A change that is not saved does not print.
     Type(w, "edFattoreScalaX", "1.5");
-    prompter.saveAnswer = QString::fromStdString((out / "square.pdf").string());
+    prompter.files = {QString::fromStdString((out / "square.pdf").string())};
     Click(w, "btStampa");
-    EXPECT_EQ(prompter.saveDialogs, 1);
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_EQ(prompter.Dialogs("save-file"), 1);
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
     EXPECT_DOUBLE_EQ(Module().dPixMMStampante, 600 / 25.4);
 
     const Box box = MeasurePage(out / "square.pdf", out);
@@ -238,14 +261,14 @@ TEST_F(CalibrationWindowTest, APrintToAFileThatCannotBeWrittenKeepsTheEarlierOne
     TfrTest& w = Open(printer.get());
     const fs::path square = out / "square.pdf";
     test::WriteFile(square, "last month's square");
-    prompter.saveAnswer = QString::fromStdString(square.string());
+    prompter.files = {QString::fromStdString(square.string()), QString::fromStdString(square.string())};
     {
         test::DiskFullAfter full(300);  // the square's PDF is larger
         ASSERT_TRUE(full.Ok());
         Click(w, "btStampa");
     }
-    ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_TRUE(prompter.errors[0].contains("square.pdf")) << prompter.errors[0].toStdString();
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_TRUE(prompter.Errors()[0].contains("square.pdf")) << prompter.Errors()[0].toStdString();
     EXPECT_EQ(test::ReadFile(square), "last month's square");
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(out.Path())) files.push_back(e.path().filename());
@@ -253,7 +276,7 @@ TEST_F(CalibrationWindowTest, APrintToAFileThatCannotBeWrittenKeepsTheEarlierOne
     EXPECT_EQ(printer->outputFileName(), QString::fromStdString(square.string()));
 
     Click(w, "btStampa");  // with room on the disk
-    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.Errors().size(), 1u);
     EXPECT_GT(MeasurePage(square, out).width, 0);
 }
 
@@ -262,10 +285,10 @@ TEST_F(CalibrationWindowTest, NoFileNameNoPrint) {
     const auto printer = PdfPrinter();
     printer->setOutputFileName(QString::fromStdString((out / "earlier.pdf").string()));
     TfrTest& w = Open(printer.get());
-    prompter.saveAnswer.clear();  // the operator cancels the file dialog
+    prompter.files.clear();  // the operator cancels the file dialog
     Click(w, "btStampa");
-    EXPECT_EQ(prompter.saveDialogs, 1);
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(prompter.Dialogs("save-file"), 1);
+    EXPECT_TRUE(prompter.Errors().empty());
     EXPECT_FALSE(fs::exists(out / "earlier.pdf"));
 }
 

@@ -22,7 +22,7 @@
 #include "pdf_pages.h"
 #include "pdfjob.h"
 #include "render.h"
-#include "side_fixture.h"
+#include "window_fixture.h"
 #include "slablimits.h"
 
 namespace fs = std::filesystem;
@@ -282,7 +282,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
 
 TEST_F(CupsPrintTest, TheCalibrationSquareComesOutOfTheQueueThroughTheSavedFactors) {
     test::DemoProgram program;
-    test::AnsweringPrompter prompter;
+    test::FakePrompter prompter;
     TdmVorna dm(program.Path());
     dm.ReadScaleFactors();
     const auto printer = cups_->Printer();
@@ -292,8 +292,8 @@ TEST_F(CupsPrintTest, TheCalibrationSquareComesOutOfTheQueueThroughTheSavedFacto
     test::Type(window, "edFattoreScalaY", "0.98");
     test::Click(window, "btSalva");
     test::Click(window, "btStampa");
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
-    EXPECT_EQ(prompter.saveDialogs, 0);  // a queue, not a file
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+    EXPECT_EQ(prompter.Dialogs("save-file"), 0);  // a queue, not a file
     const fs::path printed = cups_->WaitForPdf();
     ASSERT_FALSE(printed.empty());
 

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "datamodule.h"
-#include "fixture.h"
+#include "window_fixture.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "prompter.h"
@@ -32,46 +32,20 @@
 #include "qtlanguage.h"
 #include "render.h"
 #include "text.h"
+#include "widgets.h"
 
 namespace fs = std::filesystem;
 
 namespace vorna {
 namespace {
 
+using test::Click;
+using test::CopyDemoProgram;
+using test::ExpectNamedOneByOne;
 using test::CrLf;
+using test::Q;
 using test::TempDir;
 using test::WriteFile;
-
-class KeptMessages : public Prompter {
-public:
-    std::deque<QString> files;
-    std::vector<QString> errors, others;
-
-    void Plain(QWidget*, const QString& text) override { others.push_back(text); }
-    void Information(QWidget*, const QString& text) override { others.push_back(text); }
-    void Warning(QWidget*, const QString& text) override { others.push_back(text); }
-    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
-    bool Question(QWidget*, const QString& text) override {
-        others.push_back(text);
-        return false;
-    }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override {
-        if (files.empty()) return {};
-        QString name = files.front();
-        files.pop_front();
-        return name;
-    }
-};
-
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-void CopyDemoProgram(const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
-        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
-    }
-}
 
 // A turn of the wheel over the middle of a control, as the mouse gives it.
 void Wheel(QWidget* control, int notches) {
@@ -81,47 +55,16 @@ void Wheel(QWidget* control, int notches) {
     QApplication::sendEvent(control, &wheel);
 }
 
-class HandlingTest : public ::testing::Test {
+class HandlingTest : public test::MainWindowTest {
 protected:
-    TempDir tmp;
-    fs::path dir = tmp / "program";
-    KeptMessages prompter;
-    std::unique_ptr<TdmVorna> dm;
-    std::unique_ptr<TfrVorna> window;
-
-    void SetUp() override {
-        CopyDemoProgram(dir);
-        Prompter::Install(&prompter);
-    }
     void TearDown() override {
-        window.reset();
-        dm.reset();
-        Prompter::Install(nullptr);
+        MainWindowTest::TearDown();
         FollowLanguage("VORNA.ITA");
     }
 
     void UseLanguage(const char* file) {
         WriteFile(dir / "Vorna.ini", ReplaceAll(test::ReadFile(dir / "Vorna.ini"), "VORNA.ITA", file));
     }
-
-    TfrVorna& Open() {
-        window.reset();
-        dm = std::make_unique<TdmVorna>(dir);
-        window = std::make_unique<TfrVorna>(*dm);
-        window->FormCreate();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return *window;
-    }
-
-    template <class T = QWidget>
-    T* Get(const QString& name) {
-        T* control = window->findChild<T*>(name);
-        if (!control) throw std::runtime_error("no control " + name.toStdString());
-        return control;
-    }
-    QString Text(const char* key) { return FromCp1252(dm->Lookup(key)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -129,7 +72,7 @@ protected:
 
 TEST_F(HandlingTest, TheWheelOverAnUnfocusedChoiceScrollsThePageAndChangesNothing) {
     Open();
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     window->resize(1000, 560);
     QApplication::processEvents();
     auto* scroll = Get<QScrollArea>("ScrollBoxL4");
@@ -183,8 +126,7 @@ TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompter.errors.clear();
-        prompter.others.clear();
+        prompter.Forget();
         Open();
         QTest::keyClicks(Get("edScritta1L1"), "ROSSI");
         const QString caption = Get<QGroupBox>("gbLayout")->title();
@@ -192,13 +134,13 @@ TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
         const fs::path file = tmp / "Foto.LAP";
         WriteFile(file, c.content);
         prompter.files.push_back(Q(file));
-        QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-        ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_EQ(prompter.errors.front(), "Foto.LAP: " + Text("LapNonValido"));
+        Click(Get("btApri"));
+        ASSERT_EQ(prompter.Errors().size(), 1u);
+        EXPECT_EQ(prompter.Errors().front(), "Foto.LAP: " + Text("LapNonValido"));
         EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
         EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), caption);
         EXPECT_EQ(Get<QSpinBox>("edAltezza")->value(), height);
-        EXPECT_TRUE(prompter.others.empty());
+        EXPECT_TRUE(prompter.Told().empty());
     }
 }
 
@@ -207,20 +149,20 @@ TEST_F(HandlingTest, ALayoutFileThatEndsEarlyOpensAndSaysSo) {
     const fs::path file = tmp / "Corto.LAP";
     WriteFile(file, CrLf({"0|1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0", "ROSSI", "0", "0", "2"}));
     prompter.files.push_back(Q(file));
-    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-    EXPECT_TRUE(prompter.errors.empty());
-    ASSERT_EQ(prompter.others.size(), 1u);
-    EXPECT_EQ(prompter.others.front(), Text("LapIncompleto").replace("%1", "Corto.LAP"));
+    Click(Get("btApri"));
+    EXPECT_TRUE(prompter.Errors().empty());
+    ASSERT_EQ(prompter.Told().size(), 1u);
+    EXPECT_EQ(prompter.Told().front(), Text("LapIncompleto").replace("%1", "Corto.LAP"));
     EXPECT_EQ(Get<QLineEdit>("edScritta1L1")->text(), "ROSSI");
     EXPECT_EQ(Get<QComboBox>("cbCorpo1L1")->currentIndex(), 2);
     EXPECT_EQ(Get<QLineEdit>("edScritta2L1")->text(), "");
 
     // A whole file opens without a word.
-    prompter.others.clear();
+    prompter.Forget(test::FakePrompter::kTold);
     prompter.files.push_back(Q(dir / "Rossi.LAP"));
-    QTest::mouseClick(Get("btApri"), Qt::LeftButton);
-    EXPECT_TRUE(prompter.others.empty());
-    EXPECT_TRUE(prompter.errors.empty());
+    Click(Get("btApri"));
+    EXPECT_TRUE(prompter.Told().empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -267,6 +209,42 @@ TEST_F(HandlingTest, QtsOwnButtonsSpeakTheLanguageOfTheLanguageFile) {
     EXPECT_EQ(QtLanguageOf("VORNA.XYZ"), "");
 }
 
+TEST_F(HandlingTest, AnEmptyDateFieldShowsTheFormOfADateInTheOperatorsLanguage) {
+    for (auto [language, form] : {std::pair{"VORNA.ITA", "gg-mm-aaaa"}, std::pair{"VORNA.DEU", "TT-MM-JJJJ"}}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        Open();
+        for (const char* name : {"dtpNatoL1", "dtpMortoL1", "dtpNatoL3", "dtpMortoL3"}) {
+            auto* field = Get<DateEdit>(name);
+            EXPECT_EQ(field->displayText(), "") << name << ": no dashes without a date";
+            EXPECT_EQ(field->placeholderText(), form) << name;
+            EXPECT_EQ(field->DateText(), "") << name;
+        }
+        // Typed into, it shows the mask; left empty, the form again.
+        auto* birth = Get<DateEdit>("dtpNatoL1");
+        Click(birth);
+        EXPECT_EQ(birth->displayText(), DateEdit::kEmptyMask);
+        QTest::keyClicks(birth, "05031950");
+        EXPECT_EQ(birth->DateText(), "05-03-1950");
+        Click(Get("edScritta1L1"));
+        EXPECT_EQ(birth->displayText(), "05-03-1950");
+        Click(birth);
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(birth, Qt::Key_Delete);
+        EXPECT_EQ(birth->DateText(), "");
+        Click(Get("edScritta1L1"));
+        EXPECT_EQ(birth->displayText(), "");
+        EXPECT_EQ(birth->DateText(), "");
+        EXPECT_FALSE(birth->IsWrong());
+        // A date taken back and then cleared by the program.
+        birth->SetDateText("10-12-2020");
+        EXPECT_EQ(birth->DateText(), "10-12-2020");
+        birth->SetDateText({});
+        EXPECT_EQ(birth->displayText(), "");
+        EXPECT_EQ(birth->DateText(), "");
+    }
+}
+
 TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFolder) {
     Open();
     fs::remove(dir / "Romano/Classico/2/192.STA");
@@ -276,50 +254,6 @@ TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFo
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());
         EXPECT_EQ(text, QString::fromUtf8("Manca il disegno del carattere \"À\": Romano/Classico/2/192.STA"));
-    }
-}
-
-}  // namespace
-}  // namespace vorna
-
-namespace vorna {
-namespace {
-
-// The controls of a window an operator can reach, with the name an
-// assistive tool reads for each: its accessible name, or the text of a button.
-std::vector<std::pair<QWidget*, QString>> ReachableControls(QWidget& window) {
-    std::vector<std::pair<QWidget*, QString>> controls;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window)) continue;
-        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
-        if (!control) continue;
-        // Parts of another control are read through it.
-        bool part = false;
-        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
-            part = part || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
-                   qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractItemView*>(p);
-        if (part) continue;
-        QString name = w->accessibleName();
-        if (name.isEmpty())
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&');
-        controls.emplace_back(w, name);
-    }
-    return controls;
-}
-
-// Every control has a name, and no two in one group share one (radio
-// buttons of two groups are told apart by their group).
-void ExpectNamedOneByOne(QWidget& window) {
-    std::map<std::pair<QWidget*, QString>, QString> seen;
-    for (const auto& [w, name] : ReachableControls(window)) {
-        const std::string who = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
-        EXPECT_FALSE(name.trimmed().isEmpty()) << who << " has no name";
-        EXPECT_FALSE(name.startsWith("E - ") || name.startsWith("B - ")) << who << ": " << name.toStdString();
-        QWidget* group = qobject_cast<QRadioButton*>(w) ? w->parentWidget() : nullptr;
-        auto [it, fresh] = seen.emplace(std::make_pair(group, name), w->objectName());
-        EXPECT_TRUE(fresh || name.isEmpty()) << who << " has the name of " << it->second.toStdString() << ": "
-                                             << name.toStdString();
     }
 }
 
@@ -336,7 +270,7 @@ TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
     Open();
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE("layout " + std::to_string(k));
-        QTest::mouseClick(Get(QString("bt%1").arg(k)), Qt::LeftButton);
+        Click(Get(QString("bt%1").arg(k)));
         ExpectNamedOneByOne(*window);
     }
     const std::pair<const char*, const char*> names[] = {
@@ -391,10 +325,45 @@ bool InSight(QWidget* field, QScrollArea* page) {
     return shown.contains(at);
 }
 
+TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll) {
+    Open();
+    window->resize(1275, 769);
+    for (int k = 1; k <= 4; ++k) {
+        Click(Get(QString("bt%1").arg(k)));
+        QApplication::processEvents();
+        auto* page = Get<QScrollArea>(QString("ScrollBoxL%1").arg(k));
+        QScrollBar* bar = page->verticalScrollBar();
+        const int positions[] = {0, bar->singleStep(), bar->maximum() / 3, bar->maximum() / 2, bar->maximum() - 1,
+                                 bar->maximum()};
+        for (int position : positions) {
+            SCOPED_TRACE("layout " + std::to_string(k) + " scrolled to " + std::to_string(position));
+            bar->setValue(position);
+            QApplication::processEvents();
+            // What the operator sees of the page: the view, less what covers the page in it.
+            QWidget* view = page->viewport();
+            QRegion seen = view->rect();
+            for (QWidget* cover : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (cover != page->widget() && cover->isVisible()) seen -= cover->geometry();
+            int whole = 0;
+            for (QWidget* row : page->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (row->isHidden()) continue;
+                const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
+                const QRect part = (seen & at).boundingRect();
+                if (part.isEmpty()) continue;
+                EXPECT_TRUE(part.top() == at.top() && part.bottom() == at.bottom())
+                    << row->objectName().toStdString() << " at " << at.top() << ".." << at.bottom() << " is cut to "
+                    << part.top() << ".." << part.bottom();
+                whole += part == at;
+            }
+            EXPECT_GE(whole, 3) << "the page shows too little";
+        }
+    }
+}
+
 TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
     Open();
     window->resize(1000, 560);
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     QApplication::processEvents();
     auto* page = Get<QScrollArea>("ScrollBoxL4");
     ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
@@ -404,7 +373,7 @@ TEST_F(HandlingTest, TheFocusedFieldIsAlwaysInSight) {
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     QApplication::processEvents();
     ASSERT_FALSE(InSight(Get("edPreRiga1L4"), page));
-    QTest::mouseClick(Get("bt4"), Qt::LeftButton);
+    Click(Get("bt4"));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Get("edPreRiga1L4"));
     EXPECT_TRUE(InSight(Get("edPreRiga1L4"), page));

@@ -14,7 +14,7 @@
 #include <QtTest/QTest>
 
 #include "datamodule.h"
-#include "fixture.h"
+#include "window_fixture.h"
 #include "mainwindow.h"
 #include "previewwindow.h"
 #include "prompter.h"
@@ -25,62 +25,31 @@ namespace fs = std::filesystem;
 namespace vorna {
 namespace {
 
+using test::Click;
+using test::Find;
 using test::TempDir;
-
-// Answers the dialogs as the test says and records what was asked.
-class Answers : public Prompter {
-public:
-    std::vector<QString> infos, errors, questions;
-    QString saveName;           // the DXF dialog's answer; empty: cancelled
-    bool printerChosen = true;  // the print dialog's answer
-    fs::path pdf;               // where the chosen printer prints
-    bool stockAnswer = false;   // the "ScalaLett" question's answer
-    bool exitAnswer = false;    // the unsaved stock question's answer
-    std::optional<bool> chooseMap;  // ticks or clears the sheet map's box in the print dialog
-    std::optional<bool> mapOffered;  // how the print dialog offered it
-
-    void Information(QWidget*, const QString& text) override { infos.push_back(text); }
-    void Warning(QWidget*, const QString& text) override { infos.push_back(text); }
-    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
-    bool Question(QWidget*, const QString& text) override {
-        questions.push_back(text);
-        return exitAnswer;
-    }
-    bool InformationQuestion(QWidget*, const QString& text) override {
-        questions.push_back(text);
-        return stockAnswer;
-    }
-    bool ChoosePrinter(QWidget*, QPrinter& printer, const QList<QWidget*>& optionTabs) override {
-        for (QWidget* tab : optionTabs)
-            if (auto* box = tab->findChild<QCheckBox*>("cbMappaFogli")) {
-                mapOffered = box->isChecked();
-                if (chooseMap) box->setChecked(*chooseMap);
-            }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-        return printerChosen;
-    }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, bool) override { return saveName; }
-};
 
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy(VORNA_DEMO_PROGRAM_DIR, dir.Path(), fs::copy_options::recursive);
+        test::CopyDemoProgram(dir.Path());
         dm = std::make_unique<TdmVorna>(dir.Path());
         window = std::make_unique<TfrVorna>(*dm);
         window->FormCreate();
-        Prompter::Install(&answers);
-        answers.pdf = dir / "print.pdf";
+        // The print dialog prints to `pdf`, ticking or clearing the sheet
+        // map's box as `chooseMap` says and noting how it was offered.
+        prompter.printDialog = [this](QPrinter& printer, const QList<QWidget*>& optionTabs) {
+            for (QWidget* tab : optionTabs)
+                if (auto* box = tab->findChild<QCheckBox*>("cbMappaFogli")) {
+                    mapOffered = box->isChecked();
+                    if (chooseMap) box->setChecked(*chooseMap);
+                }
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+            return true;
+        };
     }
-    void TearDown() override { Prompter::Install(nullptr); }
 
-    template <class T>
-    T* Find(QWidget* parent, const QString& name) {
-        T* w = parent->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
     // Runs `inside` on the modal preview once it is open.
     void WhenPreviewOpens(const std::function<void(TfrAnteprima&)>& inside) {
         QTimer::singleShot(0, [inside] {
@@ -90,15 +59,14 @@ protected:
             inside(*preview);
         });
     }
-    void Click(QWidget* parent, const QString& button) {
-        QToolButton* b = Find<QToolButton>(parent, button);
-        if (b) b->defaultAction()->trigger();
-    }
 
+    test::FakePrompter prompter;
     TempDir dir;
     std::unique_ptr<TdmVorna> dm;
     std::unique_ptr<TfrVorna> window;
-    Answers answers;
+    fs::path pdf = dir / "print.pdf";  // where the chosen printer prints
+    std::optional<bool> chooseMap;     // ticks or clears the sheet map's box in the print dialog
+    std::optional<bool> mapOffered;    // how the print dialog offered it
 };
 
 TEST_F(PreviewTest, ScalesTheSlabIntoItsBackground) {
@@ -107,18 +75,18 @@ TEST_F(PreviewTest, ScalesTheSlabIntoItsBackground) {
     TfrAnteprima preview(*dm, window.get());
     preview.show();
     QApplication::processEvents();
-    QWidget* background = Find<QWidget>(&preview, "pnSfondoAnteprima");
+    QWidget* background = Find<QWidget>(preview, "pnSfondoAnteprima");
     ASSERT_EQ(background->size(), QSize(913, 464));
     preview.ComposeSlab();
     EXPECT_DOUBLE_EQ(preview.Scale(), 1.16);
-    EXPECT_EQ(Find<QWidget>(&preview, "pnAnteprima")->geometry(), QRect(108, 0, 696, 464));
-    const QRect margin = Find<QWidget>(&preview, "MargineLapide")->geometry();
+    EXPECT_EQ(Find<QWidget>(preview, "pnAnteprima")->geometry(), QRect(108, 0, 696, 464));
+    const QRect margin = Find<QWidget>(preview, "MargineLapide")->geometry();
     EXPECT_EQ(margin.topLeft(), QPoint(23, 23));
     EXPECT_EQ(margin.size(), QSize(696 - 46, 464 - 46));
 }
 
 TEST_F(PreviewTest, ShowsAPictureForEveryPlacedCharacter) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA MARIA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA MARIA");
     window->BuildPrintLists();
     TfrAnteprima preview(*dm, window.get());
     preview.show();
@@ -137,90 +105,90 @@ TEST_F(PreviewTest, ShowsAPictureForEveryPlacedCharacter) {
 
 TEST_F(PreviewTest, AutomaticSpacingOverwritesTheGapEditsAtRecompose) {
     dm->SetInterlinea(0);
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ROSSI");
-    Find<QLineEdit>(window.get(), "edScritta2L1")->setText("MARIO");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
+    Find<QLineEdit>(*window, "edScritta2L1")->setText("MARIO");
     window->BuildPrintLists();
     const int automatic = dm->lstRighe[0].iIntLinea;
     TfrAnteprima preview(*dm, window.get());
     preview.show();
     QApplication::processEvents();
-    QLineEdit* gap = Find<QLineEdit>(&preview, "edIntLinea2L1");
+    QLineEdit* gap = Find<QLineEdit>(preview, "edIntLinea2L1");
     gap->setText("99");
-    Find<QLineEdit>(&preview, "edInterspazio1L1")->setText("10");
-    Click(&preview, "btAnteprima");
+    Find<QLineEdit>(preview, "edInterspazio1L1")->setText("10");
+    Click(preview, "btAnteprima");
     EXPECT_EQ(gap->text(), QString::number(automatic));
     EXPECT_EQ(dm->lstRighe[0].iInterspazio, 10);  // the spacing takes effect
 }
 
 TEST_F(PreviewTest, APlainPreviewOffersNeitherPrintNorDxf) {
     WhenPreviewOpens([&](TfrAnteprima& preview) {
-        EXPECT_FALSE(Find<QToolButton>(&preview, "btPrint")->isVisible());
-        EXPECT_FALSE(Find<QToolButton>(&preview, "btDXF")->isVisible());
-        EXPECT_TRUE(Find<QToolButton>(&preview, "btAnteprima")->isVisible());
+        EXPECT_FALSE(Find<QToolButton>(preview, "btPrint")->isVisible());
+        EXPECT_FALSE(Find<QToolButton>(preview, "btDXF")->isVisible());
+        EXPECT_TRUE(Find<QToolButton>(preview, "btAnteprima")->isVisible());
         preview.reject();
     });
     window->AnteprimaExecute();
-    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_TRUE(prompter.Questions().empty());
 }
 
 TEST_F(PreviewTest, DxfWithACancelledDialogStillClosesAndPrintsNothing) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
-    answers.saveName.clear();
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    prompter.files.clear();
     WhenPreviewOpens([&](TfrAnteprima& preview) {
-        EXPECT_TRUE(Find<QToolButton>(&preview, "btDXF")->isVisible());
-        Click(&preview, "btDXF");
+        EXPECT_TRUE(Find<QToolButton>(preview, "btDXF")->isVisible());
+        Click(preview, "btDXF");
     });
     window->StampaExecute();
     EXPECT_TRUE(dm->bNonStampare);
-    EXPECT_FALSE(fs::exists(answers.pdf));       // nothing drawn on the printer
-    ASSERT_EQ(answers.questions.size(), 1u);      // the stock question all the same
+    EXPECT_FALSE(fs::exists(pdf));       // nothing drawn on the printer
+    ASSERT_EQ(prompter.Questions().size(), 1u);      // the stock question all the same
 }
 
 TEST_F(PreviewTest, DxfExportWritesTheDrawing) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
-    answers.saveName = QString::fromStdString((dir / "anna.dxf").string());
-    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btDXF"); });
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    prompter.files = {QString::fromStdString((dir / "anna.dxf").string())};
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btDXF"); });
     window->StampaExecute();
     EXPECT_NE(test::ReadFile(dir / "anna.dxf").find("CONTOUR"), std::string::npos);
-    for (const auto& e : answers.errors) ADD_FAILURE() << e.toStdString();
+    for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
 }
 
 TEST_F(PreviewTest, ADiskThatFillsUpDuringTheExportKeepsTheOldDrawingAndSaysSo) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     test::WriteFile(dir / "anna.dxf", "yesterday's drawing");
-    answers.saveName = QString::fromStdString((dir / "anna.dxf").string());
+    prompter.files = {QString::fromStdString((dir / "anna.dxf").string())};
     WhenPreviewOpens([&](TfrAnteprima& preview) {
         {
             test::DiskFullAfter full(20);
             EXPECT_TRUE(full.Ok());
-            Click(&preview, "btDXF");
+            Click(preview, "btDXF");
         }
         // The preview stays open after the error, for another try.
         EXPECT_TRUE(preview.isVisible());
         preview.reject();
     });
     window->StampaExecute();
-    ASSERT_FALSE(answers.errors.empty());
-    EXPECT_TRUE(answers.errors.front().contains("anna.dxf")) << answers.errors.front().toStdString();
+    ASSERT_FALSE(prompter.Errors().empty());
+    EXPECT_TRUE(prompter.Errors().front().contains("anna.dxf")) << prompter.Errors().front().toStdString();
     EXPECT_EQ(test::ReadFile(dir / "anna.dxf"), "yesterday's drawing");
 }
 
 TEST_F(PreviewTest, EveryVariantWritesTheProofOfTheSlabAsComposed) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     for (bool printing : {false, true}) {
         SCOPED_TRACE(printing ? "print variant" : "plain preview");
         const fs::path proof = dir / (printing ? "stampa.pdf" : "bozza.png");
-        answers.infos.clear();
+        prompter.Forget(test::FakePrompter::kMessages);
         WhenPreviewOpens([&](TfrAnteprima& preview) {
-            QToolButton* button = Find<QToolButton>(&preview, "btBozza");
+            QToolButton* button = Find<QToolButton>(preview, "btBozza");
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->isVisible());
             EXPECT_EQ(button->accessibleName(), FromCp1252(dm->Lookup("Bozza")));
-            answers.saveName.clear();  // cancelled: nothing written
-            Click(&preview, "btBozza");
-            EXPECT_TRUE(answers.infos.empty());
-            answers.saveName = QString::fromStdString(proof.string());
-            Click(&preview, "btBozza");
+            prompter.files.clear();  // cancelled: nothing written
+            Click(preview, "btBozza");
+            EXPECT_TRUE(prompter.Messages().empty());
+            prompter.files = {QString::fromStdString(proof.string())};
+            Click(preview, "btBozza");
             EXPECT_TRUE(preview.isVisible());  // the operator goes on from the preview
             preview.reject();
         });
@@ -230,72 +198,72 @@ TEST_F(PreviewTest, EveryVariantWritesTheProofOfTheSlabAsComposed) {
             window->AnteprimaExecute();
         ASSERT_TRUE(fs::exists(proof));
         EXPECT_EQ(test::ReadFile(proof).substr(1, 3), printing ? "PDF" : "PNG");
-        ASSERT_EQ(answers.infos.size(), 1u);
-        EXPECT_TRUE(answers.infos.front().contains(QString::fromStdString(proof.filename().string())));
-        for (const auto& e : answers.errors) ADD_FAILURE() << e.toStdString();
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_TRUE(prompter.Messages().front().contains(QString::fromStdString(proof.filename().string())));
+        for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
     }
 }
 
 TEST_F(PreviewTest, ThePrintDialogOffersTheSheetMapAndRemembersTheChoice) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     std::map<bool, std::string> printed;
     for (bool map : {false, true}) {
-        answers.chooseMap = map;
-        answers.mapOffered.reset();
-        fs::remove(answers.pdf);
-        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+        chooseMap = map;
+        mapOffered.reset();
+        fs::remove(pdf);
+        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
         window->StampaExecute();
-        EXPECT_EQ(answers.mapOffered, std::optional<bool>(false)) << "off until chosen";
-        printed[map] = test::ReadFile(answers.pdf);
+        EXPECT_EQ(mapOffered, std::optional<bool>(false)) << "off until chosen";
+        printed[map] = test::ReadFile(pdf);
     }
     EXPECT_EQ(TdmVorna(dir.Path()).iniConfig().ReadInteger("Vorna", "MappaFogli", 0), 1);
     EXPECT_GT(printed[true].size(), printed[false].size());  // the labels and the map page
     // Offered as chosen last time.
-    answers.chooseMap.reset();
-    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+    chooseMap.reset();
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->StampaExecute();
-    EXPECT_EQ(answers.mapOffered, std::optional<bool>(true));
+    EXPECT_EQ(mapOffered, std::optional<bool>(true));
 }
 
 TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
     for (bool yes : {false, true}) {
         const int before = dm->tbMag.Row(*row).Count(a);
-        answers.stockAnswer = yes;
-        fs::remove(answers.pdf);
-        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+        prompter.answers = {yes};
+        fs::remove(pdf);
+        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
         window->StampaExecute();
-        EXPECT_TRUE(fs::exists(answers.pdf)) << yes;
+        EXPECT_TRUE(fs::exists(pdf)) << yes;
         EXPECT_EQ(dm->tbMag.Row(*row).Count(a), yes ? before - 2 : before);
         EXPECT_EQ(dm->bScortaModificata, yes);
     }
 }
 
 TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
-    Find<QLineEdit>(window.get(), "edScritta1L1")->setText("ANNA");
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     // The template is printed whole but cannot take the place of a file the
     // operator made read-only.
-    test::WriteFile(answers.pdf, "yesterday's template");
-    ::chmod(answers.pdf.c_str(), 0444);
+    test::WriteFile(pdf, "yesterday's template");
+    ::chmod(pdf.c_str(), 0444);
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
     const int before = dm->tbMag.Row(*row).Count(a);
-    answers.stockAnswer = true;
-    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(&preview, "btPrint"); });
+    prompter.answers = {true};
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->findChild<QAction*>("acStampa")->trigger();
-    ASSERT_EQ(answers.errors.size(), 1u);
-    EXPECT_TRUE(answers.errors[0].startsWith(
-        FromCp1252(dm->Lookup("ScritturaKO")).replace("%1", QString::fromStdString(answers.pdf.string()))))
-        << answers.errors[0].toStdString();
-    EXPECT_TRUE(answers.errors[0].endsWith(FromCp1252(dm->Lookup("ErrSolaLettura")))) << answers.errors[0].toStdString();
-    EXPECT_EQ(test::ReadFile(answers.pdf), "yesterday's template");
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_TRUE(prompter.Errors()[0].startsWith(
+        FromCp1252(dm->Lookup("ScritturaKO")).replace("%1", QString::fromStdString(pdf.string()))))
+        << prompter.Errors()[0].toStdString();
+    EXPECT_TRUE(prompter.Errors()[0].endsWith(FromCp1252(dm->Lookup("ErrSolaLettura")))) << prompter.Errors()[0].toStdString();
+    EXPECT_EQ(test::ReadFile(pdf), "yesterday's template");
     for (const auto& e : fs::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".vorna-"), std::string::npos) << e.path();
-    EXPECT_TRUE(answers.questions.empty());  // nothing was printed: no piece leaves the stock
+    EXPECT_TRUE(prompter.Questions().empty());  // nothing was printed: no piece leaves the stock
     EXPECT_EQ(dm->tbMag.Row(*row).Count(a), before);
 }
 
@@ -307,24 +275,24 @@ TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
     const int a = StockTable::CounterByName("iA");
     const int count = dm->tbMag.Row(*row).Count(a);
 
-    answers.exitAnswer = false;
+    prompter.answers = {false};
     window->show();
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(answers.questions.size(), 1u);
+    EXPECT_EQ(prompter.Questions().size(), 1u);
     TdmVorna reread(dir.Path());
     EXPECT_EQ(reread.tbMag.Row(*reread.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count + 2);
 
-    answers.exitAnswer = true;
+    prompter.answers = {true};
     window->show();
     EXPECT_TRUE(window->close());
     TdmVorna saved(dir.Path());
     EXPECT_EQ(saved.tbMag.Row(*saved.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count);
     EXPECT_FALSE(dm->bScortaModificata);
 
-    answers.questions.clear();
+    prompter.Forget(test::FakePrompter::kQuestions);
     window->show();
     EXPECT_TRUE(window->close());  // nothing changed: nothing asked
-    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_TRUE(prompter.Questions().empty());
 }
 
 TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNamed) {
@@ -334,19 +302,19 @@ TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNam
     preview.show();
     QApplication::processEvents();
     preview.ComposeSlab();
-    ASSERT_FALSE(answers.infos.empty());
-    EXPECT_EQ(answers.infos.back(), FromCp1252(dm->Lookup("DimGenKO")));
-    EXPECT_FALSE(Find<QWidget>(&preview, "pnAnteprima")->isVisible());
-    EXPECT_FALSE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+    ASSERT_FALSE(prompter.Messages().empty());
+    EXPECT_EQ(prompter.Messages().back(), FromCp1252(dm->Lookup("DimGenKO")));
+    EXPECT_FALSE(Find<QWidget>(preview, "pnAnteprima")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(preview, "MargineLapide")->isVisible());
 
     dm->SetLarghezza(600);
     preview.ComposeSlab();
-    EXPECT_TRUE(Find<QWidget>(&preview, "MargineLapide")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(preview, "MargineLapide")->isVisible());
 
     // The spacing rows of layout 1 name their rows.
-    EXPECT_EQ(Find<QLabel>(&preview, "lbInterspazio2L1")->text(), "Interspazio riga 2");
-    EXPECT_EQ(Find<QLabel>(&preview, "lbIntLinea3L1")->text(), "Interlinea tra le righe 2 e 3");
-    EXPECT_EQ(Find<QLineEdit>(&preview, "edIntLinea3L1")->accessibleName(), "Interlinea tra le righe 2 e 3");
+    EXPECT_EQ(Find<QLabel>(preview, "lbInterspazio2L1")->text(), "Interspazio riga 2");
+    EXPECT_EQ(Find<QLabel>(preview, "lbIntLinea3L1")->text(), "Interlinea tra le righe 2 e 3");
+    EXPECT_EQ(Find<QLineEdit>(preview, "edIntLinea3L1")->accessibleName(), "Interlinea tra le righe 2 e 3");
 }
 
 }  // namespace

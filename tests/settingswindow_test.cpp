@@ -23,7 +23,7 @@
 #include "rows.h"
 #include "settingswindow.h"
 #include "splashwindow.h"
-#include "side_fixture.h"
+#include "window_fixture.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -31,26 +31,18 @@ namespace fs = std::filesystem;
 namespace vorna {
 namespace {
 
-using test::AnsweringPrompter;
 using test::Click;
 using test::CrLf;
 using test::DemoProgram;
+using test::FakePrompter;
 using test::Find;
 using test::ReadFile;
+using test::Select;
 using test::ShowPage;
 using test::Type;
 using test::WriteFile;
 
 enum Page { kGenerali, kStrette, kAttuale, kDefault };
-
-// Picks an entry of a list with the arrow keys, as from the keyboard.
-void Choose(QWidget& window, const QString& name, int index) {
-    auto* box = Find<QComboBox>(window, name);
-    if (!box) return;
-    ASSERT_LT(index, box->count()) << name.toStdString();
-    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
-    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
-}
 
 void ClickItem(QWidget& window, const QString& group, int item) {
     auto* box = Find<QWidget>(window, group);
@@ -118,7 +110,7 @@ protected:
     }
 
     DemoProgram program;
-    AnsweringPrompter prompter;
+    FakePrompter prompter;
     std::unique_ptr<TdmVorna> dm_;
     std::unique_ptr<TfrImposta> window_;
 };
@@ -173,13 +165,13 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     EXPECT_EQ(approach->text(), "5");
 
     // Another style resets the editor, and so does another typeface.
-    Choose(w, "cbStile", 1);
+    Select(w, "cbStile", 1);
     expectReset();
     Type(w, "edCoppia", "AV");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "1.8");  // Lapidario's own AV
     EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Romano\\Lapidario\\2\\65.STA");
-    Choose(w, "cbFont", 1);
+    Select(w, "cbFont", 1);
     expectReset();
     EXPECT_EQ(Find<QComboBox>(w, "cbStile")->currentText(), "Bastone");
     Type(w, "edCoppia", "AV");
@@ -187,12 +179,12 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Mirage\\Bastone\\2.5\\65.STA");
     EXPECT_EQ(approach->text(), "2.4");
     // A pair that is not stored draws with 0.
-    Choose(w, "cbFont", 0);
+    Select(w, "cbFont", 0);
     Type(w, "edCoppia", "OV");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "0");
     EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, dm.CharAdvance(0, 0, 0, 'O'));
-    EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    EXPECT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
 }
 
 TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
@@ -242,8 +234,8 @@ TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
               atBefore - before.begin());
     EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "AT"), 0.7);
     EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "OV"), 0);
-    EXPECT_TRUE(prompter.information.empty());
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(SettingsWindowTest, APairWhoseFileCannotBeWrittenIsNotKeptEither) {
@@ -255,8 +247,8 @@ TEST_F(SettingsWindowTest, APairWhoseFileCannotBeWrittenIsNotKeptEither) {
     fs::remove(file);
     fs::create_directory(file);
     SavePair(w, "AV", "3");
-    ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_TRUE(prompter.errors[0].contains("STRETTE.VRN")) << prompter.errors[0].toStdString();
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_TRUE(prompter.Errors()[0].contains("STRETTE.VRN")) << prompter.Errors()[0].toStdString();
     EXPECT_EQ(Describe(Module().lstStrette1), Describe(before));
     EXPECT_DOUBLE_EQ(Module().PairApproach(0, 0, 0, "AV"), 2.2);
     EXPECT_TRUE(fs::is_directory(file));
@@ -287,14 +279,14 @@ TEST_F(SettingsWindowTest, PairsThatCannotBeKeptAreRefusedWithoutTouchingAnyFile
             files.push_back(ReadFile(program / style / "STRETTE.VRN"));
         TfrImposta& w = Open();
         ShowPage(w, "pcImposta", kStrette);
-        Choose(w, "cbFont", c.typeface);
+        Select(w, "cbFont", c.typeface);
         const auto pairs1 = Module().lstStrette1, pairs2 = Module().lstStrette2;
-        prompter.information.clear();
+        prompter.Forget(FakePrompter::kMessages);
         SavePair(w, c.pair, "2");
 
-        ASSERT_EQ(prompter.information.size(), 1u);
-        EXPECT_EQ(prompter.information[0], Text(c.message));
-        EXPECT_FALSE(prompter.information[0].startsWith("E - "));
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_EQ(prompter.Messages()[0], Text(c.message));
+        EXPECT_FALSE(prompter.Messages()[0].startsWith("E - "));
         EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(w, c.focus));
         EXPECT_EQ(Describe(Module().lstStrette1), Describe(pairs1));
         EXPECT_EQ(Describe(Module().lstStrette2), Describe(pairs2));
@@ -311,15 +303,15 @@ TEST_F(SettingsWindowTest, AStoredPairIsNotRemovedBeforeItsApproachWasShown) {
     // Saved without drawing, the field shows 0, not the stored 2.2.
     Type(w, "edCoppia", "AV");
     Click(w, "btSalvaStrette");
-    ASSERT_EQ(prompter.information.size(), 1u);
-    EXPECT_EQ(prompter.information[0], Text("DISEGNAKO"));
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0], Text("DISEGNAKO"));
     EXPECT_DOUBLE_EQ(Module().PairApproach(0, 0, 0, "AV"), 2.2);
     EXPECT_EQ(ReadFile(program / "Romano/Classico/STRETTE.VRN"), file);
 
     // A pair that is not stored is added with 0, drawn or not.
     Type(w, "edCoppia", "OV");
     Click(w, "btSalvaStrette");
-    EXPECT_EQ(prompter.information.size(), 1u);
+    EXPECT_EQ(prompter.Messages().size(), 1u);
     const auto& list = Module().lstStrette1;
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.back().sCoppia, "OV");
@@ -346,15 +338,15 @@ TEST_F(SettingsWindowTest, SavingWithoutTypefaceStyleOrApproachTellsWhatIsMissin
         const std::string file = ReadFile(program / "Romano/Classico/STRETTE.VRN");
         TfrImposta& w = Open();
         ShowPage(w, "pcImposta", kStrette);
-        prompter.information.clear();
+        prompter.Forget(FakePrompter::kMessages);
         Type(w, "edCoppia", "OV");
         if (c.approach) {
             Click(w, "btDisegna");
             Type(w, "edAvvicinamento", c.approach);
         }
         Click(w, "btSalvaStrette");
-        ASSERT_EQ(prompter.information.size(), 1u);
-        EXPECT_EQ(prompter.information[0], Text(c.message));
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_EQ(prompter.Messages()[0], Text(c.message));
         EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(w, c.focus));
         EXPECT_EQ(ReadFile(program / "Romano/Classico/STRETTE.VRN"), file);
     }
@@ -377,16 +369,16 @@ TEST_F(SettingsWindowTest, EditionChoosesTheHeightFolderOfThePairView) {
         SCOPED_TRACE(std::string("edition ") + c.edition + ", typeface " + std::to_string(c.typeface));
         SetIni("Vorna", "Personalizzazione", c.edition);
         dm_.reset();
-        prompter.errors.clear();
+        prompter.Forget(FakePrompter::kErrors);
         TfrImposta& w = Open();
         ShowPage(w, "pcImposta", kStrette);
-        Choose(w, "cbFont", c.typeface);
+        Select(w, "cbFont", c.typeface);
         Type(w, "edCoppia", "AV");
         Click(w, "btDisegna");
         ASSERT_EQ(Module().lstStampa.size(), 2u);
         EXPECT_EQ(Module().lstStampa[0].sFileSagoma, c.first);
         // A missing outline is told as an error; the editor is drawn anyway.
-        EXPECT_EQ(prompter.errors.empty(), c.drawn);
+        EXPECT_EQ(prompter.Errors().empty(), c.drawn);
         EXPECT_TRUE(Find<QLineEdit>(w, "edAvvicinamento")->isEnabled());
     }
 }
@@ -416,11 +408,11 @@ TEST_F(SettingsWindowTest, ALanguageWhoseFileCannotBeOpenedIsNotTaken) {
     const QString font = Text("Font");
     TfrImposta& w = Open();
     ASSERT_EQ(w.LanguageAbbreviations(), (std::vector<std::string>{"DEU", "ENU", "FRA", "ITA"}));
-    Choose(w, "cbLingue", 2);
+    Select(w, "cbLingue", 2);
     EXPECT_EQ(w.ChosenLanguage(), "FRA");
     Click(w, "btSalvaGenerali");
-    ASSERT_EQ(prompter.information.size(), 1u);
-    EXPECT_EQ(prompter.information[0], Text("LINGUAKO"));
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0], Text("LINGUAKO"));
     EXPECT_EQ(IniFile(program / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.ITA");
     EXPECT_EQ(Text("Font"), font);
 }
@@ -446,20 +438,20 @@ TEST_F(SettingsWindowTest, ADiskThatFillsUpWhileSavingKeepsTheFilesAndSaysSo) {
         {"Vorna.ini",
          [&] {
              ShowPage(w, "pcImposta", kGenerali);
-             Choose(w, "cbLingue", 0);
+             Select(w, "cbLingue", 0);
              Click(w, "btSalvaGenerali");
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        prompter.errors.clear();
+        prompter.Forget(FakePrompter::kErrors);
         {
             test::DiskFullAfter full(20);
             ASSERT_TRUE(full.Ok());
             c.save();
         }
-        ASSERT_EQ(prompter.errors.size(), 1u);
-        EXPECT_TRUE(prompter.errors[0].contains(c.file)) << prompter.errors[0].toStdString();
+        ASSERT_EQ(prompter.Errors().size(), 1u);
+        EXPECT_TRUE(prompter.Errors()[0].contains(c.file)) << prompter.Errors()[0].toStdString();
     }
     EXPECT_EQ(ReadFile(program / "DEFAULT.SET"), defaults);
     EXPECT_EQ(ReadFile(program / "Vorna.ini"), ini);
@@ -516,8 +508,8 @@ TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     EXPECT_EQ(ReadFile(program / "DEFAULT.SET"),
               CrLf({"1", "1", "0", "1", "0", "700", "900", "70", "80", "40", "", "95"}));
     EXPECT_EQ(dm.iInterlinea, 0);  // the module keeps its current choices
-    EXPECT_TRUE(prompter.information.empty());
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(SettingsWindowTest, ToolbarShowsTheActionsOfThePage) {
@@ -600,7 +592,7 @@ TEST_F(SettingsFromMainWindowTest, AboutShowsTheSplashWindowModally) {
     });
     Click(*main_, "btAbout");
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(prompter.information.empty()) << "the window was not there";
+    EXPECT_TRUE(prompter.Messages().empty()) << "the window was not there";
 }
 
 TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
@@ -614,7 +606,7 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
             EXPECT_TRUE(list->currentText().startsWith("->"));
             EXPECT_TRUE(list->currentText().toLower().contains(marked)) << list->currentText().toStdString();
             const QString title = settings.windowTitle(), caption = MainCaption("acImposta");
-            Choose(settings, "cbLingue", static_cast<int>(at - abbreviations.begin()));
+            Select(settings, "cbLingue", static_cast<int>(at - abbreviations.begin()));
             Click(settings, "btSalvaGenerali");
             // The window keeps its own captions; the main window takes the
             // new ones when it closes.
@@ -651,7 +643,7 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     switchTo("ITA", "deutsch");
     EXPECT_EQ(IniFile(program / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.ITA");
     EXPECT_EQ(MainCaption("acImposta"), italian);
-    EXPECT_TRUE(prompter.information.empty());
+    EXPECT_TRUE(prompter.Messages().empty());
 }
 
 TEST_F(SettingsFromMainWindowTest, CurrentLayoutTypeAndLineSpacingReachTheMainWindow) {

@@ -20,7 +20,7 @@
 #include "files.h"
 #include "inifile.h"
 #include "newsdocument.h"
-#include "side_fixture.h"
+#include "window_fixture.h"
 #include "splashwindow.h"
 
 namespace fs = std::filesystem;
@@ -139,8 +139,32 @@ protected:
     static int Interval(TfrSplash& splash) { return Find<QTimer>(splash, "Timer")->interval(); }
 
     DemoProgram program;
-    test::AnsweringPrompter prompter;
+    test::FakePrompter prompter;
 };
+
+TEST_F(SplashWindowTest, EveryPartHasANameOfItsOwnInTheOperatorsLanguage) {
+    SetEdition("0", "", "");
+    const struct {
+        const char* file;
+        const char* news;
+        const char* picture;
+        const char* logo;
+    } cases[] = {
+        {"VORNA.ITA", "Pagina delle novità", "Immagine del programma", "Logo della ditta"},
+        {"VORNA.DEU", "Neuigkeiten", "Programmbild", "Firmenlogo"},
+        {"VORNA.XYZ", "News page", "Program picture", "Company logo"},  // no such file: English
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        IniFile(program / "Vorna.ini").WriteString("Vorna", "dbMessaggi", c.file);
+        TfrSplash splash(program.Path());
+        splash.show();
+        test::ExpectNamedOneByOne(splash);
+        EXPECT_EQ(Find(splash, "WebBrowser1")->accessibleName(), QString::fromUtf8(c.news));
+        EXPECT_EQ(Find(splash, "ImgSplash")->accessibleName(), QString::fromUtf8(c.picture));
+        EXPECT_EQ(Find(splash, "ImageLogo")->accessibleName(), QString::fromUtf8(c.logo));
+    }
+}
 
 TEST_F(SplashWindowTest, ProbeCountsOnly200And401AsReachable) {
     const struct {
@@ -248,7 +272,7 @@ TEST_F(SplashWindowTest, MissingOrUnreadablePicturesLeaveTheWindowsOwn) {
     splash.show();
     EXPECT_FALSE(Find<QLabel>(splash, "ImgSplash")->pixmap().isNull());
     EXPECT_FALSE(Find<QLabel>(splash, "ImageLogo")->pixmap().isNull());
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(SplashWindowTest, AboutBoxIsModalUntilItsTimerClosesIt) {

@@ -22,7 +22,7 @@
 #include <sstream>
 
 #include "datamodule.h"
-#include "fixture.h"
+#include "window_fixture.h"
 #include "mainwindow.h"
 #include "prompter.h"
 #include "qttext.h"
@@ -39,53 +39,13 @@ namespace vorna {
 namespace {
 
 using test::CrLf;
+using test::FakePrompter;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
 // Counter indices of the characters the tests use.
 constexpr int kA = 15, kB = 16, kC = 17, kD = 18, kE = 19;
-
-// Keeps every box shown and answers the questions from a script (No when
-// the script is empty).
-class ScriptedPrompter : public Prompter {
-public:
-    struct Shown {
-        std::string kind;  // plain, information, warning, error, question, plain-question
-        QString text;
-    };
-    std::vector<Shown> shown;
-    std::deque<bool> answers;
-    std::deque<QString> files;
-
-    void Plain(QWidget*, const QString& t) override { shown.push_back({"plain", t}); }
-    void Information(QWidget*, const QString& t) override { shown.push_back({"information", t}); }
-    void Warning(QWidget*, const QString& t) override { shown.push_back({"warning", t}); }
-    void Error(QWidget*, const QString& t) override { shown.push_back({"error", t}); }
-    bool Question(QWidget*, const QString& t) override {
-        shown.push_back({"question", t});
-        return Answer();
-    }
-    bool PlainQuestion(QWidget*, const QString& t) override {
-        shown.push_back({"plain-question", t});
-        return Answer();
-    }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, bool) override {
-        shown.push_back({"save-file", {}});
-        if (files.empty()) return {};
-        QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-
-private:
-    bool Answer() {
-        if (answers.empty()) return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 // A line of the stock file; counters not given are `fill`.
 std::string StockLine(const std::string& font, const std::string& style, const std::string& height,
@@ -145,7 +105,7 @@ class StockWindowTest : public ::testing::Test {
 protected:
     TempDir tmp;
     fs::path dir = tmp / "program";
-    ScriptedPrompter prompter;
+    FakePrompter prompter;
     std::unique_ptr<TdmVorna> dm;
     std::unique_ptr<TfrMagazzino> window;
     std::string qtaMin;
@@ -161,15 +121,11 @@ protected:
     }
 
     void SetUp() override {
-        Prompter::Install(&prompter);
         MakeProgram(dir, Stock(), dir.string() + "/");
         Open();
     }
 
-    void TearDown() override {
-        window.reset();
-        Prompter::Install(nullptr);
-    }
+    void TearDown() override { window.reset(); }
 
     void Open() {
         window.reset();
@@ -886,17 +842,10 @@ TEST_F(StockReportTest, PreviewSavesAPdf) {
 }
 
 TEST(StockMainWindow, MagazzinoOpensTheStockWindowModally) {
-    ScriptedPrompter prompter;
-    Prompter::Install(&prompter);
-    TempDir tmp;
-    const fs::path dir = tmp / "program";
-    fs::create_directories(dir);
-    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
-        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
-    }
+    FakePrompter prompter;
+    test::DemoProgram program;
     {
-        TdmVorna dm(dir);
+        TdmVorna dm(program.Path());
         TfrVorna main(dm);
         main.FormCreate();
         main.show();
@@ -915,7 +864,6 @@ TEST(StockMainWindow, MagazzinoOpensTheStockWindowModally) {
         EXPECT_GT(rows, 1);
         EXPECT_EQ(main.findChild<TfrMagazzino*>(), nullptr) << "destroyed when closed";
     }
-    Prompter::Install(nullptr);
 }
 
 }  // namespace

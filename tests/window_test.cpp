@@ -21,7 +21,7 @@
 
 #include "compose.h"
 #include "datamodule.h"
-#include "fixture.h"
+#include "window_fixture.h"
 #include "layoutfile.h"
 #include "mainwindow.h"
 #include "measure.h"
@@ -37,82 +37,19 @@ namespace fs = std::filesystem;
 namespace vorna {
 namespace {
 
+using test::Click;
+using test::CopyDemoProgram;
 using test::CrLf;
+using test::Find;
+using test::Q;
+using test::Select;
+using test::Type;
 using test::ReadFile;
+using test::Reveal;
 using test::TempDir;
 using test::WriteFile;
 
-// Answers the file dialogs from a script and keeps every message shown.
-class ScriptedPrompter : public Prompter {
-public:
-    std::deque<QString> files;  // the names the file dialogs return, in order
-    std::vector<QString> errors, others;
-    QString dialogDirectory;
-
-    void Plain(QWidget*, const QString& text) override { others.push_back(text); }
-    void Information(QWidget*, const QString& text) override { others.push_back(text); }
-    void Warning(QWidget*, const QString& text) override { others.push_back(text); }
-    void Error(QWidget*, const QString& text) override { errors.push_back(text); }
-    bool Question(QWidget*, const QString& text) override {
-        others.push_back(text);
-        return false;
-    }
-    QString OpenFileName(QWidget*, const QString& directory, const QString&) override { return Next(directory); }
-    QString SaveFileName(QWidget*, const QString& directory, const QString&, const QString&, bool) override {
-        return Next(directory);
-    }
-
-private:
-    QString Next(const QString& directory) {
-        dialogDirectory = directory;
-        if (files.empty()) {
-            ADD_FAILURE() << "a file dialog nobody expected";
-            return {};
-        }
-        QString name = files.front();
-        files.pop_front();
-        return name;
-    }
-};
-
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 QString N(const char* stem, int number, int layout) { return Name(stem, number, layout); }
-
-template <class T>
-T* Find(QWidget& window, const QString& name) {
-    T* control = window.findChild<T*>(name);
-    if (!control) throw std::runtime_error("the window has no control " + name.toStdString());
-    return control;
-}
-
-// Scrolls a row into sight, as the operator does before clicking it.
-void Reveal(QWidget* control) {
-    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(control);
-}
-
-void Click(QWidget* control) {
-    Reveal(control);
-    QTest::mouseClick(control, Qt::LeftButton);
-}
-
-// Clicks into a field and types over what it held.
-void Type(QWidget* field, const QString& text) {
-    Click(field);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    else
-        QTest::keyClicks(field, text);
-}
-
-// A choice from a drop-down list: what its close-up hands to the window.
-void Choose(QComboBox* list, int index) {
-    if (index < 0 || index >= list->count())
-        throw std::runtime_error(list->objectName().toStdString() + " has no entry " + std::to_string(index));
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
 
 int AlignmentCode(const QLineEdit* edit) {
     const Qt::Alignment a = edit->alignment() & Qt::AlignHorizontal_Mask;
@@ -177,34 +114,14 @@ std::string PrintLists(const TdmVorna& dm) {
     return s.str();
 }
 
-// The demo program directory without the programs themselves, which the
-// window never reads.
-void CopyDemoProgram(const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR)) {
-        if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive);
-    }
-}
-
 const char* const kWords[] = {"ANNA MARIA", "ROSSI", "RIP", "CARA MAMMA", "DI", "IN MEMORIA", "NONNA", "LUCIA",
                               "VIVE", "AMATA", "SEMPRE", "PAPA"};
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public test::MainWindowTest {
 protected:
-    TempDir tmp;
-    fs::path dir = tmp / "program";
-    ScriptedPrompter prompter;
-    std::unique_ptr<TdmVorna> dm;
-    std::unique_ptr<TfrVorna> window;
-
     void SetUp() override {
-        CopyDemoProgram(dir);
-        Prompter::Install(&prompter);
-    }
-    void TearDown() override {
-        window.reset();
-        Prompter::Install(nullptr);
+        MainWindowTest::SetUp();
+        prompter.failUnscriptedFiles = true;
     }
 
     // DEFAULT.SET: line-spacing mode, propagation mode, layout type, slab
@@ -214,23 +131,6 @@ protected:
                                              "600", "800", "60", "60", "50", "", "0"}));
     }
 
-    // Starts the program on the program directory: data module, window
-    // creation, window shown.
-    TfrVorna& Open() {
-        window.reset();
-        dm = std::make_unique<TdmVorna>(dir);
-        window = std::make_unique<TfrVorna>(*dm);
-        window->FormCreate();
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return *window;
-    }
-
-    template <class T = QWidget>
-    T* Get(const QString& name) {
-        return Find<T>(*window, name);
-    }
     std::string Value(const QString& name) { return Shown(*window, name); }
     QString LayoutCaption(int k) { return FromCp1252(dm->Lookup("TLastra" + std::to_string(k))); }
 
@@ -251,10 +151,10 @@ protected:
     // spacings, alignments, then the texts and the dates.
     void FillLayout(int k) {
         QWidget* page = Get("tsL" + QString::number(k));
-        Choose(Get<QComboBox>(N("cbFont", 2, k)), 1);
+        Select(Get<QComboBox>(N("cbFont", 2, k)), 1);
         for (int m = 1; m <= 10; ++m)
             if (auto* heights = page->findChild<QComboBox*>(N("cbCorpo", m, k)))
-                Choose(heights, (m + 1) % heights->count());
+                Select(heights, (m + 1) % heights->count());
         for (int n = 1; n <= 5; ++n) {
             if (auto* spacing = page->findChild<QSpinBox*>(N("edInterspazio", n, k)))
                 Type(spacing, QString::number(4 + n));
@@ -339,13 +239,13 @@ TEST_F(WindowTest, ChoicesOfRowOneMeasureEveryRowTheyReach) {
         EXPECT_EQ(Value("Label2L1"), std::to_string(Expected("edScritta2L1", "2L1", "2L1"))) << what;
         EXPECT_EQ(Value("Label4L1"), std::to_string(Expected("edScritta4L1", "4L1", "4L1"))) << what;
     };
-    Choose(Get<QComboBox>("cbCorpo1L1"), 5);
+    Select(Get<QComboBox>("cbCorpo1L1"), 5);
     EXPECT_EQ(Value("cbCorpo2L1"), "5") << "the height is copied";
     EXPECT_NE(Value("Label2L1"), before) << "a copied height measures its row";
     measuredTrue("height");
-    Choose(Get<QComboBox>("cbStile1L1"), 1);
+    Select(Get<QComboBox>("cbStile1L1"), 1);
     measuredTrue("style");
-    Choose(Get<QComboBox>("cbFont1L1"), 1);
+    Select(Get<QComboBox>("cbFont1L1"), 1);
     measuredTrue("typeface");
     Type(Get("edInterspazio2L1"), "12");
     measuredTrue("spacing");
@@ -385,7 +285,7 @@ TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
         auto* other = Get<QLineEdit>(otherEdit[k - 1]);
         switch (c.pick) {
             case Typeface:
-                Choose(Get<QComboBox>(N("cbFont", 1, k)), 1);
+                Select(Get<QComboBox>(N("cbFont", 1, k)), 1);
                 for (int n = 2; n <= lists[k - 1]; ++n) {
                     EXPECT_EQ(Value(N("cbFont", n, k)), c.copied ? "1" : "0") << n;
                     EXPECT_EQ(Get<QComboBox>(N("cbStile", n, k))->count(), c.copied ? 1 : 2) << n;
@@ -394,18 +294,18 @@ TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
                           (c.copied ? mirage : romano).front().sFontStile);
                 break;
             case Style:
-                Choose(Get<QComboBox>(N("cbStile", 1, k)), 1);
+                Select(Get<QComboBox>(N("cbStile", 1, k)), 1);
                 for (int n = 2; n <= lists[k - 1]; ++n)
                     EXPECT_EQ(Value(N("cbStile", n, k)), c.copied ? "1" : "0") << n;
                 EXPECT_EQ(other->font().family().toStdString(), romano[c.copied ? 1 : 0].sFontStile);
                 break;
             case Height:
-                Choose(Get<QComboBox>(N("cbCorpo", 1, k)), 4);
+                Select(Get<QComboBox>(N("cbCorpo", 1, k)), 4);
                 for (int m = 2; m <= heights[k - 1]; ++m)
                     EXPECT_EQ(Value(N("cbCorpo", m, k)), c.copied ? "4" : "1") << m;
                 break;
         }
-        EXPECT_TRUE(prompter.errors.empty());
+        EXPECT_TRUE(prompter.Errors().empty());
     }
 }
 
@@ -422,9 +322,9 @@ TEST_F(WindowTest, AStyleFromRowOneRefillsThePrefixHeightsOutsideLayoutTwoOnly) 
         SCOPED_TRACE(c.layout);
         WriteDefaults("0", 0, c.layout - 1);
         Open();
-        Choose(Get<QComboBox>(c.textHeights), 3);
-        Choose(Get<QComboBox>(c.prefixHeights), 3);
-        Choose(Get<QComboBox>(N("cbStile", 1, c.layout)), 1);
+        Select(Get<QComboBox>(c.textHeights), 3);
+        Select(Get<QComboBox>(c.prefixHeights), 3);
+        Select(Get<QComboBox>(N("cbStile", 1, c.layout)), 1);
         EXPECT_EQ(Get<QComboBox>(c.textHeights)->currentIndex(), 0);
         EXPECT_EQ(Get<QComboBox>(c.prefixHeights)->currentIndex(), c.prefixRefilled ? 0 : 3);
     }
@@ -441,8 +341,8 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
         prompter.files.push_back(Q(dir / sample));
         Click(Get("btApri"));
     }
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
-    Choose(Get<QComboBox>("cbFont1L1"), 1);
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+    Select(Get<QComboBox>("cbFont1L1"), 1);
     Type(Get("edInterspazio2L1"), "9");
     Click(Get("bt2RightL1"));
     ASSERT_NE(Value("edScritta1L2"), "");
@@ -479,7 +379,8 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
     ASSERT_EQ(dates.size(), 6);
     for (DateEdit* d : dates) {
         EXPECT_EQ(d->DateText(), "") << d->objectName().toStdString();
-        EXPECT_EQ(d->displayText(), "  -  -    ") << d->objectName().toStdString();
+        EXPECT_EQ(d->displayText(), "") << d->objectName().toStdString();
+        EXPECT_EQ(d->placeholderText(), "gg-mm-aaaa") << d->objectName().toStdString();
     }
     for (const char* label : {"Label1L1", "Label1L2", "Label1L3", "Label1L4"}) EXPECT_EQ(Value(label), "0") << label;
     for (const auto& [name, value] : kept) EXPECT_EQ(Shown(*window, QString::fromStdString(name)), value) << name;
@@ -547,7 +448,7 @@ TEST_F(WindowTest, WithoutDefaultsFileDiscardingOnlyClears) {
     EXPECT_EQ(Number(*window, "edAltezza"), 1234);
     EXPECT_EQ(dm->iAltezza, 1234);
     EXPECT_EQ(Value("edScritta1L3"), "");
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
@@ -572,7 +473,7 @@ TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
 
         Type(Get(firstText[k - 1]), "ROSSI");
     }
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -596,14 +497,14 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     TfrVorna& first = Open();
     FillLayout(k);
     Type(Get("edAltezza"), "750");
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
 
     const fs::path file = tmp / "Lastra Bianchi.lap";
     prompter.files.push_back(Q(file));
     Click(Get("btSalva"));
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
     ASSERT_TRUE(fs::is_regular_file(file));
-    EXPECT_TRUE(fs::equivalent(fs::path(prompter.dialogDirectory.toStdString()), dir)) << "the dialog starts elsewhere";
+    EXPECT_TRUE(fs::equivalent(fs::path(prompter.directory.toStdString()), dir)) << "the dialog starts elsewhere";
     EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
     const auto saved = Snapshot(*Get("tsL" + QString::number(k)));
     const std::string printed = ComposedByWindow(first);
@@ -626,7 +527,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     Open();
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
     EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
     EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
@@ -660,7 +561,7 @@ TEST_F(WindowTest, OlderFileWithCombinedTypefaceAndStyleOpens) {
     Open();
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
 
     const std::pair<const char*, const char*> expected[] = {
         {"edScritta1L1", "ROSSI"},  {"cbFont1L1", "0"},       {"cbStile1L1", "1"},        {"cbCorpo1L1", "2"},
@@ -856,13 +757,13 @@ TEST_F(WindowTest, FileErrorInAnActionIsShownAndTheWindowGoesOn) {
     WriteFile(busy / "dentro.txt", "x");
     for (const char* action : {"btSalva", "btApri"}) {
         SCOPED_TRACE(action);
-        prompter.errors.clear();
+        prompter.Forget(test::FakePrompter::kErrors);
         Open();
         Type(Get("edScritta1L1"), "ROSSI");
         const QString caption = Get<QGroupBox>("gbLayout")->title();
         prompter.files.push_back(Q(busy));
         Click(Get(action));
-        EXPECT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.Errors().size(), 1u);
         EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), caption);
         EXPECT_EQ(Value("edScritta1L1"), "ROSSI");
         EXPECT_TRUE(fs::is_directory(busy));
@@ -871,7 +772,7 @@ TEST_F(WindowTest, FileErrorInAnActionIsShownAndTheWindowGoesOn) {
         EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
         prompter.files.push_back(Q(tmp / "Buono.LAP"));
         Click(Get("btSalva"));
-        EXPECT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.Errors().size(), 1u);
         EXPECT_TRUE(fs::is_regular_file(tmp / "Buono.LAP"));
     }
 }
@@ -887,8 +788,8 @@ TEST_F(WindowTest, ADiskThatFillsUpWhileSavingKeepsTheOldLayoutAndSaysSo) {
         ASSERT_TRUE(full.Ok());
         Click(Get("btSalva"));
     }
-    ASSERT_EQ(prompter.errors.size(), 1u);
-    EXPECT_TRUE(prompter.errors.front().contains("Rossi.LAP")) << prompter.errors.front().toStdString();
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_TRUE(prompter.Errors().front().contains("Rossi.LAP")) << prompter.Errors().front().toStdString();
     EXPECT_EQ(ReadFile(file), "the layout saved yesterday\r\n");
     for (const auto& entry : fs::directory_iterator(tmp.Path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("Rossi.LAP.")) << "a leftover: " << entry.path();
@@ -906,10 +807,10 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
                           "05-03-1950", "0", "0", "2", "6", "10-12-2020", "0", "0", "2", "6", "18", "0"}));  // dates
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
-    ASSERT_TRUE(prompter.errors.empty()) << prompter.errors.front().toStdString();
-    ASSERT_EQ(prompter.others.size(), 1u);
-    EXPECT_EQ(prompter.others.front(), FromCp1252(dm->Lookup("FuoriLimiti")));
-    EXPECT_FALSE(prompter.others.front().startsWith("E - "));
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+    ASSERT_EQ(prompter.Told().size(), 1u);
+    EXPECT_EQ(prompter.Told().front(), FromCp1252(dm->Lookup("FuoriLimiti")));
+    EXPECT_FALSE(prompter.Told().front().startsWith("E - "));
 
     const std::pair<const char*, std::string> expected[] = {
         {"edAltezza", "99999"},      {"edLarghezza", "0"},   {"edBLat", "0"},
@@ -921,11 +822,11 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
     EXPECT_EQ(dm->iBLat, 0);
 
     // A file within the limits opens without a word.
-    prompter.others.clear();
+    prompter.Forget(test::FakePrompter::kTold);
     prompter.files.push_back(Q(dir / "Rossi.LAP"));
     Click(Get("btApri"));
-    EXPECT_TRUE(prompter.others.empty());
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Told().empty());
+    EXPECT_TRUE(prompter.Errors().empty());
 }
 
 TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {
@@ -936,16 +837,16 @@ TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {
     WriteFile(file, CrLf({"0|1", "0", "0", "7", "0", "600", "800", "60", "60", "50", "", "0"}));
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
-    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(prompter.Errors().size(), 1u);
     EXPECT_EQ(dm->iTipoLastra, 2);
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
 
     // Saving goes on with the layout shown.
-    prompter.errors.clear();
+    prompter.Forget(test::FakePrompter::kErrors);
     Type(Get("edScritta1L3"), "ROSSI");
     prompter.files.push_back(Q(tmp / "Rossi.LAP"));
     Click(Get("btSalva"));
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_TRUE(prompter.Errors().empty());
     Layout saved;
     std::string error;
     ASSERT_TRUE(ReadLayoutFile(tmp / "Rossi.LAP", saved, error)) << error;
@@ -965,9 +866,9 @@ TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {
         const fs::path kerning = dir / c.style / "STRETTE.VRN";
         fs::remove(kerning);
         WriteFile(kerning / "dentro.txt", "x");
-        prompter.errors.clear();
+        prompter.Forget(test::FakePrompter::kErrors);
         Open();
-        EXPECT_EQ(prompter.errors.size(), 1u);
+        EXPECT_EQ(prompter.Errors().size(), 1u);
         const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
         ASSERT_EQ(fonts.size(), 17);
         for (QComboBox* list : fonts) {
@@ -1024,10 +925,10 @@ TEST_F(WindowTest, DatesThatAreNotCalendarDatesAreRefusedBeforePreviewAndSave) {
         Type(Get("dtpNatoL1"), c.birth);
         Type(Get("dtpMortoL1"), c.death);
         for (auto action : {&TfrVorna::AnteprimaExecute, &TfrVorna::SaveProject}) {
-            prompter.others.clear();
+            prompter.Forget(test::FakePrompter::kTold);
             (window.get()->*action)();  // a preview or a file dialog would fail the test
-            ASSERT_EQ(prompter.others.size(), 1u) << c.birth << " " << c.death;
-            EXPECT_TRUE(prompter.others[0].contains(FromCp1252(dm->Lookup(c.key)))) << prompter.others[0].toStdString();
+            ASSERT_EQ(prompter.Told().size(), 1u) << c.birth << " " << c.death;
+            EXPECT_TRUE(prompter.Told()[0].contains(FromCp1252(dm->Lookup(c.key)))) << prompter.Told()[0].toStdString();
         }
     }
 }
@@ -1040,16 +941,16 @@ TEST_F(WindowTest, ALayoutFileEntersInCapitalsAndItsImpossibleDatesAreLeftEmpty)
     layout.dates.death = "03-11-2019";
     const fs::path file = tmp / "lower.LAP";
     WriteLayoutFile(file, layout);
-    prompter.others.clear();
+    prompter.Forget(test::FakePrompter::kTold);
     ASSERT_NO_THROW(window->OpenProjectFrom(Q(file)));
     EXPECT_EQ(Value("edScritta1L1"), "MARIO ROSSI");
     EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
     EXPECT_GT(Number(*window, "Label1L1"), 200);
     EXPECT_EQ(Value("dtpNatoL1"), "");
     EXPECT_EQ(Value("dtpMortoL1"), "03-11-2019");
-    ASSERT_EQ(prompter.others.size(), 1u);
-    EXPECT_TRUE(prompter.others[0].contains("31-04-1950"));
-    EXPECT_TRUE(prompter.others[0].contains(FromCp1252(dm->Lookup("DataNato"))));
+    ASSERT_EQ(prompter.Told().size(), 1u);
+    EXPECT_TRUE(prompter.Told()[0].contains("31-04-1950"));
+    EXPECT_TRUE(prompter.Told()[0].contains(FromCp1252(dm->Lookup("DataNato"))));
 }
 
 TEST_F(WindowTest, APieceThatCannotBeMadeIsNamedOnItsRowAndBeforeThePreview) {
@@ -1067,10 +968,10 @@ TEST_F(WindowTest, APieceThatCannotBeMadeIsNamedOnItsRowAndBeforeThePreview) {
     EXPECT_TRUE(pieces->text().contains("\"B\" (66)")) << pieces->text().toStdString();
     EXPECT_EQ(pieces->text().count('\n'), 0) << "named once";
     EXPECT_TRUE(Get<QLabel>("lbPezzi1L1")->isHidden());
-    prompter.others.clear();
+    prompter.Forget(test::FakePrompter::kTold);
     window->AnteprimaExecute();  // the operator goes back
-    ASSERT_EQ(prompter.others.size(), 1u);
-    EXPECT_TRUE(prompter.others[0].contains("\"B\" (66)"));
+    ASSERT_EQ(prompter.Told().size(), 1u);
+    EXPECT_TRUE(prompter.Told()[0].contains("\"B\" (66)"));
     Type(Get("edScritta2L1"), "AA");
     EXPECT_TRUE(pieces->isHidden());
 }

@@ -91,6 +91,26 @@ void TfrTest::FormShow() {
     const PrinterScale stored = dm_.Config().ScaleFactors();
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
+    NameControls();
+}
+
+void TfrTest::NameControls() {
+    // Every control gets a name of its own for screen readers and other
+    // assistive tools: the factor it holds or steps, the command it runs.
+    const struct {
+        QLineEdit* edit;
+        DecimalUpDown* arrows;
+        const char* caption;
+    } fields[] = {{edFattoreScalaX_, UpDownFattoreScalaX_, "FattoreScalaX"},
+                  {edFattoreScalaY_, UpDownFattoreScalaY_, "FattoreScalaY"}};
+    for (const auto& f : fields) {
+        const QString caption = Text(dm_, f.caption);
+        f.edit->setAccessibleName(caption);
+        f.arrows->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + caption);
+        f.arrows->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + caption);
+    }
+    for (QAction* action : {acDefault_, acSalva_, acStampa_, acEsci_})
+        if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setAccessibleName(action->text());
 }
 
 void TfrTest::acDefaultExecute() {

@@ -28,6 +28,8 @@ protected:
 
 private:
     void FormShow();
+    // The names assistive tools read, in the operator's language.
+    void NameControls();
     void acDefaultExecute();
     void acSalvaExecute();
     void acStampaExecute();

@@ -145,7 +145,7 @@ QWidget* TfrVorna::BuildPage(int layout) {
     page->setObjectName(QString("tsL%1").arg(layout));
     auto* pageBox = new QVBoxLayout(page);
     pageBox->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(page);
+    auto* scroll = new RowScrollArea(page);  // no row cut in half at an edge
     scroll->setObjectName(QString("ScrollBoxL%1").arg(layout));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -611,6 +611,7 @@ void TfrVorna::NameControls() {
             for (int d = 0; d < 2; ++d) {
                 if (!dates[d]) continue;
                 name(dates[d], Text(dm_, dateKeys[d]));
+                dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
                 for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
                 for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
                     name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]));

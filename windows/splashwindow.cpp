@@ -18,6 +18,7 @@
 #include "config.h"
 #include "files.h"
 #include "icons.h"
+#include "messages.h"
 #include "newsdocument.h"
 #include "qttext.h"
 
@@ -271,7 +272,23 @@ void TfrSplash::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TfrSplash::NameControls() {
+    // The window comes before the data module: it reads the operator's
+    // language file itself, and names in English without one.
+    const fs::path file = ResolvePath(programDir_, VornaConfig(ConfigurationFile(programDir_)).LanguageFile());
+    TGestMessaggi messages;
+    if (IsRegularFile(file)) messages.Open(file);
+    auto text = [&](const char* key, const char* english) {
+        const std::string t = messages.IsOpen() ? messages.Lookup(key) : std::string();
+        return t.empty() || t.starts_with("E - ") || t.starts_with("B - ") ? QString(english) : FromCp1252(t);
+    };
+    WebBrowser1_->setAccessibleName(text("PaginaNovita", "News page"));
+    ImgSplash_->setAccessibleName(text("ImmagineProgramma", "Program picture"));
+    ImageLogo_->setAccessibleName(text("LogoDitta", "Company logo"));
+}
+
 void TfrSplash::FormShow() {
+    NameControls();
     lbNamePrg_->setText(FromCp1252(VornaConfig(ConfigurationFile(programDir_)).ProgramTitle()));
 
     // A picture that is missing, unreadable or not a regular file leaves the

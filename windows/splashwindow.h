@@ -65,6 +65,9 @@ public slots:
 
 private:
     void FormShow();
+    // The names assistive tools read, in the operator's language: the news
+    // page and the pictures the window holds.
+    void NameControls();
     void TimerTimer();
     void LoadNews(const QString& address);
     void HideNews();

@@ -6,6 +6,9 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -45,8 +48,7 @@ UpperLineEdit::UpperLineEdit(QWidget* parent) : QLineEdit(parent) {
 void UpperLineEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
-    setInputMask("99-99-9999");
-    setText(kEmptyMask);
+    setPlaceholderText("dd-mm-yyyy");
     setFont(Face(font(), QString()));
     setAlignment(Qt::AlignCenter);
     QAction* calendar = addAction(Icon("calendar"), QLineEdit::TrailingPosition);
@@ -67,12 +69,30 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 
 void DateEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (!HoldsDate()) {
+        // The field holds no date before and after: nobody is told of a change.
+        const QSignalBlocker quiet(this);
+        Show(QString());
+    }
     UpdateMark();
 }
 
 void DateEdit::focusInEvent(QFocusEvent* event) {
+    // The operator types into the mask.
+    if (inputMask().isEmpty()) {
+        const QSignalBlocker quiet(this);
+        Show(kEmptyMask);
+    }
     QLineEdit::focusInEvent(event);
     UpdateMark();
+}
+
+void DateEdit::Show(const QString& text) {
+    // The mask only while there is a date or the operator types one: an
+    // empty field left alone shows its placeholder instead of the dashes.
+    const bool masked = !text.isEmpty();
+    if (masked != !inputMask().isEmpty()) setInputMask(masked ? kMask : QString());
+    setText(text);
 }
 
 void DateEdit::UpdateMark() {
@@ -95,7 +115,7 @@ void DateEdit::SetDateText(const QString& text) {
     const QString trimmed = text.trimmed();
     bool digits = false;
     for (const QChar c : trimmed) digits = digits || c.isDigit();
-    setText(digits ? trimmed : QString(kEmptyMask));
+    Show(digits ? trimmed : hasFocus() ? QString(kEmptyMask) : QString());
 }
 
 void DateEdit::SetFace(const QString& family) { setFont(Face(font(), family)); }
@@ -111,11 +131,11 @@ void DateEdit::PickDate() {
     holder->setDefaultWidget(calendar);
     popup.addAction(holder);
     connect(calendar, &QCalendarWidget::activated, &popup, [&](const QDate& date) {
-        setText(date.toString("dd-MM-yyyy"));
+        SetDateText(date.toString("dd-MM-yyyy"));
         popup.close();
     });
     connect(calendar, &QCalendarWidget::clicked, &popup, [&](const QDate& date) {
-        setText(date.toString("dd-MM-yyyy"));
+        SetDateText(date.toString("dd-MM-yyyy"));
         popup.close();
     });
     popup.exec(mapToGlobal(QPoint(0, height())));
@@ -183,6 +203,58 @@ void Gauge::Show(int widthMM) {
     QPalette p = label_->palette();
     p.setColor(QPalette::WindowText, widthMM > kGaugeFullScale ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     label_->setPalette(p);
+}
+
+RowScrollArea::RowScrollArea(QWidget* parent) : QScrollArea(parent) {
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RowScrollArea::ShowWholeRows);
+}
+
+bool RowScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The rows move when they are laid out again: once that is done.
+    if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) &&
+        !pending_) {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            ShowWholeRows();
+        });
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void RowScrollArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    ShowWholeRows();
+}
+
+void RowScrollArea::ShowWholeRows() {
+    QWidget* view = viewport();
+    if (!widget()) return;
+    // A row cut by an edge lies under a curtain the colour of the page:
+    // everything above the lowest row cut by the top, everything below
+    // the highest row cut by the bottom.
+    const QRect shown = view->rect();
+    int coverTop = shown.top(), coverBottom = shown.bottom() + 1;
+    for (QWidget* row : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden()) continue;
+        const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
+        if (at.height() > shown.height()) continue;
+        if (at.top() < shown.top() && at.bottom() >= shown.top()) coverTop = std::max(coverTop, at.bottom() + 1);
+        if (at.bottom() > shown.bottom() && at.top() <= shown.bottom()) coverBottom = std::min(coverBottom, at.top());
+    }
+    auto cover = [&](QWidget*& curtain, const QRect& area) {
+        if (!curtain) {
+            curtain = new QWidget(view);
+            curtain->setObjectName("curtain");
+            curtain->setBackgroundRole(widget()->backgroundRole());
+            curtain->setAutoFillBackground(true);
+        }
+        curtain->setGeometry(area);
+        curtain->setVisible(!area.isEmpty());
+        curtain->raise();
+    };
+    cover(topCurtain_, QRect(shown.left(), shown.top(), shown.width(), coverTop - shown.top()));
+    cover(bottomCurtain_, QRect(shown.left(), coverBottom, shown.width(), shown.bottom() + 1 - coverBottom));
 }
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 
@@ -21,12 +22,14 @@ public:
     void SetFace(const QString& family);
 };
 
-// A date field in the form dd-MM-yyyy that may hold no date: it then shows
-// the empty mask "  -  -    " and gives the empty text. A calendar next to
-// it picks a date.
+// A date field in the form dd-MM-yyyy that may hold no date: it then gives
+// the empty text and shows its placeholder, the form in the operator's
+// language ("gg-mm-aaaa"), or the empty mask "  -  -    " while the
+// operator types into it. A calendar next to it picks a date.
 class DateEdit : public QLineEdit {
     Q_OBJECT
 public:
+    static constexpr const char* kMask = "99-99-9999";
     static constexpr const char* kEmptyMask = "  -  -    ";
     explicit DateEdit(QWidget* parent = nullptr);
     // "dd-MM-yyyy", or the empty text when the field holds no date.
@@ -52,6 +55,8 @@ protected:
 private:
     void PickDate();
     void UpdateMark();
+    // Shows a date text, the empty mask, or nothing (the placeholder).
+    void Show(const QString& text);
     bool wrong_ = false;
 };
 
@@ -84,6 +89,26 @@ private:
     void Step(int by) override;
     QLineEdit* edit_;
     int min_, max_;
+};
+
+// A scroll area of rows, one above the other (the direct children of its
+// widget), that shows only whole rows: a row cut by the top or the bottom
+// of the view is left out until it is scrolled in whole. A row taller than
+// the view is shown as far as it goes.
+class RowScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit RowScrollArea(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowWholeRows();
+    bool pending_ = false;
+    QWidget* topCurtain_ = nullptr;
+    QWidget* bottomCurtain_ = nullptr;
 };
 
 // The width gauge of a row: a bar with a full scale of 800 mm and the
