@@ -71,7 +71,6 @@ std::optional<TRecDefault> LoadDefaults(const fs::path& file) {
     if (!fs::exists(file, ec)) return std::nullopt;
     const std::vector<std::string> lines = SplitLines(ReadExisting(file));
     auto line = [&](size_t n) { return n <= lines.size() ? Trim(lines[n - 1]) : std::string(); };
-    auto number = [&](size_t n) { return IntOr(line(n), 0); };
     TRecDefault d;
     for (int n = 1; n <= kSlabSettingsLines; ++n) ReadSlabSettingsLine(d, n, line(static_cast<size_t>(n)));
     d.bInterlineaAbilitata = d.iInterlinea != 0 || EqualsNoCase(line(1), "True");

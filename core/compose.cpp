@@ -241,62 +241,27 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     dOffX = dm_.iBLat - kTemplateOffsetX;
     dOffY = dm_.iBSup - kTemplateOffsetY;
 
+    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    if (!desc) throw CompositionError(NoSuchLayoutType(dm_.iTipoLastra));
     double y = dm_.iBSup;
-    auto R = [&](size_t k) { return Line(k).iIntLinea; };
-    auto D = [&](size_t k) { return Date(k).iIntLinea; };
-    switch (dm_.iTipoLastra) {
-        case 0:
-            y = ComposeLine(0, y);
-            y += R(1);
-            y = ComposeLine(1, y);
-            y += R(0);
-            ComposeDateBlock();
-            y = ComposeDate(DatePlace::Centre, 0, y);
-            y += D(0);
-            y = ComposeDate(DatePlace::Centre, 1, y);
-            y += R(2);
-            ComposeLine(2, y);
-            break;
-        case 1:
-            y = ComposeLine(0, y);
-            y = ComposeLine(1, y);
-            y += R(2);
-            y = ComposeLine(2, y);
-            y += R(0);
-            ComposeDateBlock();
-            y = ComposeDate(DatePlace::Centre, 0, y);
-            y += D(0);
-            y = ComposeDate(DatePlace::Centre, 1, y);
-            y += R(3);
-            ComposeLine(3, y);
-            break;
-        case 2:
-            y = ComposeLine(0, y);
-            y += R(1);
-            y = ComposeLine(1, y);
-            y += R(2);
-            y = ComposeLine(2, y);
-            y += D(0);
-            ComposeDateBlock();
-            ComposeDate(DatePlace::LeftOfCentre, 0, y);
-            ComposeDate(DatePlace::RightOfCentre, 1, y);
-            break;
-        case 3:
-            y = ComposeLine(0, y);
-            for (size_t k = 1; k < 5; ++k) {
-                y += R(k);
-                y = ComposeLine(k, y);
-            }
-            break;
-        default:
-            throw CompositionError(NoSuchLayoutType(dm_.iTipoLastra));
+    for (const ComposeStep& step : desc->composition) {
+        switch (step.kind) {
+            case ComposeStep::Kind::Line: y = ComposeLine(step.index, y); break;
+            case ComposeStep::Kind::LineGap: y += Line(step.index).iIntLinea; break;
+            case ComposeStep::Kind::DateGap: y += Date(step.index).iIntLinea; break;
+            case ComposeStep::Kind::Dates: ComposeDateBlock(); break;
+            case ComposeStep::Kind::Date: y = ComposeDate(DatePlace::Centre, step.index, y); break;
+            case ComposeStep::Kind::DateLeft: ComposeDate(DatePlace::LeftOfCentre, step.index, y); break;
+            case ComposeStep::Kind::DateRight: ComposeDate(DatePlace::RightOfCentre, step.index, y); break;
+        }
     }
 }
 
 double Composer::ComposeLine(size_t k, double y) {
     const TRecRigheStampa& r = Line(k);
-    const bool layout2 = dm_.iTipoLastra == 1;
-    if (layout2 && k == 1) {
+    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const bool rightHalf = desc && desc->IsRightHalf(k);
+    if (rightHalf) {
         if (!r.sTesto.empty())
             y = dm_.iBSup;  // the second half-line stands on the top row
         else
@@ -316,10 +281,10 @@ double Composer::ComposeLine(size_t k, double y) {
             x = width / 2 - r.iLargRiga / 2.0;
             break;
         case 2:
-            x = (layout2 && k == 0) ? width / 2 - r.iLargRiga / 2.0 : width - r.iLargRiga - dm_.iBLat;
+            x = (desc && desc->IsLeftHalf(k)) ? width / 2 - r.iLargRiga / 2.0 : width - r.iLargRiga - dm_.iBLat;
             break;
         default:
-            if (layout2 && k == 1) {
+            if (rightHalf) {
                 // After the first half-line, measured with this line's choices.
                 const std::string& first = Line(0).sTesto;
                 double w0 = 0;
@@ -387,7 +352,9 @@ void Composer::ComposeDateBlock() {
     sModoDate = texts[0].size() <= 4 ? "S" : "N";
     dLargDate = 0;
 
-    if (dm_.iTipoLastra == 0 || dm_.iTipoLastra == 1) {
+    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const bool sideBySide = desc && desc->DatesSideBySide();
+    if (!sideBySide) {  // dates on rows of their own carry their symbols
         const char symbols[2] = {'*', '+'};
         for (int k = 0; k < 2; ++k) {
             const TRecDateStampa& d = *dates[k];
@@ -463,8 +430,9 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
                : place == DatePlace::Centre    ? half - dLargDate / 2
                                                : half + sep / 2;
 
-    const bool layout3 = dm_.iTipoLastra == 2;
-    if (!layout3 && !t.sSimbolo.empty()) {
+    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const bool sideBySide = desc && desc->DatesSideBySide();
+    if (!sideBySide && !t.sSimbolo.empty()) {
         place1(static_cast<unsigned char>(t.sSimbolo[0]),
                t.dSimbolo < t.dColSimbolo ? x + (t.dColSimbolo - t.dSimbolo) / 2 : x);
         x = x + t.dColSimbolo + dExtraDate;
@@ -481,7 +449,7 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     }
     placeText(Trim(t.sAnno), x);
     x += t.dColAnno;
-    if (layout3 && sModoDate == "S" && k == 0) {
+    if (sideBySide && sModoDate == "S" && k == 0) {
         for (unsigned char c : std::string(" - ")) {
             place1(c, x);
             x += adv(c);

@@ -19,6 +19,7 @@ constexpr SettingLine kSettingLines[] = {
 };
 
 using Kind = RowDescription::Kind;
+using Step = ComposeStep::Kind;
 
 // Layout 4: five lines with prefixes; row n has the height lists 2n - 1 and
 // 2n, and shows in the preview with the line-spacing edit below it.
@@ -27,6 +28,9 @@ RowDescription Layout4Row(int n) {
             .intRighe = n, .intLinea = n == 1 ? 0 : n, .align = n, .gauge = n, .previewGap = n == 5 ? 0 : n + 1};
 }
 
+// The gaps are those of the records' line-spacing edits: the one above the
+// next row, or above the dates, is not always carried by the record above it.
+
 const LayoutDescription kLayouts[4] = {
     // Layout 1: three lines, the dates on two rows.
     {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
@@ -34,6 +38,8 @@ const LayoutDescription kLayouts[4] = {
               {.kind = Kind::Dates, .lists = 3, .corpo = 3, .intLinea = 3, .intLineaDeath = 4, .previewGap = 4},
               {.lists = 4, .text = 4, .corpo = 4, .intLinea = 5, .align = 4, .gauge = 4, .previewGap = 5}},
      .lines = {{.row = 0, .lineSpacing = 3}, {.row = 1, .lineSpacing = 2}, {.row = 3, .lineSpacing = 5}},
+     .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 0}, {Step::Dates},
+                     {Step::Date, 0}, {Step::DateGap, 0}, {Step::Date, 1}, {Step::LineGap, 2}, {Step::Line, 2}},
      .afterDates = LayoutDescription::AfterDates::Zero},
     // Layout 2: two half-lines, a line with prefix, the dates, a last line;
     // every alignment fixed. Its file has always held 0 for the row with a
@@ -48,6 +54,9 @@ const LayoutDescription kLayouts[4] = {
                {.row = 0, .rightHalf = true, .writtenAlignment = 0},
                {.row = 1, .lineSpacing = 2, .writtenAlignment = 0},
                {.row = 3, .lineSpacing = 5, .writtenAlignment = 1}},
+     .composition = {{Step::Line, 0}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2}, {Step::LineGap, 0},
+                     {Step::Dates}, {Step::Date, 0}, {Step::DateGap, 0}, {Step::Date, 1}, {Step::LineGap, 3},
+                     {Step::Line, 3}},
      .afterDates = LayoutDescription::AfterDates::HalfLineGap},
     // Layout 3: two lines, a line with prefix, both dates on one row.
     {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
@@ -56,11 +65,15 @@ const LayoutDescription kLayouts[4] = {
                .intRighe = 1, .intLinea = 3, .align = 3, .gauge = 3, .previewGap = 4},
               {.kind = Kind::Dates, .lists = 4, .corpo = 5, .intLinea = 4, .sideBySide = true,
                .previewSpacing = false}},
-     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}}},
+     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}},
+     .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2},
+                     {Step::DateGap, 0}, {Step::Dates}, {Step::DateLeft, 0}, {Step::DateRight, 1}}},
     // Layout 4: five lines with prefixes.
     {.rows = {Layout4Row(1), Layout4Row(2), Layout4Row(3), Layout4Row(4), Layout4Row(5)},
      .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}, {.row = 3, .lineSpacing = 4},
-               {.row = 4, .lineSpacing = 5}}},
+               {.row = 4, .lineSpacing = 5}},
+     .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2},
+                     {Step::LineGap, 3}, {Step::Line, 3}, {Step::LineGap, 4}, {Step::Line, 4}}},
 };
 
 }  // namespace
@@ -81,6 +94,16 @@ int LayoutDescription::DatesLineSpacing() const {
 bool LayoutDescription::LineHasPrefix(size_t line) const {
     return line < lines.size() && !lines[line].rightHalf &&
            rows[static_cast<size_t>(lines[line].row)].kind == Kind::PrefixLine;
+}
+
+bool LayoutDescription::IsLeftHalf(size_t line) const {
+    return line < lines.size() && !lines[line].rightHalf &&
+           rows[static_cast<size_t>(lines[line].row)].kind == Kind::HalfLines;
+}
+
+bool LayoutDescription::DatesSideBySide() const {
+    const int row = DatesRow();
+    return row >= 0 && rows[static_cast<size_t>(row)].sideBySide;
 }
 
 int LayoutDescription::FixedAlignment(size_t line) const {

@@ -116,9 +116,25 @@ struct FileLine {
     int writtenAlignment = -1;   // the value the file always holds; -1: the line's own
 };
 
+// One step of placing a layout on the slab, top to bottom.
+struct ComposeStep {
+    enum class Kind {
+        Line,       // print record `index`
+        LineGap,    // down by the line spacing of print record `index`
+        DateGap,    // down by the line spacing of date `index`
+        Dates,      // the two dates measured together, so that their columns line up
+        Date,       // date `index`, centred on a row of its own
+        DateLeft,   // date `index`, left of the centre, on the current row
+        DateRight,  // date `index`, right of the centre, on the current row
+    };
+    Kind kind = Kind::Line;
+    size_t index = 0;
+};
+
 struct LayoutDescription {
     std::vector<RowDescription> rows;  // the page, top to bottom
     std::vector<FileLine> lines;       // the layout's lines, in file and print order
+    std::vector<ComposeStep> composition;
     // What the layout file holds after the dates' line-spacing edit.
     enum class AfterDates { Nothing, Zero, HalfLineGap } afterDates = AfterDates::Nothing;
 
@@ -128,6 +144,11 @@ struct LayoutDescription {
     // or above both when they stand side by side.
     int DatesLineSpacing() const;
     bool LineHasPrefix(size_t line) const;
+    // The two halves of the split top row of layout 2.
+    bool IsLeftHalf(size_t line) const;
+    bool IsRightHalf(size_t line) const { return line < lines.size() && lines[line].rightHalf; }
+    // Both dates stand on one row.
+    bool DatesSideBySide() const;
     // The alignment the editor fixes for a line, -1 when the operator chooses it.
     int FixedAlignment(size_t line) const;
     // The line whose row gives a line its typeface, style, height, spacing
