@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -356,6 +357,11 @@ TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll)
                 whole += part == at;
             }
             EXPECT_GE(whole, 3) << "the page shows too little";
+            // What covers a row says, in the operator's language, that rows lie beyond it.
+            for (QLabel* curtain : view->findChildren<QLabel*>("curtain", Qt::FindDirectChildrenOnly))
+                if (curtain->isVisible())
+                    EXPECT_TRUE(curtain->text().endsWith(Text("RigheSopra")) || curtain->text().endsWith(Text("RigheSotto")))
+                        << curtain->text().toStdString();
         }
     }
 }

@@ -532,6 +532,9 @@ void TfrVorna::ApplyLanguage() {
             for (int n : {row.intLinea, row.intLineaDeath})
                 if (n) set(Name("lbIntLinea", n, k), "IntR");
         }
+    for (int k = 1; k <= 4; ++k)
+        if (auto* scroll = findChild<RowScrollArea*>(QString("ScrollBoxL%1").arg(k)))
+            scroll->SetHints(Text(dm_, "RigheSopra"), Text(dm_, "RigheSotto"));
     gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
     set("lbAltezza", "Alt");
     set("lbLarghezza", "Largh");

@@ -227,12 +227,18 @@ void RowScrollArea::resizeEvent(QResizeEvent* event) {
     ShowWholeRows();
 }
 
+void RowScrollArea::SetHints(const QString& above, const QString& below) {
+    above_ = QString::fromUtf8("\u25B2  ") + above;
+    below_ = QString::fromUtf8("\u25BC  ") + below;
+    ShowWholeRows();
+}
+
 void RowScrollArea::ShowWholeRows() {
     QWidget* view = viewport();
     if (!widget()) return;
-    // A row cut by an edge lies under a curtain the colour of the page:
-    // everything above the lowest row cut by the top, everything below
-    // the highest row cut by the bottom.
+    // A row cut by an edge lies under a curtain the colour of the page that
+    // says rows lie beyond it: everything above the lowest row cut by the
+    // top, everything below the highest row cut by the bottom.
     const QRect shown = view->rect();
     int coverTop = shown.top(), coverBottom = shown.bottom() + 1;
     for (QWidget* row : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -242,19 +248,23 @@ void RowScrollArea::ShowWholeRows() {
         if (at.top() < shown.top() && at.bottom() >= shown.top()) coverTop = std::max(coverTop, at.bottom() + 1);
         if (at.bottom() > shown.bottom() && at.top() <= shown.bottom()) coverBottom = std::min(coverBottom, at.top());
     }
-    auto cover = [&](QWidget*& curtain, const QRect& area) {
+    auto cover = [&](QLabel*& curtain, const QRect& area, const QString& hint) {
         if (!curtain) {
-            curtain = new QWidget(view);
+            curtain = new QLabel(view);
             curtain->setObjectName("curtain");
             curtain->setBackgroundRole(widget()->backgroundRole());
             curtain->setAutoFillBackground(true);
+            curtain->setAlignment(Qt::AlignCenter);
+            curtain->setForegroundRole(QPalette::PlaceholderText);
         }
+        curtain->setText(hint);
+        curtain->setAccessibleName(hint);
         curtain->setGeometry(area);
         curtain->setVisible(!area.isEmpty());
         curtain->raise();
     };
-    cover(topCurtain_, QRect(shown.left(), shown.top(), shown.width(), coverTop - shown.top()));
-    cover(bottomCurtain_, QRect(shown.left(), coverBottom, shown.width(), shown.bottom() + 1 - coverBottom));
+    cover(topCurtain_, QRect(shown.left(), shown.top(), shown.width(), coverTop - shown.top()), above_);
+    cover(bottomCurtain_, QRect(shown.left(), coverBottom, shown.width(), shown.bottom() + 1 - coverBottom), below_);
 }
 
 }  // namespace vorna

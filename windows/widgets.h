@@ -99,6 +99,8 @@ class RowScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit RowScrollArea(QWidget* parent = nullptr);
+    // What the curtains say: that rows lie above, or below, out of sight.
+    void SetHints(const QString& above, const QString& below);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,8 +109,9 @@ protected:
 private:
     void ShowWholeRows();
     bool pending_ = false;
-    QWidget* topCurtain_ = nullptr;
-    QWidget* bottomCurtain_ = nullptr;
+    QLabel* topCurtain_ = nullptr;
+    QLabel* bottomCurtain_ = nullptr;
+    QString above_ = QString::fromUtf8("\u25B2"), below_ = QString::fromUtf8("\u25BC");
 };
 
 // The width gauge of a row: a bar with a full scale of 800 mm and the
