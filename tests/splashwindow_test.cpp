@@ -142,17 +142,25 @@ protected:
     test::FakePrompter prompter;
 };
 
-TEST_F(SplashWindowTest, EveryPartHasANameOfItsOwnInTheOperatorsLanguage) {
+TEST_F(SplashWindowTest, EveryTextAndNameIsInTheOperatorsLanguage) {
     SetEdition("0", "", "");
     const struct {
         const char* file;
+        const char* version;
+        const char* motto;
         const char* news;
         const char* picture;
         const char* logo;
     } cases[] = {
-        {"VORNA.ITA", "Pagina delle novità", "Immagine del programma", "Logo della ditta"},
-        {"VORNA.DEU", "Neuigkeiten", "Programmbild", "Firmenlogo"},
-        {"VORNA.XYZ", "News page", "Program picture", "Company logo"},  // no such file: English
+        {"VORNA.ITA", "Versione 15.02.001", "Scritte per lapidi, dalla composizione alla sagoma",
+         "Pagina delle novità", "Immagine del programma", "Logo della ditta"},
+        {"VORNA.DEU", "Version 15.02.001", "Inschriften für Grabplatten, vom Satz bis zur Kontur", "Neuigkeiten",
+         "Programmbild", "Firmenlogo"},
+        {"VORNA.ENU", "Version 15.02.001", "Lettering for memorial slabs, from composition to outline",
+         "News page", "Program picture", "Company logo"},
+        // no such file: English
+        {"VORNA.XYZ", "Version 15.02.001", "Lettering for memorial slabs, from composition to outline",
+         "News page", "Program picture", "Company logo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -160,9 +168,16 @@ TEST_F(SplashWindowTest, EveryPartHasANameOfItsOwnInTheOperatorsLanguage) {
         TfrSplash splash(program.Path());
         splash.show();
         test::ExpectNamedOneByOne(splash);
+        EXPECT_EQ(Find<QLabel>(splash, "Label3")->text(), QString::fromUtf8(c.version));
+        EXPECT_EQ(Find<QLabel>(splash, "Label2")->text(), QString::fromUtf8(c.motto));
         EXPECT_EQ(Find(splash, "WebBrowser1")->accessibleName(), QString::fromUtf8(c.news));
         EXPECT_EQ(Find(splash, "ImgSplash")->accessibleName(), QString::fromUtf8(c.picture));
         EXPECT_EQ(Find(splash, "ImageLogo")->accessibleName(), QString::fromUtf8(c.logo));
+        // Each text fits its label whole.
+        for (const char* name : {"Label3", "Label2"}) {
+            auto* label = Find<QLabel>(splash, name);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+        }
     }
 }
 

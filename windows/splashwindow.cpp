@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
+#include <memory>
 
 #include "config.h"
 #include "files.h"
@@ -158,10 +159,8 @@ TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
     Label3_ = Label("Label3", QRect(24, 105, 373, 49), this);
     Label3_->setFont(Arial(43));
     SetTextColour(Label3_, Qt::blue);
-    Label3_->setText("Versione 15.02.001");
-    Label2_ = Label("Label2", QRect(208, 462, 428, 22), this);
+    Label2_ = Label("Label2", QRect(208, 462, 493, 22), this);
     Label2_->setFont(Arial(19));
-    Label2_->setText("Scritte per lapidi, dalla composizione alla sagoma");
 
     WebBrowser1_ = new QTextBrowser(this);
     WebBrowser1_->setObjectName("WebBrowser1");
@@ -272,24 +271,28 @@ void TfrSplash::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-void TfrSplash::NameControls() {
-    // The window comes before the data module: it reads the operator's
-    // language file itself, and names in English without one.
+TfrSplash::Texts TfrSplash::OperatorTexts() const {
     const fs::path file = ResolvePath(programDir_, VornaConfig(ConfigurationFile(programDir_)).LanguageFile());
-    TGestMessaggi messages;
-    if (IsRegularFile(file)) messages.Open(file);
-    auto text = [&](const char* key, const char* english) {
-        const std::string t = messages.IsOpen() ? messages.Lookup(key) : std::string();
+    auto messages = std::make_shared<TGestMessaggi>();
+    if (IsRegularFile(file)) messages->Open(file);
+    return [messages](const char* key, const char* english) {
+        const std::string t = messages->IsOpen() ? messages->Lookup(key) : std::string();
         return t.empty() || t.starts_with("E - ") || t.starts_with("B - ") ? QString(english) : FromCp1252(t);
     };
+}
+
+void TfrSplash::NameControls(const Texts& text) {
     WebBrowser1_->setAccessibleName(text("PaginaNovita", "News page"));
     ImgSplash_->setAccessibleName(text("ImmagineProgramma", "Program picture"));
     ImageLogo_->setAccessibleName(text("LogoDitta", "Company logo"));
 }
 
 void TfrSplash::FormShow() {
-    NameControls();
+    const Texts text = OperatorTexts();
+    NameControls(text);
     lbNamePrg_->setText(FromCp1252(VornaConfig(ConfigurationFile(programDir_)).ProgramTitle()));
+    Label3_->setText(text("VersioneProgramma", "Version %1").arg(kVersion));
+    Label2_->setText(text("MottoProgramma", "Lettering for memorial slabs, from composition to outline"));
 
     // A picture that is missing, unreadable or not a regular file leaves the
     // window's own.

@@ -34,6 +34,7 @@ public:
     static constexpr int kInterval = 3000;      // ms, without the news page
     static constexpr int kNewsInterval = 7000;  // ms, with it
     static constexpr int kProbeTimeout = 3000;  // ms the probe waits at most
+    static constexpr const char* kVersion = "15.02.001";  // shown as the language file words it
 
     // Reads the edition from the program directory's Vorna.ini, probes the
     // edition's news page (the window waits for the answer, at most
@@ -64,10 +65,17 @@ public slots:
     void reject() override;
 
 private:
+    // The window's text for a key in the operator's language, `english`
+    // without a language file or when the file lacks the key.
+    using Texts = std::function<QString(const char* key, const char* english)>;
+    // The window comes before the data module: it reads the operator's
+    // language file itself, once for all its texts.
+    Texts OperatorTexts() const;
+
     void FormShow();
     // The names assistive tools read, in the operator's language: the news
     // page and the pictures the window holds.
-    void NameControls();
+    void NameControls(const Texts& text);
     void TimerTimer();
     void LoadNews(const QString& address);
     void HideNews();
