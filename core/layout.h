@@ -42,12 +42,8 @@ struct LayoutDates {
 };
 
 struct Layout : SlabSettings {
-    // The lines of the layout type, in file order: layout 1 has 3 (rows 1,
-    // 2 and 5 of the editor), layout 2 has 4 (the two half-lines of the top
-    // row, the row with a prefix, the last row), layout 3 has 3 (the last
-    // with a prefix), layout 4 has 5 (all with prefixes). In layout 2 the
-    // second half-line uses the first one's typeface, style, height and
-    // spacing.
+    // The lines of the layout type, one per `lines` entry of its
+    // description (below), in file order.
     std::vector<LayoutLine> lines;
     LayoutDates dates;         // layouts 1 to 3
     std::string halfLineGap = "0";  // layout 2: the text of the gap between the two half-lines
@@ -134,7 +130,7 @@ struct ComposeStep {
 struct LayoutDescription {
     std::vector<RowDescription> rows;  // the page, top to bottom
     std::vector<FileLine> lines;       // the layout's lines, in file and print order
-    std::vector<ComposeStep> composition;
+    std::vector<ComposeStep> composition;  // how the slab is placed, top to bottom
     // What the layout file holds after the dates' line-spacing edit.
     enum class AfterDates { Nothing, Zero, HalfLineGap } afterDates = AfterDates::Nothing;
 
