@@ -408,6 +408,7 @@ TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
         EXPECT_EQ(dm->iTipoLastra, c.tipoLastra);
         EXPECT_EQ(dm->iDimensioniLastra, 2);
         EXPECT_EQ(dm->iLargDate, 90);
+        EXPECT_EQ(Get<QLabel>("lbInterlinea")->text(), Text(c.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
         const int32_t module[] = {dm->iAltezza, dm->iLarghezza, dm->iBSup, dm->iBInf, dm->iBLat};
         const char* const edits[] = {"edAltezza", "edLarghezza", "edBSup", "edBInf", "edBLat"};
         const int32_t values[] = {500, 700, 40, 30, 20};
