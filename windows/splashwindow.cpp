@@ -133,7 +133,7 @@ bool TfrSplash::Probe(const QString& address, int timeoutMilliseconds) {
 }
 
 TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
-    : QDialog(parent), programDir_(programDirectory) {
+    : QDialog(parent), programDir_(programDirectory), config_(ConfigurationFile(programDirectory)) {
     setObjectName("frSplash");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window
@@ -178,7 +178,7 @@ TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
     network_ = new QNetworkAccessManager(this);
 
     // Creation: the edition's page, when it answers, is shown for longer.
-    const QString address = FromCp1252(VornaConfig(ConfigurationFile(programDir_)).NewsPage());
+    const QString address = FromCp1252(config_.NewsPage());
     if (!address.isEmpty() && Probe(address)) {
         LoadNews(address + "?a");
         WebBrowser1_->setGeometry(rect());
@@ -272,7 +272,7 @@ void TfrSplash::showEvent(QShowEvent* event) {
 }
 
 TfrSplash::Texts TfrSplash::OperatorTexts() const {
-    const fs::path file = ResolvePath(programDir_, VornaConfig(ConfigurationFile(programDir_)).LanguageFile());
+    const fs::path file = ResolvePath(programDir_, config_.LanguageFile());
     auto messages = std::make_shared<TGestMessaggi>();
     if (IsRegularFile(file)) messages->Open(file);
     return [messages](const char* key, const char* english) {
@@ -290,7 +290,7 @@ void TfrSplash::NameControls(const Texts& text) {
 void TfrSplash::FormShow() {
     const Texts text = OperatorTexts();
     NameControls(text);
-    lbNamePrg_->setText(FromCp1252(VornaConfig(ConfigurationFile(programDir_)).ProgramTitle()));
+    lbNamePrg_->setText(FromCp1252(config_.ProgramTitle()));
     Label3_->setText(text("VersioneProgramma", "Version %1").arg(kVersion));
     Label2_->setText(text("MottoProgramma", "Lettering for memorial slabs, from composition to outline"));
 

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "config.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -86,6 +88,8 @@ private:
     void Fetch(const QUrl& url, qsizetype limit, const std::function<void(QNetworkReply*, const QByteArray*)>& done);
 
     std::filesystem::path programDir_;
+    // Vorna.ini, read once: the window comes before the data module.
+    const VornaConfig config_;
     bool newsShown_ = false;
     bool newsLoaded_ = false;
     bool closing_ = false;
