@@ -71,7 +71,9 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
     for (auto _ : state) {
         vorna::BuildPrintLists(dm, layout);
         benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());
-        benchmark::DoNotOptimize(vorna::CheckStock(dm, vorna::ComputeStockNeeds(dm)).shortages.size());
+        const vorna::ComposedSlab slab = vorna::ComposeSlab(dm);
+        benchmark::DoNotOptimize(vorna::CheckFit(dm, slab).size());
+        benchmark::DoNotOptimize(vorna::CheckStock(dm, vorna::ComputeStockNeeds(dm, slab)).shortages.size());
     }
 }
 BENCHMARK(BM_PieceAndStockCheckOfTheSlab)->Unit(benchmark::kMicrosecond);

@@ -55,7 +55,7 @@ fs::path ScratchDir() {
 }
 
 // The dense slab: five rows of 40 characters, each with a prefix.
-void Compose(vorna::TdmVorna& dm) {
+vorna::ComposedSlab Compose(vorna::TdmVorna& dm) {
     vorna::Layout layout;
     layout.iTipoLastra = 3;
     layout.iInterlinea = 0;
@@ -70,7 +70,7 @@ void Compose(vorna::TdmVorna& dm) {
     dm.SetTipoLastra(3), dm.SetInterlinea(0), dm.SetAltezza(900), dm.SetLarghezza(1600);
     dm.SetBSup(50), dm.SetBInf(50), dm.SetBLat(50);
     vorna::BuildPrintLists(dm, layout);
-    vorna::Composer(dm).ComposeLayout();
+    return vorna::ComposeSlab(dm);
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -83,8 +83,8 @@ void BM_ComposeAndExportDxf(benchmark::State& state) {
     size_t size = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        Compose(dm);
-        vorna::WriteDxfFile(dm, out);
+        const vorna::ComposedSlab slab = Compose(dm);
+        vorna::WriteDxfFile(dm, slab, out);
         auto t1 = Clock::now();
         // The floor: the same outline files read, a file of the same size written.
         std::string content;
@@ -113,13 +113,13 @@ void BM_PrintPdf600Dpi(benchmark::State& state) {
     const fs::path out = ScratchDir() / "slab.pdf", floorOut = ScratchDir() / "floor.pdf";
     double work = 0, floor = 0;
     for (auto _ : state) {
-        Compose(dm);
+        const vorna::ComposedSlab slab = Compose(dm);
         size_t segments = 0;
         for (const vorna::TRecStampa& e : dm.lstStampa)
             for (const auto& entity : vorna::ReadOutlineFile(dm.Locate(e.sFileSagoma)).entities)
                 segments += entity.polyline.vertices.empty() ? 1 : entity.polyline.vertices.size() - 1;
         auto t0 = Clock::now();
-        vorna::PrintPdfTemplate(dm, out, vorna::Paper::A4, {});
+        vorna::PrintPdfTemplate(dm, slab, out, vorna::Paper::A4, {});
         auto t1 = Clock::now();
         // The floor: as many pages and strokes, drawn without reading anything.
         QPrinter printer(QPrinter::HighResolution);

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "approval.h"
 #include "compose.h"
 #include "dates.h"
 #include "slabcheck.h"
@@ -31,8 +33,9 @@ constexpr const char* kUsage =
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
     "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
-    "                 [--proof OUT.pdf|OUT.png]\n"
+    "                 [--proof OUT.pdf|OUT.png] [--force]\n"
     "       vorna-cli check [--dir D] FILE.LAP\n"
+    "       vorna-cli approve [--dir D] FILE.LAP [--by NAME]\n"
     "       vorna-cli stock [--dir D] list\n"
     "       vorna-cli stock [--dir D] consume FILE.LAP\n"
     "       vorna-cli stock [--dir D] undo\n"
@@ -44,6 +47,11 @@ struct UsageError {
 
 // A failure of the command's files, told in one line.
 struct Failure {
+    std::string message;
+};
+
+// An output refused because the slab is not the one approved.
+struct Changed {
     std::string message;
 };
 
@@ -200,7 +208,18 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
 }
 
 Arguments ComposeArguments(const std::vector<std::string>& args) {
-    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
+    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map", "force"});
+}
+
+// The name a layout file is known by in the journals.
+std::string LayoutName(const fs::path& file) { return Utf8ToCp1252(DisplayName(file.filename())); }
+
+// A layout file composed as the preview composes it: the module's print
+// records filled from it, and the slab. Information messages go to `err`.
+ComposedSlab ComposeFile(TdmVorna& dm, const Layout& layout, std::ostream& err) {
+    ApplyLayoutSettings(dm, layout);
+    BuildPrintLists(dm, layout);
+    return ComposeSlab(dm, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
 }
 
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
@@ -220,23 +239,23 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    const Layout layout = ReadSlab(*dm, Utf8Path(a.words[0]));
+    const fs::path layoutFile = Utf8Path(a.words[0]);
+    const Layout layout = ReadSlab(*dm, layoutFile);
     RefuseImpossibleDates(*dm, layout, err);
+    const ComposedSlab slab = ComposeFile(*dm, layout, err);
+    const std::string code = SlabCode(slab);
+    const ApprovalState approval = CheckApproval(ApprovalsFileFor(dm->StockFile()), LayoutName(layoutFile), code);
 
-    ApplyLayoutSettings(*dm, layout);
-
-    BuildPrintLists(*dm, layout);
-    Composer composer(*dm);
-    std::vector<ProofPiece> pieces;
-    composer.ComposeLayout(
-        [&](const fs::path& picture, const std::string& outline, double x, double top, double advance, double height) {
-            pieces.push_back({picture, outline, x, top, advance, height});
-        },
-        [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
     if (a.Value("dxf") || a.Value("pdf")) {
+        // A slab changed since its approval reaches neither the template nor
+        // the cutting machine unless the operator says so.
+        if (approval.approved && !approval.matches && !a.flags.count("force"))
+            throw Changed{Operator(FillIn(dm->Lookup("LastraCambiata"), {approval.last.code, code})) +
+                          " (--force writes it all the same)"};
         // Every missing outline is named at once, and nothing is written.
+        ComposedSlab check = slab;
         PieceFiles files;
-        const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, files);
+        const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, check, files);
         if (!missing.empty()) {
             std::string text = "outline files not found:";
             for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
@@ -245,28 +264,26 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     if (a.flags.count("list")) {
-        for (const TRecStampa& e : dm->lstStampa)
+        for (const TRecStampa& e : slab.PrintList())
             out << Cp1252ToUtf8(ReplaceAll(e.sFileSagoma, "\\", "/")) << '\t' << FormatFixed(e.dX, 4) << '\t'
                 << FormatFixed(e.dY, 4) << '\t' << FormatFixed(e.dLarghezza, 4) << '\t' << FormatFixed(e.dAltezza, 4)
                 << '\n';
     }
     // The template goes first: a print job that is refused (too many
-    // sheets) leaves no file at all behind. Printing consumes the print
-    // list, which the drawing needs afterwards.
-    if (a.Value("pdf")) {
-        const std::vector<TRecStampa> composed = dm->lstStampa;
-        printPdf(*dm, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0,
+    // sheets) leaves no file at all behind.
+    if (a.Value("pdf"))
+        printPdf(*dm, slab, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0,
                  [&](const std::string& text) { err << text << '\n'; });
-        dm->lstStampa = composed;
-    }
     if (a.Value("proof")) {
         const std::time_t now = std::time(nullptr);
         std::tm today{};
         localtime_r(&now, &today);
         const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+        std::vector<ProofPiece> pieces;
+        for (const PlacedPiece& p : slab.pieces) pieces.push_back({p.picture, p.outline, p.x, p.top, p.width, p.height});
         writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), Utf8Path(*a.Value("proof")));
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, Utf8Path(*a.Value("dxf")));
+    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(*a.Value("dxf")));
     return kOk;
 }
 
@@ -275,19 +292,8 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    Layout layout = ReadSlab(*dm, Utf8Path(a.words[0]));
-    std::vector<std::string> lines;
-    for (const DateProblem& p : CheckLayoutDates(layout)) lines.push_back(DateProblemText(*dm, p));
-    // The pieces and the stock of a date that is not one are not looked at.
-    for (std::string* date : {&layout.dates.birth, &layout.dates.death})
-        if (CheckDateText(*date) != DateState::Valid) date->clear();
-    ApplyLayoutSettings(*dm, layout);
-    BuildPrintLists(*dm, layout);
     PieceFiles files;
-    for (const PieceProblem& p : CheckPieces(*dm, files)) lines.push_back(PieceProblemText(*dm, p));
-    const StockCheck stock = CheckStock(*dm, ComputeStockNeeds(*dm));
-    if (!stock.AllThere() || !stock.belowMinimum.empty())
-        for (const std::string& line : StockCheckLines(*dm, stock)) lines.push_back(line);
+    const std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
     if (lines.empty()) {
         out << Operator(dm->Lookup("ScortaOK")) << '\n';
         return kOk;
@@ -319,13 +325,12 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
     const fs::path file = Utf8Path(fileArg);
     const Layout layout = ReadSlab(dm, file);
-    dm.sFileLayout = Utf8ToCp1252(DisplayName(file.filename()));  // names the slab in the journal
+    dm.sFileLayout = LayoutName(file);  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);
-    ApplyLayoutSettings(dm, layout);
-    BuildPrintLists(dm, layout);
-    const StockNeeds needs = ComputeStockNeeds(dm);
+    const ComposedSlab slab = ComposeFile(dm, layout, err);
+    const StockNeeds needs = ComputeStockNeeds(dm, slab);
     for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
-    dm.ConsumeStock({});
+    dm.ConsumeStock(slab, {});
     if (dm.StockFileChangedOnDisk())
         throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was taken; run the command again"};
     const fs::path copy = dm.SaveStock();
@@ -385,6 +390,26 @@ void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
                std::to_string(l.minimum), std::to_string(l.toOrder)});
 }
 
+// Records that the family approved the slab of a layout file as it is now.
+int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
+    const Arguments a = Parse(args, 1, {"dir", "by"}, {});
+    if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    std::vector<std::string> typefaces;
+    const auto dm = Load(a, defaultDir, typefaces);
+    const fs::path file = Utf8Path(a.words[0]);
+    const Layout layout = ReadSlab(*dm, file);
+    RefuseImpossibleDates(*dm, layout, err);
+    const ComposedSlab slab = ComposeFile(*dm, layout, err);
+    Approval approval;
+    approval.time = JournalTime(std::time(nullptr));
+    approval.layout = LayoutName(file);
+    approval.code = SlabCode(slab);
+    approval.by = Utf8ToCp1252(a.Value("by").value_or(""));
+    RecordApproval(ApprovalsFileFor(dm->StockFile()), approval);
+    out << Operator(FillIn(dm->Lookup("Approvata"), {approval.code})) << '\n';
+    return kOk;
+}
+
 int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
     const Arguments a = Parse(args, 1, {"dir"}, {"csv"});
     if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo or order"};
@@ -426,6 +451,7 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
         if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf, writeProof);
         if (args[0] == "check") return Check(args, defaultDir, out);
+        if (args[0] == "approve") return Approve(args, defaultDir, out, err);
         if (args[0] == "stock") return Stock(args, defaultDir, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
@@ -438,6 +464,9 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
     } catch (const Failure& e) {
         err << "vorna-cli: " << e.message << '\n';
         return kFailed;
+    } catch (const Changed& e) {
+        err << "vorna-cli: " << e.message << '\n';
+        return kChanged;
     } catch (const FatalError& e) {
         err << e.what() << '\n';
         return kFailed;

@@ -14,21 +14,23 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;    // the program directory or one of its files
 constexpr int kBadUsage = 2;  // the command line itself
 constexpr int kProblems = 3;  // "check": the slab has problems, listed one a line
+constexpr int kChanged = 4;   // "compose": the slab is not the one approved; nothing was written
 
 }  // namespace vorna::cli
 
 namespace vorna {
 class TdmVorna;
+struct ComposedSlab;
 struct ProofPage;
 }
 
 namespace vorna::cli {
 
-// Prints the module's print list as a PDF placing template on A4 or A3
-// paper, with labelled sheets and the assembly map when `map` is set;
-// `warn` receives what the print job reports and goes on after.
-using PdfPrinter = std::function<void(TdmVorna& dm, const std::filesystem::path& pdf, bool a3, bool map,
-                                      const std::function<void(const std::string&)>& warn)>;
+// Prints a composed slab as a PDF placing template on A4 or A3 paper, with
+// labelled sheets and the assembly map when `map` is set; `warn` receives
+// what the print job reports and goes on after.
+using PdfPrinter = std::function<void(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& pdf,
+                                      bool a3, bool map, const std::function<void(const std::string&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 

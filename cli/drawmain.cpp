@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "commands.h"
+#include "compose.h"
 #include "pdfjob.h"
 #include "proofdrawing.h"
 
@@ -38,10 +39,11 @@ int main(int argc, char** argv) {
             std::setlocale(LC_NUMERIC, "");
         }
     };
-    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const std::filesystem::path& pdf, bool a3,
-                                                bool map, const std::function<void(const std::string&)>& warn) {
+    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const vorna::ComposedSlab& slab,
+                                                const std::filesystem::path& pdf, bool a3, bool map,
+                                                const std::function<void(const std::string&)>& warn) {
         startQt();
-        vorna::PrintPdfTemplate(dm, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
+        vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
     };
     const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
                                                    const std::filesystem::path& file) {

@@ -1,6 +1,8 @@
 #include "compose.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <system_error>
 
 #include "catalogue.h"
@@ -180,6 +182,80 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
     }
 }
 
+ComposedSlab ComposeSlab(TdmVorna& dm, const std::function<void(const std::string&)>& inform) {
+    Composer composer(dm);
+    composer.ComposeLayout({}, inform);
+    return composer.Slab();
+}
+
+std::vector<TRecStampa> ComposedSlab::PrintList() const {
+    std::vector<TRecStampa> list;
+    list.reserve(pieces.size());
+    for (const PlacedPiece& p : pieces) list.push_back({p.outline, p.templateX, p.templateY, p.width, p.height, 1});
+    return list;
+}
+
+ComposedSlab::Box ComposedSlab::Extent() const {
+    Box box{0, 0, static_cast<double>(settings.iLarghezza), static_cast<double>(settings.iAltezza)};
+    for (const PlacedPiece& p : pieces) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.top);
+        box.right = std::max(box.right, p.x + p.width);
+        box.bottom = std::max(box.bottom, p.top + p.height);
+    }
+    return box;
+}
+
+namespace {
+
+// Hundredths of a millimetre as a whole number: the same on every machine
+// and in every locale.
+int64_t Hundredths(double mm) { return static_cast<int64_t>(std::llround(mm * 100)); }
+
+}  // namespace
+
+std::string SlabCode(const ComposedSlab& slab) {
+    // FNV-1a over a plain description of the slab, folded to 32 bits.
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&](const std::string& text) {
+        for (unsigned char c : text) {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0x0A;
+        hash *= 1099511628211ull;
+    };
+    const SlabSettings& s = slab.settings;
+    add("slab " + std::to_string(s.iLarghezza) + " " + std::to_string(s.iAltezza) + " " + std::to_string(s.iBSup) +
+        " " + std::to_string(s.iBInf) + " " + std::to_string(s.iBLat));
+    for (const PlacedPiece& p : slab.pieces)
+        add(std::to_string(p.character) + " " + std::to_string(p.font) + " " + std::to_string(p.style) + " " +
+            p.heightName + " " + std::to_string(Hundredths(p.x)) + " " + std::to_string(Hundredths(p.top)));
+    const auto folded = static_cast<uint32_t>(hash ^ (hash >> 32));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(folded >> 16), static_cast<unsigned>(folded & 0xFFFF));
+    return text;
+}
+
+void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values) {
+    const LayoutDescription* desc = FindLayoutType(layout.iTipoLastra);
+    if (!desc || layout.lines.size() < desc->lines.size()) return;
+    using Kind = RowDescription::Kind;
+    size_t next = 0;
+    for (size_t r = 0; r < desc->rows.size() && next < values.size(); ++r) {
+        const RowDescription& row = desc->rows[r];
+        if (!row.previewSpacing) continue;
+        const SpacingRowValues& v = values[next++];
+        if (row.kind == Kind::Dates) layout.dates.spacing = v.spacing;
+        for (size_t i = 0; i < desc->lines.size(); ++i)
+            if (desc->lines[i].row == static_cast<int>(r) && desc->ChoicesLine(i) == i) layout.lines[i].spacing = v.spacing;
+        if (!row.previewGap || layout.iInterlinea == 0) continue;
+        for (size_t i = 0; i < desc->lines.size(); ++i)
+            if (desc->lines[i].lineSpacing == row.previewGap) layout.lines[i].lineSpacing = std::to_string(v.gap);
+        if (desc->DatesLineSpacing() == row.previewGap) layout.dates.lineSpacing = std::to_string(v.gap);
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 const TRecRigheStampa& Composer::Line(size_t k) const {
@@ -201,6 +277,10 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
         throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
     Height h;
+    h.font = font;
+    h.style = style;
+    h.index = heightIndex;
+    h.name = c.sCorpo;
     h.h = c.iAltezzaMM;
     h.styleDir = StyleFolder(dm_, font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
@@ -215,21 +295,38 @@ double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned c
     return dm_.CharAdvance(font, style, height, c);
 }
 
-void Composer::Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
-                     const std::string& outlineDir, bool pictureChecked) {
-    const fs::path picture = Picture(styleDir, c);
+void Composer::Place(unsigned char c, double x, double top, double advance, const Height& height,
+                     bool pictureChecked) {
+    const double h = height.h;
+    const fs::path picture = Picture(height.styleDir, c);
     std::error_code ec;
     if (!pictureChecked && !fs::exists(picture, ec))
         throw IoError(OperatorText("FiguraKO", "The picture of the character %1 is missing: %2",
                                    {CharacterName(c), DisplayNameIn(dm_.ProgramDirectory(), picture)}));
     TRecStampa e;
-    e.sFileSagoma = outlineDir + std::to_string(c) + ".STA";
+    e.sFileSagoma = height.outlineDir + std::to_string(c) + ".STA";
     if (display_) display_(picture, e.sFileSagoma, x, top, advance, h);
     e.dX = x - dOffX;
     e.dY = top - dOffY;
     e.dLarghezza = advance;
     e.dAltezza = h;
     e.iTipo = 1;
+    PlacedPiece piece;
+    piece.character = c;
+    piece.font = height.font;
+    piece.style = height.style;
+    piece.heightIndex = height.index;
+    piece.heightName = height.name;
+    piece.place = place_;
+    piece.outline = e.sFileSagoma;
+    piece.picture = picture;
+    piece.x = x;
+    piece.top = top;
+    piece.width = advance;
+    piece.height = h;
+    piece.templateX = e.dX;
+    piece.templateY = e.dY;
+    slab_.pieces.push_back(std::move(piece));
     dm_.lstStampa.push_back(std::move(e));
 }
 
@@ -238,6 +335,8 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     inform_ = inform;
     lstDateBlocco.clear();
     dm_.lstStampa.clear();
+    slab_ = {};
+    slab_.settings = dm_.Slab();
     dOffX = dm_.iBLat - kTemplateOffsetX;
     dOffY = dm_.iBSup - kTemplateOffsetY;
 
@@ -306,6 +405,7 @@ double Composer::ComposeLine(size_t k, double y) {
     // placing arithmetic is written: another grouping can move a coordinate
     // by its last bit and a rounded drawing coordinate by 0.01 mm.
     if (!r.sPreRiga.empty()) {
+        place_ = {SlabPlace::Part::Prefix, k};
         // The prefix pieces are of their own height, on the line's baseline.
         const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, "CorpoPrefissoKO",
                                     "The prefix of line %1 has no height chosen", k + 1);
@@ -315,12 +415,13 @@ double Composer::ComposeLine(size_t k, double y) {
                 x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpoPreRiga,
                                       std::string{UpperAscii(r.sPreRiga[i - 1]), UpperAscii(r.sPreRiga[i])});
             const double a = Advance(r.iFont, r.iStile, r.iCorpoPreRiga, c);
-            Place(c, x, baseline - pre.h, a, pre.h, pre.styleDir, pre.outlineDir, false);
+            Place(c, x, baseline - pre.h, a, pre, false);
             x = x + a + r.iInterspazio;
         }
         x = x - r.iInterspazio + r.iIntRighe;
     }
 
+    place_ = {SlabPlace::Part::Line, k};
     for (size_t i = 0; i < r.sTesto.size(); ++i) {
         const auto c = static_cast<unsigned char>(r.sTesto[i]);
         if (i > 0)
@@ -329,7 +430,7 @@ double Composer::ComposeLine(size_t k, double y) {
         std::error_code ec;
         if (!fs::exists(Picture(line.styleDir, c), ec)) break;  // a piece the style does not have ends the line
         const double a = Advance(r.iFont, r.iStile, r.iCorpo, c);
-        Place(c, x, top, a, line.h, line.styleDir, line.outlineDir, true);
+        Place(c, x, top, a, line, true);
         x = x + a + r.iInterspazio;
     }
     return bottom;
@@ -417,7 +518,8 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     const Height h = k == 0 ? HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoNascitaKO", "The birth date has no height chosen", 1)
                             : HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoMorteKO", "The death date has no height chosen", 2);
     auto adv = [&](unsigned char c) { return Advance(d.iFont, d.iStile, d.iCorpo, c); };
-    auto place1 = [&](unsigned char c, double x) { Place(c, x, y, adv(c), h.h, h.styleDir, h.outlineDir, false); };
+    place_ = {k == 0 ? SlabPlace::Part::Birth : SlabPlace::Part::Death, 0};
+    auto place1 = [&](unsigned char c, double x) { Place(c, x, y, adv(c), h, false); };
     auto placeText = [&](const std::string& text, double p) {
         for (char c : text) {
             place1(static_cast<unsigned char>(c), p);

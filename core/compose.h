@@ -40,6 +40,52 @@ void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings);
 // layout 2 (10 mm for the other layouts).
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
 
+// One piece of a composed slab: which piece it is, what it belongs to and
+// where it stands.
+struct PlacedPiece {
+    unsigned char character = 0;
+    int32_t font = 0;
+    int32_t style = 0;
+    int32_t heightIndex = 0;
+    std::string heightName;  // as the stock and the outline folders name the height ("3.5")
+    SlabPlace place;         // the text of the slab it belongs to
+    std::string outline;     // the outline file as the configuration names it
+    std::filesystem::path picture;
+    // Slab mm: left edge, top, advance and height.
+    double x = 0, top = 0, width = 0, height = 0;
+    // The same left edge and top in the print list's template coordinates
+    // (see TRecStampa), as the composition computed them.
+    double templateX = 0, templateY = 0;
+};
+
+// A composed slab: its settings (layout type, dimensions, margins) and every
+// piece in place. The template, the DXF drawing, the proof, the preview, the
+// checks and the stock taking all read this one value.
+struct ComposedSlab {
+    SlabSettings settings;
+    std::vector<PlacedPiece> pieces;
+
+    // The print list of the pieces, in template coordinates.
+    std::vector<TRecStampa> PrintList() const;
+
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // Slab mm of the slab and every piece together (a piece may stand
+    // beyond the slab's edge).
+    Box Extent() const;
+};
+
+// A short code of the slab ("7F3A-19C2"): every piece's character, typeface,
+// style, height and position to 0.01 mm, the dimensions and the margins. The
+// same slab gives the same code on every machine; any change of these gives
+// another.
+std::string SlabCode(const ComposedSlab& slab);
+
+// Composes the module's print records (lstRighe, lstDate) into a slab; the
+// texts of information messages go to `inform`. Throws as ComposeLayout.
+ComposedSlab ComposeSlab(TdmVorna& dm, const std::function<void(const std::string&)>& inform = {});
+
 class Composer;
 
 // One spacing row of the preview as the operator left it: the spacing
@@ -53,6 +99,12 @@ struct SpacingRowValues {
 // into the print records, each value where BuildPrintLists took it from,
 // and measures every line again.
 void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values);
+
+// The inverse: puts the preview's spacing rows into a layout's lines and
+// dates, each value into the control BuildPrintLists took it from, so that
+// the layout holds what was composed. With automatic line spacing the gaps
+// are the slab's, not the operator's, and stay as they were.
+void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values);
 
 // One date of the date block; both are measured together so that their
 // columns line up.
@@ -87,10 +139,13 @@ public:
 
     explicit Composer(TdmVorna& dm) : dm_(dm) {}
 
-    // Empties and refills the print list from lstRighe and lstDate. Throws
-    // CompositionError for a layout it cannot compose and IoError when the
-    // picture of a prefix or date character is missing.
+    // Composes the slab anew from lstRighe and lstDate (and refills the
+    // module's print list with it). Throws CompositionError for a layout it
+    // cannot compose and IoError when the picture of a prefix or date
+    // character is missing.
     void ComposeLayout(const Display& display = {}, const Inform& inform = {});
+    // The slab of the last composition.
+    const ComposedSlab& Slab() const { return slab_; }
 
     double ComposeLine(size_t k, double y);
     void ComposeDateBlock();
@@ -112,6 +167,8 @@ public:
 
 private:
     struct Height {
+        int32_t font = 0, style = 0, index = 0;
+        std::string name;        // the height's name
         double h = 0;
         std::string styleDir;    // style folder, relative to the program folder
         std::string outlineDir;  // style folder + height + "\"
@@ -121,14 +178,15 @@ private:
     Height HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key, const char* english,
                     size_t line) const;
     std::filesystem::path Picture(const std::string& styleDir, unsigned char c) const;
-    void Place(unsigned char c, double x, double top, double advance, double h, const std::string& styleDir,
-               const std::string& outlineDir, bool pictureChecked);
+    void Place(unsigned char c, double x, double top, double advance, const Height& height, bool pictureChecked);
     double Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const;
     double PartWidth(const TRecDateStampa& d, const std::string& text) const;
     const TRecRigheStampa& Line(size_t k) const;
     const TRecDateStampa& Date(size_t k) const;
 
     TdmVorna& dm_;
+    ComposedSlab slab_;
+    SlabPlace place_;  // of the pieces being placed
     Display display_;
     Inform inform_;
 };

@@ -386,8 +386,8 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
     return key;
 }
 
-void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoStock) {
-    const StockNeeds needs = ComputeStockNeeds(*this);
+void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock) {
+    const StockNeeds needs = ComputeStockNeeds(*this, slab);
     for (size_t i = 0; i < needs.missing.size(); ++i)
         if (onNoStock) onNoStock(Lookup("NOMAG"));
     // One movement per row and character taken, in table and counter order.

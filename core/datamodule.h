@@ -23,6 +23,8 @@
 
 namespace vorna {
 
+struct ComposedSlab;
+
 // A start-up failure after which the program cannot run; the message is the
 // fixed English text to show before ending.
 class FatalError : public std::runtime_error {
@@ -193,10 +195,9 @@ public:
         std::string font, style, height;
     };
     StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
-    // Takes the characters of lstRighe and lstDate from the stock; a prefix
-    // without a height of its own draws on the line's height.
+    // Takes the pieces of a composed slab from the stock.
     // `onNoStock` receives the "NOMAG" text for each text without a stock row.
-    void ConsumeStock(const std::function<void(const std::string&)>& onNoStock);
+    void ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock);
 
 private:
     void BuildHeightTables();

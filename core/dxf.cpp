@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compose.h"
 #include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
@@ -94,12 +95,16 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
     }
 }
 
-std::string FormatDxf(const TdmVorna& dm) {
+std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
     DxfWriter out;
+    // A comment the cutting machine passes over: the slab's code, the same
+    // as on the proof and the template.
+    out.Pair(999, "Vorna Brisko " + SlabCode(slab));
     out.Pair(0, "SECTION");
     out.Pair(2, "ENTITIES");
 
-    const double w = dm.iLarghezza, h = dm.iAltezza;
+    const SlabSettings& s = slab.settings;
+    const double w = s.iLarghezza, h = s.iAltezza;
     // The slab rectangle: left side upward, top, right side downward, bottom.
     auto panel = [&](const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2) {
         out.Pair(0, "LINE");
@@ -118,10 +123,10 @@ std::string FormatDxf(const TdmVorna& dm) {
     panel(W, "0.0", "0.0", "0.0");
 
     OutlineCache outlines;
-    for (const TRecStampa& e : dm.lstStampa) {
+    for (const TRecStampa& e : slab.PrintList()) {
         if (e.sFileSagoma.empty()) continue;
-        const double x0 = e.dX + dm.iBLat - kTemplateOffsetX;
-        const double y0 = dm.iAltezza - (e.dY + dm.iBSup - kTemplateOffsetY) - e.dAltezza;
+        const double x0 = e.dX + s.iBLat - kTemplateOffsetX;
+        const double y0 = s.iAltezza - (e.dY + s.iBSup - kTemplateOffsetY) - e.dAltezza;
         WriteOutlineEntities(outlines.Get(dm, e.sFileSagoma), out, x0, y0);
     }
 
@@ -130,9 +135,9 @@ std::string FormatDxf(const TdmVorna& dm) {
     return out.Text();
 }
 
-void WriteDxfFile(const TdmVorna& dm, const std::filesystem::path& file) {
+void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
     if (file.empty()) return;
-    WriteFileAtomically(file, FormatDxf(dm));
+    WriteFileAtomically(file, FormatDxf(dm, slab));
 }
 
 }  // namespace vorna

@@ -11,6 +11,7 @@
 namespace vorna {
 
 class TdmVorna;
+struct ComposedSlab;
 
 // Writes one entity group at a time: a group-code line and a value line,
 // each ended by CR LF.
@@ -47,13 +48,13 @@ std::string CenterLayer(double radius);
 // Appends the entities of one outline with its origin at slab point (x0, y0).
 void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, double y0);
 
-// The whole drawing of the module's print list (lstStampa) as text. Throws
-// IoError naming an outline file that cannot be read.
-std::string FormatDxf(const TdmVorna& dm);
+// The whole drawing of a composed slab as text, its code in a comment first.
+// Throws IoError naming an outline file that cannot be read.
+std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
 
 // Writes the drawing to `file`; an empty name writes nothing. The file is
 // replaced only once the drawing is complete: an error leaves no
 // half-written drawing and an existing file as it was. Throws IoError.
-void WriteDxfFile(const TdmVorna& dm, const std::filesystem::path& file);
+void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file);
 
 }  // namespace vorna

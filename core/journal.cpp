@@ -109,6 +109,8 @@ std::string FormatJournalLine(const StockMovement& m) {
            OptionalNumber(m.after) + ',' + CsvField(m.layout);
 }
 
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) { return SplitCsv(line, fields); }
+
 bool ParseJournalLine(std::string_view line, StockMovement& m) {
     std::vector<std::string> f;
     if (!SplitCsv(line, f) || f.size() != 9) return false;

@@ -61,6 +61,9 @@ inline constexpr size_t kJournalRotateBytes = 1u << 20;
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& value);
 
+// The fields of one CSV line; false when a quote is not closed.
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields);
+
 // "YYYY-MM-DD hh:mm:ss" of a moment, local time.
 std::string JournalTime(std::time_t when);
 

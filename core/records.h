@@ -2,6 +2,7 @@
 // Texts are Windows-1252 bytes; lengths are millimetres.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,15 @@ struct TRecInterlinea {
 // y = dY + iBSup - kTemplateOffsetY.
 inline constexpr int32_t kTemplateOffsetX = 10;
 inline constexpr int32_t kTemplateOffsetY = 5;
+
+// Where a text of the slab stands: a line record (its text or its prefix)
+// or one of the two dates.
+struct SlabPlace {
+    enum class Part { Line, Prefix, Birth, Death };
+    Part part = Part::Line;
+    size_t line = 0;  // the line record, for Line and Prefix
+    bool operator==(const SlabPlace&) const = default;
+};
 
 // One placed character.
 struct TRecStampa {

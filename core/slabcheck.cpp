@@ -1,13 +1,17 @@
 #include "slabcheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <system_error>
 #include <tuple>
 
 #include "catalogue.h"
+#include "compose.h"
+#include "proof.h"
 #include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -119,14 +123,14 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     return problems;
 }
 
-std::vector<std::string> LeaveOutMissingOutlines(TdmVorna& dm, PieceFiles& files) {
+std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSlab& slab, PieceFiles& files) {
     std::vector<std::string> missing;
-    auto& list = dm.lstStampa;
+    auto& list = slab.pieces;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const TRecStampa& e) {
-                                  if (e.sFileSagoma.empty() || files.Exists(dm, e.sFileSagoma)) return false;
-                                  if (std::find(missing.begin(), missing.end(), e.sFileSagoma) == missing.end())
-                                      missing.push_back(e.sFileSagoma);
+                              [&](const PlacedPiece& p) {
+                                  if (p.outline.empty() || files.Exists(dm, p.outline)) return false;
+                                  if (std::find(missing.begin(), missing.end(), p.outline) == missing.end())
+                                      missing.push_back(p.outline);
                                   return true;
                               }),
                list.end());
@@ -135,38 +139,96 @@ std::vector<std::string> LeaveOutMissingOutlines(TdmVorna& dm, PieceFiles& files
 
 // ---------------------------------------------------------------------------
 
-StockNeeds ComputeStockNeeds(const TdmVorna& dm) {
+int32_t UsableWidth(const SlabSettings& slab) {
+    return static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(slab.iLarghezza) - 2 * static_cast<int64_t>(slab.iBLat)));
+}
+
+namespace {
+
+// A line's prefix stands on the line's row: both are one text for the fit.
+SlabPlace RowPlace(const SlabPlace& place) {
+    return place.part == SlabPlace::Part::Prefix ? SlabPlace{SlabPlace::Part::Line, place.line} : place;
+}
+
+// Less than this beyond a margin is the arithmetic's, not the slab's.
+constexpr double kFitTolerance = 0.005;
+
+}  // namespace
+
+std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab) {
+    struct Span {
+        SlabPlace place;
+        double left, right, top, bottom;
+    };
+    std::vector<Span> spans;  // one per text, in the order they were placed
+    for (const PlacedPiece& p : slab.pieces) {
+        const SlabPlace place = RowPlace(p.place);
+        auto it = std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.place == place; });
+        if (it == spans.end()) {
+            spans.push_back({place, p.x, p.x + p.width, p.top, p.top + p.height});
+            continue;
+        }
+        it->left = std::min(it->left, p.x);
+        it->right = std::max(it->right, p.x + p.width);
+        it->top = std::min(it->top, p.top);
+        it->bottom = std::max(it->bottom, p.top + p.height);
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.top < b.top; });
+
+    const SlabSettings& s = slab.settings;
+    const double left = s.iBLat, right = static_cast<double>(s.iLarghezza) - s.iBLat;
+    const double bottom = static_cast<double>(s.iAltezza) - s.iBInf;
+    const LayoutDescription* desc = FindLayoutType(s.iTipoLastra);
+    // Two half-lines share the usable width, less the gap between them.
+    const double half = (static_cast<double>(UsableWidth(s)) - dm.dIntRighe) / 2;
+
+    std::vector<FitProblem> problems;
+    for (const Span& span : spans) {
+        const double beyond = std::max(left - span.left, span.right - right);
+        const bool halfLine = span.place.part == SlabPlace::Part::Line && desc &&
+                              (desc->IsLeftHalf(span.place.line) || desc->IsRightHalf(span.place.line));
+        if (beyond > kFitTolerance)
+            problems.push_back({FitProblem::Kind::TooWide, span.place, beyond});
+        else if (halfLine && span.right - span.left - half > kFitTolerance)
+            problems.push_back({FitProblem::Kind::HalfTooWide, span.place, span.right - span.left - half});
+        if (span.bottom - bottom > kFitTolerance)
+            problems.push_back({FitProblem::Kind::PastBottom, span.place, span.bottom - bottom});
+    }
+    return problems;
+}
+
+std::string FitProblemText(const TdmVorna& dm, const FitProblem& p) {
+    // Whole millimetres, rounded up: 0.3 mm beyond is still beyond.
+    const std::string mm = std::to_string(static_cast<long long>(std::ceil(p.by - kFitTolerance)));
+    const char* key = p.kind == FitProblem::Kind::TooWide       ? "FuoriMarginiLaterali"
+                      : p.kind == FitProblem::Kind::HalfTooWide ? "FuoriMetaRiga"
+                                                                : "FuoriMargineInferiore";
+    return SlabPlaceText(dm, p.place) + ": " + FillIn(Say(dm, key), {mm});
+}
+
+// ---------------------------------------------------------------------------
+
+StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab) {
     StockNeeds needs;
-    using Part = SlabPlace::Part;
-    auto take = [&](const SlabPlace& place, const std::string& text, int32_t font, int32_t style, int32_t height) {
-        const auto& styles = dm.StiliOrSecond(font);
-        const auto& heights = dm.CorpiOrSecond(font);
-        // A style or height outside its list names no stock row: an empty
-        // key would match the first row of the typeface by prefix.
-        const TdmVorna::StockKey key = dm.StockKeyFor(font, style, height);
-        const bool known = ValidIndex(styles.size(), style) && ValidIndex(heights.size(), height);
+    for (const PlacedPiece& p : slab.pieces) {
+        const int k = StockCounterFor(p.character);
+        if (k < 0) continue;  // a blank is no piece
+        const auto& styles = dm.StiliOrSecond(p.font);
+        const auto& heights = dm.CorpiOrSecond(p.font);
+        // A style or height outside its list names no stock row.
+        const TdmVorna::StockKey key = dm.StockKeyFor(p.font, p.style, p.heightIndex);
+        const bool known = ValidIndex(styles.size(), p.style) && ValidIndex(heights.size(), p.heightIndex);
         const auto row = known ? dm.tbMag.Locate(key.font, key.style, key.height) : std::nullopt;
         if (!row) {
-            needs.missing.push_back({place, key.font, key.style, key.height});
-            return;
+            const bool told = std::any_of(needs.missing.begin(), needs.missing.end(), [&](const StockRowMissing& m) {
+                return m.place == p.place && m.font == key.font && m.style == key.style && m.height == key.height;
+            });
+            if (!told) needs.missing.push_back({p.place, key.font, key.style, key.height});
+            continue;
         }
         auto it = std::find_if(needs.rows.begin(), needs.rows.end(), [&](const StockNeed& n) { return n.row == *row; });
         if (it == needs.rows.end()) it = needs.rows.insert(needs.rows.end(), StockNeed{*row, {}});
-        for (char c : text) {
-            const int k = StockCounterFor(static_cast<unsigned char>(c));
-            if (k >= 0) ++it->count[static_cast<size_t>(k)];
-        }
-    };
-    for (size_t k = 0; k < dm.lstRighe.size(); ++k) {
-        const TRecRigheStampa& r = dm.lstRighe[k];
-        if (!IsBlank(r.sTesto)) take({Part::Line, k}, r.sTesto, r.iFont, r.iStile, r.iCorpo);
-        // A prefix without a height of its own is made of pieces of the line's height.
-        if (!IsBlank(r.sPreRiga))
-            take({Part::Prefix, k}, r.sPreRiga, r.iFont, r.iStile, r.iCorpoPreRiga < 0 ? r.iCorpo : r.iCorpoPreRiga);
-    }
-    for (size_t k = 0; k < dm.lstDate.size(); ++k) {
-        const TRecDateStampa& d = dm.lstDate[k];
-        if (Trim(d.sData).size() > 4) take({k == 0 ? Part::Birth : Part::Death, 0}, d.sData, d.iFont, d.iStile, d.iCorpo);
+        ++it->count[static_cast<size_t>(k)];
     }
     return needs;
 }
@@ -191,6 +253,40 @@ StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs) {
 }
 
 // ---------------------------------------------------------------------------
+
+SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
+    SlabReport report;
+    report.dates = CheckLayoutDates(layout);
+    // The pieces and the stock of a date that is not one are not looked at.
+    for (std::string* date : {&layout.dates.birth, &layout.dates.death})
+        if (CheckDateText(*date) != DateState::Valid) date->clear();
+    ApplyLayoutSettings(dm, layout);
+    BuildPrintLists(dm, layout);
+    report.pieces = CheckPieces(dm, files);
+    try {
+        const ComposedSlab slab = ComposeSlab(dm);
+        report.composed = true;
+        report.fit = CheckFit(dm, slab);
+        report.stock = CheckStock(dm, ComputeStockNeeds(dm, slab));
+    } catch (const IoError& e) {
+        report.composition = Utf8ToCp1252(ErrorText(e));
+    } catch (const CompositionError& e) {
+        report.composition = Utf8ToCp1252(e.what());
+    }
+    return report;
+}
+
+std::vector<std::string> SlabReport::Lines(const TdmVorna& dm) const {
+    std::vector<std::string> lines;
+    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm, p));
+    for (const PieceProblem& p : pieces) lines.push_back(PieceProblemText(dm, p));
+    // A piece without its picture stops the composition; the piece check named it.
+    if (!composed && pieces.empty() && !composition.empty()) lines.push_back(composition);
+    for (const FitProblem& p : fit) lines.push_back(FitProblemText(dm, p));
+    if (composed && (!stock.AllThere() || !stock.belowMinimum.empty()))
+        for (const std::string& line : StockCheckLines(dm, stock)) lines.push_back(line);
+    return lines;
+}
 
 std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place) {
     switch (place.part) {

@@ -10,24 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "dates.h"
 #include "layout.h"
 #include "stock.h"
 
 namespace vorna {
 
 class TdmVorna;
+struct ComposedSlab;
 
 // Line and prefix texts in capitals, as the editor holds them.
 void UpperCaseTexts(Layout& layout);
-
-// Where a text of the slab stands: a line record (its text or its prefix)
-// or one of the two dates.
-struct SlabPlace {
-    enum class Part { Line, Prefix, Birth, Death };
-    Part part = Part::Line;
-    size_t line = 0;  // the line record, for Line and Prefix
-    bool operator==(const SlabPlace&) const = default;
-};
 
 // One run of pieces the composition places: the characters in order, of one
 // typeface, style and height.
@@ -74,10 +67,34 @@ struct PieceProblem {
 // not looked at (the composition refuses it on its own).
 std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files);
 
-// Takes out of the print list every entry whose outline file does not exist,
-// so that the print job and the DXF export go on without them. Returns the
-// outline files left out, each once.
-std::vector<std::string> LeaveOutMissingOutlines(TdmVorna& dm, PieceFiles& files);
+// Takes out of a composed slab every piece whose outline file does not
+// exist, so that the print job and the DXF export go on without them.
+// Returns the outline files left out, each once.
+std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSlab& slab, PieceFiles& files);
+
+// --- fit ---
+
+// The width between the side margins, in whole mm (0 when the margins take it all).
+int32_t UsableWidth(const SlabSettings& slab);
+
+// A text of the slab that does not fit between the margins.
+struct FitProblem {
+    enum class Kind {
+        TooWide,      // its pieces stand beyond a side margin
+        HalfTooWide,  // a half-line wider than its half of the usable width
+        PastBottom,   // its pieces reach below the bottom margin
+    };
+    Kind kind = Kind::TooWide;
+    SlabPlace place;  // a line (with its prefix) or a date
+    double by = 0;    // mm beyond
+};
+
+// Every text of a composed slab that stands beyond the side margins, a
+// half-line wider than half the usable width (less the gap between the
+// halves), and every text reaching below the bottom margin, top to bottom.
+std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab);
+// "riga 2: 32 mm oltre i margini laterali"
+std::string FitProblemText(const TdmVorna& dm, const FitProblem& p);
 
 // --- stock ---
 
@@ -93,15 +110,15 @@ struct StockRowMissing {
     std::string font, style, height;  // the key looked for
 };
 
-// What the slab takes from the stock, by the rules of ConsumeStock: each
-// line, prefix (at its own height; at the line's when it has none) and date
-// longer than 4 characters draws on the stock row of its typeface, style and
-// height; only characters with a counter count.
+// What a composed slab takes from the stock: every piece placed on it (the
+// date symbols too) draws on the stock row of its typeface, style and height,
+// found by their whole names; only characters with a counter count. A text
+// whose row does not exist is named once.
 struct StockNeeds {
     std::vector<StockNeed> rows;  // in order of first use
     std::vector<StockRowMissing> missing;
 };
-StockNeeds ComputeStockNeeds(const TdmVorna& dm);
+StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab);
 
 struct StockShortage {
     size_t row = 0;
@@ -126,6 +143,27 @@ struct StockCheck {
     bool AllThere() const { return shortages.empty() && missing.empty(); }
 };
 StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs);
+
+// --- the whole check of a layout ---
+
+// Everything that stands between a layout and its slab: its dates, the
+// pieces that cannot be made, the rows that do not fit, the stock, and why
+// it cannot be composed at all.
+struct SlabReport {
+    std::vector<DateProblem> dates;
+    std::vector<PieceProblem> pieces;
+    std::vector<FitProblem> fit;
+    StockCheck stock;
+    std::string composition;  // why the slab cannot be composed (Windows-1252); empty when it can
+    bool composed = false;
+    // Every line for the operator, dates first; empty when there is nothing to say.
+    std::vector<std::string> Lines(const TdmVorna& dm) const;
+};
+
+// Checks a layout as the editor and the command-line tool check it: the
+// module's slab settings and print records are filled from it; a date that
+// is not a calendar date is named and left out of the rest.
+SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files);
 
 // --- texts for the operator (Windows-1252, from the catalogue) ---
 

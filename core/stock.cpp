@@ -20,8 +20,6 @@ bool RowLess(const StockRow& a, const StockRow& b) {
     return a.sCorpo < b.sCorpo;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
 // Counters written as numbers even when empty: iVirgola .. iZero.
 constexpr int kNumericCounters = 15;
 
@@ -81,7 +79,7 @@ std::optional<size_t> StockTable::Locate(const std::string& font, const std::str
                                          const std::string& height) const {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const StockRow& r = rows_[i];
-        if (StartsWith(r.sFont, font) && StartsWith(r.sStile, style) && StartsWith(r.sCorpo, height)) return i;
+        if (r.sFont == font && r.sStile == style && r.sCorpo == height) return i;
     }
     return std::nullopt;
 }

@@ -54,8 +54,9 @@ public:
     // Removes `count` rows from `index` on.
     void Erase(size_t index, size_t count = 1);
 
-    // The first row, in table order, whose three names begin with the given
-    // values (case-sensitive); nothing when none does.
+    // The first row, in table order, whose three names are the given values
+    // (case-sensitive); nothing when none is. A height is its whole name:
+    // "3" never finds the row of "3.5".
     std::optional<size_t> Locate(const std::string& font, const std::string& style, const std::string& height) const;
 
     // Gives the minimum row the caption of the language in use and puts it

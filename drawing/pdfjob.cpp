@@ -1,5 +1,8 @@
 #include "pdfjob.h"
 
+#include "compose.h"
+#include "datamodule.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <cmath>
@@ -148,6 +151,12 @@ PdfPrintJob::PdfPrintJob(std::unique_ptr<Output> output) : QtPrintJob(output->pr
 
 PdfPrintJob::~PdfPrintJob() {
     if (Active()) Abort();  // while its printer is still there
+}
+
+void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap) {
+    dm.lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
+    PrintPdfTemplate(dm, target, paper, warn, dotsPerInch, sheetMap);
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,

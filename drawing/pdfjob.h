@@ -99,12 +99,17 @@ private:
 };
 
 class TdmVorna;
+struct ComposedSlab;
 
 // Prints the module's print list as a PDF placing template at 1:1 (needs a
 // QGuiApplication). Throws IoError; no file is left behind on failure. A
 // job of more than kMaxPrintSheets sheets is refused before it begins. With
 // `sheetMap` every sheet is labelled and the assembly map follows them.
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
+                      bool sheetMap = false);
+// The same for a composed slab.
+void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
                       bool sheetMap = false);
 

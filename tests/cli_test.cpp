@@ -187,7 +187,9 @@ TEST(CliCompose, WritesTheDxfDrawing) {
     const Result r = RunCli({"compose", Demo("Esposito.LAP"), "--dxf", (t / "esposito.dxf").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string dxf = test::ReadFile(t / "esposito.dxf");
-    EXPECT_EQ(dxf.rfind("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n", 0), 0u);
+    // The slab's code in a comment, then the drawing.
+    ASSERT_EQ(dxf.rfind("  999\r\nVorna Brisko ", 0), 0u);
+    EXPECT_EQ(dxf.find("\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"), std::string("  999\r\nVorna Brisko 0000-0000").size());
     EXPECT_NE(dxf.find("CONTOUR"), std::string::npos);
     EXPECT_NE(dxf.find("HOLE"), std::string::npos);
     EXPECT_EQ(dxf.substr(dxf.size() - 23), "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");

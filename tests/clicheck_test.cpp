@@ -36,11 +36,11 @@ protected:
     }
 
     fs::path Lap(const std::string& line, const std::string& birth = "05-03-1950",
-                 const std::string& death = "12-11-2001") {
+                 const std::string& death = "12-11-2001", int32_t height = 400, int32_t width = 600) {
         Layout l;
         l.iTipoLastra = 0;
-        l.iAltezza = 400;
-        l.iLarghezza = 600;
+        l.iAltezza = height;
+        l.iLarghezza = width;
         l.iBSup = l.iBInf = l.iBLat = 20;
         l.iInterlinea = 1;
         for (const std::string& text : {line, std::string(), std::string()}) {
@@ -75,7 +75,11 @@ protected:
                   {"Servono", "servono"}, {"InScorta", "ci sono"}, {"Mancano", "mancano"}, {"Car", "Stile"},
                   {"Corpo", "Corpo"}, {"SenzaScorta", "niente magazzino per"}, {"ScortaOK", "tutto c'è"},
                   {"NienteDaRimettere", "niente da rimettere"}, {"Stile", "Stile"}, {"MovCarattere", "Lettera"},
-                  {"Quantita", "In magazzino"}, {"DaOrdinare", "Da ordinare"}}};
+                  {"Quantita", "In magazzino"}, {"DaOrdinare", "Da ordinare"},
+                  {"FuoriMarginiLaterali", "%1 mm oltre i margini laterali"},
+                  {"FuoriMargineInferiore", "%1 mm sotto il margine inferiore"},
+                  {"LastraCambiata", "cambiata dopo l'approvazione: approvato %1, attuale %2."},
+                  {"Approvata", "approvata: %1"}}};
 };
 
 TEST_F(CliCheckTest, CheckListsEveryProblemOneALineAndEndsWith3) {
@@ -116,9 +120,10 @@ TEST_F(CliCheckTest, StockListShowsTheMinimumRowFirstAndConsumeSavesWhatItTook) 
 
     const Result taken = Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()});
     ASSERT_EQ(taken.status, cli::kOk) << taken.err;
-    EXPECT_EQ(taken.out, "Romano Classico 3: - 2 1 1 3 1 5 2 9 1 0 1 A 2 B 2\n");
+    // Every placed piece, the star before the birth date too.
+    EXPECT_EQ(taken.out, "Romano Classico 3: - 2 * 1 1 1 3 1 5 2 9 1 0 1 A 2 B 2\n");
     const std::string saved = ReadFile(p.Path() / "Scorta.maz");
-    EXPECT_NE(saved.find("Romano|Classico|3|9|9|7|9|9|8|9|8|9|7|9|9|9|8|8|0|7|"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Romano|Classico|3|9|9|7|9|8|8|9|8|9|7|9|9|9|8|8|0|7|"), std::string::npos) << saved;
     EXPECT_EQ(Run({"stock"}).status, cli::kBadUsage);
     EXPECT_EQ(Run({"stock", "reorder"}).status, cli::kBadUsage);
     EXPECT_EQ(Run({"stock", "list", "--csv"}).status, cli::kBadUsage);
@@ -135,7 +140,7 @@ TEST_F(CliCheckTest, StockUndoPutsBackTheLastTakingOnceAndJournalsIt) {
     const Result undo = Run({"stock", "undo"});
     ASSERT_EQ(undo.status, cli::kOk) << undo.err;
     EXPECT_NE(undo.out.find("  slab.LAP\n"), std::string::npos) << undo.out;
-    EXPECT_NE(undo.out.find("Romano Classico 3: - +2 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("Romano Classico 3: - +2 * +1 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos) << undo.out;
     EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
     EXPECT_NE(ReadFile(p.Path() / "MovimentiScorta.csv").find(",undone,Romano,Classico,3,A,2,2,slab.LAP\r\n"),
               std::string::npos);
@@ -182,6 +187,55 @@ TEST_F(CliCheckTest, ComposeRefusesImpossibleDatesAndNamesEveryMissingOutlineBef
     EXPECT_NE(outlines.err.find("66.STA"), std::string::npos) << outlines.err;
     EXPECT_NE(outlines.err.find("67.STA"), std::string::npos) << outlines.err;
     EXPECT_FALSE(fs::exists(dxf));
+}
+
+TEST_F(CliCheckTest, CheckNamesRowsThatDoNotFitTheSlab) {
+    // 600 mm wide with 20 mm margins: a row of 30 pieces cannot stand in 560 mm.
+    const Result wide = Run({"check", Lap(std::string(30, 'A') + " " + std::string(30, 'B'), "", "").string()});
+    EXPECT_EQ(wide.status, cli::kProblems) << wide.err;
+    EXPECT_EQ(wide.out.rfind("riga 1: ", 0), 0u) << wide.out;
+    EXPECT_NE(wide.out.find(" mm oltre i margini laterali\n"), std::string::npos) << wide.out;
+    // 60 mm tall: the dates stand below the bottom margin.
+    const Result tall = Run({"check", Lap("AB", "05-03-1950", "12-11-2001", 60).string()});
+    EXPECT_EQ(tall.status, cli::kProblems);
+    EXPECT_NE(tall.out.find("morte: "), std::string::npos) << tall.out;
+    EXPECT_NE(tall.out.find(" mm sotto il margine inferiore\n"), std::string::npos) << tall.out;
+}
+
+TEST_F(CliCheckTest, AnApprovedSlabThatChangedReachesNoOutputUnlessForced) {
+    const fs::path dxf = p.Path() / "out.dxf";
+    // Never approved: written as always.
+    ASSERT_EQ(Run({"compose", Lap("AB").string(), "--dxf", dxf.string()}).status, cli::kOk);
+    fs::remove(dxf);
+
+    const Result approved = Run({"approve", Lap("AB").string(), "--by", "Famiglia Rossi"});
+    ASSERT_EQ(approved.status, cli::kOk) << approved.err;
+    ASSERT_EQ(approved.out.rfind("approvata: ", 0), 0u) << approved.out;
+    const std::string code = approved.out.substr(11, 9);
+    const std::string journal = ReadFile(p.Path() / "Approvazioni.csv");
+    EXPECT_EQ(journal.rfind("time,layout,code,by\r\n", 0), 0u) << journal;
+    EXPECT_NE(journal.find(",slab.LAP," + code + ",Famiglia Rossi\r\n"), std::string::npos) << journal;
+
+    // The approved slab: written, with its code in the drawing.
+    ASSERT_EQ(Run({"compose", Lap("AB").string(), "--dxf", dxf.string()}).status, cli::kOk);
+    EXPECT_NE(ReadFile(dxf).find("Vorna Brisko " + code), std::string::npos);
+    fs::remove(dxf);
+
+    // One letter more: refused, both codes named, nothing written.
+    const Result changed = Run({"compose", Lap("ABA").string(), "--dxf", dxf.string()});
+    EXPECT_EQ(changed.status, cli::kChanged);
+    EXPECT_NE(changed.err.find("approvato " + code + ", attuale "), std::string::npos) << changed.err;
+    EXPECT_FALSE(fs::exists(dxf));
+    // The list and the check still serve the operator.
+    EXPECT_EQ(Run({"compose", Lap("ABA").string(), "--list"}).status, cli::kOk);
+    // Said on purpose: written.
+    EXPECT_EQ(Run({"compose", Lap("ABA").string(), "--dxf", dxf.string(), "--force"}).status, cli::kOk);
+    EXPECT_TRUE(fs::exists(dxf));
+    // Approved again as it is now: written without a word.
+    ASSERT_EQ(Run({"approve", Lap("ABA").string()}).status, cli::kOk);
+    const Result again = Run({"compose", Lap("ABA").string(), "--dxf", dxf.string()});
+    EXPECT_EQ(again.status, cli::kOk) << again.err;
+    EXPECT_EQ(again.err, "");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <set>
+
 #include "compose.h"
 #include "datamodule.h"
 #include "dxf.h"
@@ -7,6 +11,7 @@
 #include "fixture.h"
 #include "numbers.h"
 #include "outline.h"
+#include "slabcheck.h"
 
 namespace fs = std::filesystem;
 
@@ -383,7 +388,7 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         for (size_t i = 0; i < 5; ++i) x = x + Adv(static_cast<unsigned char>(word[i])) + 7;
         EXPECT_EQ(dm.lstStampa[5].dX, x - composer.dOffX);
         EXPECT_EQ(FormatFixed(dm.lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
-        EXPECT_NE(FormatDxf(dm).find("\r\n185.33\r\n"), std::string::npos);
+        EXPECT_NE(FormatDxf(dm, composer.Slab()).find("\r\n185.33\r\n"), std::string::npos);
     }
 }
 
@@ -392,6 +397,190 @@ TEST_F(ComposeTest, ALineWithTextButNoHeightCannotBeComposed) {
     EXPECT_THROW(composer.ComposeLayout(), CompositionError);
     Layout shortLayout = MakeLayout(3, {Line("A")});
     EXPECT_THROW(BuildPrintLists(dm, shortLayout), CompositionError);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// --- the composed slab, its code and its fit ---
+
+class SlabTest : public ComposeTest {
+protected:
+    ComposedSlab Compose(const Layout& layout) {
+        ApplyLayoutSettings(dm, layout);
+        BuildPrintLists(dm, layout);
+        return ComposeSlab(dm);
+    }
+    Layout Slab(const std::string& text, int32_t height = 2) {
+        Layout layout = MakeLayout(3, {Line(text, height, "10"), Line("SECONDA", 2, "10"), Line(""), Line(""), Line("")});
+        layout.Slab() = dm.Slab();
+        layout.iTipoLastra = 3;
+        return layout;
+    }
+    std::vector<std::string> Fit(const ComposedSlab& slab) {
+        std::vector<std::string> out;
+        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm, p));
+        return out;
+    }
+};
+
+TEST_F(SlabTest, TheCodeFollowsEveryPieceDimensionAndMarginAndNothingElse) {
+    const Layout base = Slab("ROSSI");
+    const std::string code = SlabCode(Compose(base));
+    ASSERT_EQ(code.size(), 9u);
+    EXPECT_EQ(code[4], '-');
+    for (size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(code[i]))) << code;
+    for (char c : code) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c))) << code;
+
+    // The same slab, composed again, in another locale, or read back from its file.
+    EXPECT_EQ(SlabCode(Compose(base)), code);
+    {
+        test::LocaleScope comma("it_IT.UTF-8");
+        ASSERT_TRUE(comma.Ok());
+        EXPECT_EQ(SlabCode(Compose(base)), code);
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void(Layout&)> apply;
+    };
+    const Change changes[] = {
+        {"one letter", [](Layout& l) { l.lines[0].text = "ROSSO"; }},
+        {"a spacing", [](Layout& l) { l.lines[0].spacing = 7; }},
+        {"a line spacing", [](Layout& l) { l.lines[1].lineSpacing = "11"; }},
+        {"an alignment", [](Layout& l) { l.lines[0].alignment = 1; }},
+        {"a height", [](Layout& l) { l.lines[0].height = 3; }},
+        {"the top margin", [](Layout& l) { l.iBSup += 1; }},
+        {"the bottom margin", [](Layout& l) { l.iBInf += 1; }},
+        {"the side margins", [](Layout& l) { l.iBLat += 1; }},
+        {"the width", [](Layout& l) { l.iLarghezza += 1; }},
+        {"the height", [](Layout& l) { l.iAltezza += 1; }},
+    };
+    std::set<std::string> seen{code};
+    for (const Change& c : changes) {
+        Layout changed = base;
+        c.apply(changed);
+        const std::string other = SlabCode(Compose(changed));
+        EXPECT_NE(other, code) << c.what;
+        EXPECT_TRUE(seen.insert(other).second) << c.what << " gives the code of another change";
+    }
+}
+
+TEST_F(SlabTest, ThePrintListTheDrawingAndTheStockReadTheOneComposedSlab) {
+    const ComposedSlab slab = Compose(Slab("ROSSI"));
+    // The print list the template prints is the slab's pieces, in order, in template coordinates.
+    const std::vector<TRecStampa> list = slab.PrintList();
+    ASSERT_EQ(list.size(), slab.pieces.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].sFileSagoma, slab.pieces[i].outline);
+        EXPECT_DOUBLE_EQ(list[i].dX + dm.iBLat - kTemplateOffsetX, slab.pieces[i].x);
+        EXPECT_DOUBLE_EQ(list[i].dY + dm.iBSup - kTemplateOffsetY, slab.pieces[i].top);
+    }
+    // The drawing for the cutting machine carries the slab's code.
+    for (const PlacedPiece& piece : slab.pieces)
+        WriteFile(dm.Locate(piece.outline), "0\r\nCIRCLE\r\n10\r\n1\r\n20\r\n1\r\n40\r\n1\r\n0\r\nEOF\r\n");
+    const std::string dxf = FormatDxf(dm, slab);
+    EXPECT_EQ(dxf.rfind("  999\r\nVorna Brisko " + SlabCode(slab) + "\r\n", 0), 0u) << dxf.substr(0, 60);
+    size_t holes = 0;
+    for (size_t at = dxf.find("CIRCLE"); at != std::string::npos; at = dxf.find("CIRCLE", at + 1)) ++holes;
+    EXPECT_EQ(holes, slab.pieces.size());
+    EXPECT_EQ(slab.pieces.front().place, (SlabPlace{SlabPlace::Part::Line, 0}));
+    EXPECT_EQ(slab.pieces.back().place, (SlabPlace{SlabPlace::Part::Line, 1}));
+}
+
+TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
+    // 800 mm wide with 25 mm margins: 750 mm between them.
+    const ComposedSlab fits = Compose(Slab("ROSSI"));
+    EXPECT_TRUE(Fit(fits).empty());
+
+    Layout wide = Slab("GIOVANNI ROSSI 1920 1995 GIOVANNI ROSSI");
+    const ComposedSlab tooWide = Compose(wide);
+    double right = 0;
+    for (const PlacedPiece& p : tooWide.pieces)
+        if (p.place.line == 0) right = std::max(right, p.x + p.width);
+    ASSERT_GT(right, 775);
+    const std::vector<FitProblem> problems = CheckFit(dm, tooWide);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, FitProblem::Kind::TooWide);
+    EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 0}));
+    EXPECT_NEAR(problems[0].by, right - 775, 1e-9);
+
+    // Centred, it passes both margins by half as much.
+    wide.lines[0].alignment = 1;
+    const std::vector<FitProblem> centred = CheckFit(dm, Compose(wide));
+    ASSERT_EQ(centred.size(), 1u);
+    EXPECT_NEAR(centred[0].by, (right - 25 - 750) / 2, 1.0);
+}
+
+TEST_F(SlabTest, RowsBelowTheBottomMarginAreNamedInBothLineSpacingModes) {
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "manual" : "automatic");
+        dm.SetInterlinea(mode);
+        dm.SetAltezza(120);  // two rows of height "5" and their gap do not fit 80 mm
+        Layout tall = Slab("ROSSI", 5);
+        tall.lines[1].height = 5;
+        tall.lines[1].lineSpacing = "40";
+        const ComposedSlab slab = Compose(tall);
+        const std::vector<FitProblem> problems = CheckFit(dm, slab);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.back().kind, FitProblem::Kind::PastBottom);
+        EXPECT_EQ(problems.back().place, (SlabPlace{SlabPlace::Part::Line, 1}));
+        double bottom = 0;
+        for (const PlacedPiece& p : slab.pieces) bottom = std::max(bottom, p.top + p.height);
+        EXPECT_NEAR(problems.back().by, bottom - (120 - 20), 1e-9);
+    }
+}
+
+TEST_F(SlabTest, AHalfLineIsMeasuredAgainstItsHalf) {
+    // Layout 2: the top row holds two half-lines, 30 mm apart.
+    Layout layout = MakeLayout(1, {Line("ANNA"), Line("MARIO"), Line(""), Line("")});
+    layout.Slab() = dm.Slab();
+    layout.iTipoLastra = 1;
+    layout.halfLineGap = "30";
+    EXPECT_TRUE(CheckFit(dm, Compose(layout)).empty());
+    layout.lines[1].text = "MARIO BATTISTA";
+    const std::vector<FitProblem> problems = CheckFit(dm, Compose(layout));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, FitProblem::Kind::HalfTooWide);
+    EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 1}));
+}
+
+TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
+    for (int type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type + 1);
+        const LayoutDescription& desc = *FindLayoutType(type);
+        Layout layout;
+        layout.iTipoLastra = type;
+        layout.iInterlinea = 1;
+        layout.lines.resize(desc.lines.size());
+        std::vector<SpacingRowValues> values;
+        for (const RowDescription& row : desc.rows)
+            if (row.previewSpacing) values.push_back({static_cast<int32_t>(10 + values.size()), static_cast<int32_t>(40 + values.size())});
+        TakeSpacingRows(layout, values);
+        // Every row's choices line carries its spacing; every gap edit its value.
+        size_t next = 0;
+        for (size_t r = 0; r < desc.rows.size(); ++r) {
+            const RowDescription& row = desc.rows[r];
+            if (!row.previewSpacing) continue;
+            const SpacingRowValues& v = values[next++];
+            if (row.kind == RowDescription::Kind::Dates) EXPECT_EQ(layout.dates.spacing, v.spacing);
+            for (size_t i = 0; i < desc.lines.size(); ++i)
+                if (desc.lines[i].row == static_cast<int>(r) && desc.ChoicesLine(i) == i)
+                    EXPECT_EQ(layout.lines[i].spacing, v.spacing) << "line " << i;
+            for (size_t i = 0; i < desc.lines.size(); ++i)
+                if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap)
+                    EXPECT_EQ(layout.lines[i].lineSpacing, std::to_string(v.gap)) << "line " << i;
+        }
+        // Automatic line spacing: the gaps are the slab's, the file keeps its own.
+        Layout automatic = layout;
+        automatic.iInterlinea = 0;
+        for (auto& l : automatic.lines) l.lineSpacing = "6";
+        TakeSpacingRows(automatic, values);
+        for (const LayoutLine& l : automatic.lines) EXPECT_EQ(l.lineSpacing, "6");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "compose.h"
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
@@ -28,8 +29,10 @@ const std::vector<std::string> kPanel600x400 = {
 };
 const std::vector<std::string> kEnd = {"  0", "ENDSEC", "  0", "EOF"};
 
-std::string Expected(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> lines = kPanel600x400;
+// The drawing of a slab: its code in a comment, the panel, then `parts`.
+std::string Expected(const ComposedSlab& slab, std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> lines = {"  999", "Vorna Brisko " + SlabCode(slab)};
+    lines.insert(lines.end(), kPanel600x400.begin(), kPanel600x400.end());
     for (auto& p : parts) lines.insert(lines.end(), p.begin(), p.end());
     lines.insert(lines.end(), kEnd.begin(), kEnd.end());
     return CrLf(lines);
@@ -38,22 +41,32 @@ std::string Expected(std::vector<std::vector<std::string>> parts) {
 class DxfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dm.SetLarghezza(600);
-        dm.SetAltezza(400);
-        dm.SetBLat(25);
-        dm.SetBSup(20);
+        slab.settings.iLarghezza = 600;
+        slab.settings.iAltezza = 400;
+        slab.settings.iBLat = 25;
+        slab.settings.iBSup = 20;
     }
     // One character whose box has its top-left corner at slab point (60, 30)
     // and is 27 mm tall: its outline origin is at (60, 343).
     void AddCharacter(const std::string& outline) {
         WriteFile(p.Path() / "S/3/65.STA", outline);
-        dm.lstStampa.push_back({"S\\3\\65.STA", 60 - 15, 30 - 15, 24.31, 27, 1});
+        Add("S\\3\\65.STA");
+    }
+    void Add(const std::string& outline) {
+        PlacedPiece piece;
+        piece.character = 'A';
+        piece.heightName = "3";
+        piece.outline = outline;
+        piece.x = 60, piece.top = 30, piece.width = 24.31, piece.height = 27;
+        piece.templateX = 60 - 15, piece.templateY = 30 - 15;
+        slab.pieces.push_back(piece);
     }
     ProgramDir p;
     TdmVorna dm{p.Path()};
+    ComposedSlab slab;
 };
 
-TEST_F(DxfTest, AnEmptyPrintListGivesTheSlabAlone) { EXPECT_EQ(FormatDxf(dm), Expected({})); }
+TEST_F(DxfTest, AnEmptyPrintListGivesTheSlabAlone) { EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {})); }
 
 TEST_F(DxfTest, PlacesContoursAndHolesOnTheSlab) {
     LocaleScope comma("it_IT.UTF-8");  // numbers still take a point
@@ -65,8 +78,8 @@ TEST_F(DxfTest, PlacesContoursAndHolesOnTheSlab) {
                        "  0", "CIRCLE", "  8", "0", " 10", "3", " 20", "4", " 30", "0", " 40", "1.5",
                        "  0", "LINE", "  8", "0", " 10", "1", " 20", "1", " 30", "0", " 11", "2", " 21", "2", " 31", "0",
                        "  0", "EOF"}));
-    EXPECT_EQ(FormatDxf(dm),
-              Expected({{"  0", "POLYLINE", "  8", "CONTOUR", "  66", "1", "  10", "0.0", "  20", "0.0", "  30", "0.0", "  70", "1",
+    EXPECT_EQ(FormatDxf(dm, slab),
+              Expected(slab, {{"  0", "POLYLINE", "  8", "CONTOUR", "  66", "1", "  10", "0.0", "  20", "0.0", "  30", "0.0", "  70", "1",
                          "  0", "VERTEX", "  8", "CONTOUR", "  10", "60.00", "  20", "343.00", "  30", "0.0",
                          "  0", "VERTEX", "  8", "CONTOUR", "  10", "72.50", "  20", "342.00", "  30", "0.0",
                          "  0", "SEQEND",
@@ -83,14 +96,14 @@ TEST_F(DxfTest, PolylinesAreAlwaysClosedWithSeqend) {
     AddCharacter(CrLf({"POLYLINE", "SEQEND", "CIRCLE", "8", "0", "10", "1", "20", "1", "30", "0", "40", "1"}));
     std::vector<std::string> empty = header;
     empty.insert(empty.end(), {"  0", "SEQEND"});
-    EXPECT_EQ(FormatDxf(dm), Expected({empty}));
+    EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {empty}));
 
     // The file ends after the last vertex: the polyline still gets its SEQEND.
-    dm.lstStampa.clear();
+    slab.pieces.clear();
     AddCharacter(CrLf({"POLYLINE", "VERTEX", "8", "0", "10", "1", "20", "2"}));
     std::vector<std::string> open = header;
     open.insert(open.end(), {"  0", "VERTEX", "  8", "CONTOUR", "  10", "61.00", "  20", "345.00", "  30", "0.0", "  0", "SEQEND"});
-    EXPECT_EQ(FormatDxf(dm), Expected({open}));
+    EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {open}));
 }
 
 TEST(CenterLayer, TakesTheIntegerPartOfTenTimesTheRadius) {
@@ -103,19 +116,19 @@ TEST(CenterLayer, TakesTheIntegerPartOfTenTimesTheRadius) {
 
 TEST_F(DxfTest, AFailedExportLeavesNoHalfWrittenDrawing) {
     WriteFile(p.Path() / "old.dxf", "previous drawing");
-    dm.lstStampa.push_back({"S\\3\\66.STA", 0, 0, 10, 27, 1});
+    Add("S\\3\\66.STA");
     try {
-        WriteDxfFile(dm, p.Path() / "old.dxf");
+        WriteDxfFile(dm, slab, p.Path() / "old.dxf");
         FAIL() << "the export must fail";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("66.STA"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFile(p.Path() / "old.dxf"), "previous drawing");
 
-    dm.lstStampa.clear();
-    WriteDxfFile(dm, "");  // no name: nothing written
-    WriteDxfFile(dm, p.Path() / "new.dxf");
-    EXPECT_EQ(ReadFile(p.Path() / "new.dxf"), Expected({}));
+    slab.pieces.clear();
+    WriteDxfFile(dm, slab, "");  // no name: nothing written
+    WriteDxfFile(dm, slab, p.Path() / "new.dxf");
+    EXPECT_EQ(ReadFile(p.Path() / "new.dxf"), Expected(slab, {}));
 }
 
 }  // namespace

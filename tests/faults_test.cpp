@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "catalogue.h"
+#include "compose.h"
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
@@ -130,7 +131,10 @@ std::vector<Writer> Writers() {
              TdmVorna dm(p.Path());
              dm.SetLarghezza(600);
              dm.SetAltezza(400);
-             WriteDxfFile(dm, p.Path() / "old.dxf");
+             ComposedSlab slab;
+             slab.settings.iLarghezza = 600;
+             slab.settings.iAltezza = 400;
+             WriteDxfFile(dm, slab, p.Path() / "old.dxf");
          }},
     };
 }

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "datamodule.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -86,6 +88,24 @@ DiskFullAfter::~DiskFullAfter() {
     limit.rlim_cur = oldCurrent_;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, oldSignal_);
+}
+
+ComposedSlab SlabOf(const TdmVorna& dm, const std::vector<Run>& runs) {
+    ComposedSlab slab;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        const auto& heights = dm.CorpiOrSecond(run.font);
+        for (unsigned char c : run.text) {
+            PlacedPiece piece;
+            piece.character = c;
+            piece.font = run.font, piece.style = run.style, piece.heightIndex = run.height;
+            if (run.height >= 0 && static_cast<size_t>(run.height) < heights.size())
+                piece.heightName = heights[static_cast<size_t>(run.height)].sCorpo;
+            piece.place = {SlabPlace::Part::Line, i};
+            slab.pieces.push_back(piece);
+        }
+    }
+    return slab;
 }
 
 }  // namespace vorna::test

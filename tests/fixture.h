@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "compose.h"
 #include "messages.h"
+
+namespace vorna {
+class TdmVorna;
+}
 
 namespace vorna::test {
 
@@ -71,5 +76,16 @@ private:
     void (*oldSignal_)(int) = nullptr;
     bool ok_ = false;
 };
+
+// The pieces of one text of a slab: its characters, of one typeface, style
+// and height.
+struct Run {
+    int32_t font = 0, style = 0, height = 0;
+    std::string text;
+};
+
+// A slab of runs, each its own line, the pieces as the composition would
+// name them (their positions do not matter to the stock).
+ComposedSlab SlabOf(const TdmVorna& dm, const std::vector<Run>& runs);
 
 }  // namespace vorna::test

@@ -65,16 +65,7 @@ protected:
     // Prints "ANNA" at height index `height` ("2" is index 0 of the demo list).
     void TakeAnna(int heightIndex, const std::string& layout) {
         dm->sFileLayout = layout;
-        dm->lstRighe.clear();
-        TRecRigheStampa line;
-        line.sTesto = "ANNA";
-        line.iFont = 0;
-        line.iStile = 0;
-        line.iCorpo = heightIndex;
-        line.iCorpoPreRiga = -1;
-        dm->lstRighe.push_back(line);
-        dm->lstDate.clear();
-        dm->ConsumeStock(nullptr);
+        dm->ConsumeStock(test::SlabOf(*dm, {{0, 0, heightIndex, "ANNA"}}), nullptr);
     }
 
     ProgramDir prog;

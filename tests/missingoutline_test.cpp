@@ -36,18 +36,17 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
 
     test::TempDir out;
     for (int pass = 0; pass < 2; ++pass) {
-        Composer composer(dm);
-        composer.ComposeLayout();
-        const size_t placed = dm.lstStampa.size();
-        EXPECT_EQ(LeaveOutMissingOutlines(dm, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
-        EXPECT_EQ(dm.lstStampa.size(), placed - 1);
+        ComposedSlab slab = ComposeSlab(dm);
+        const size_t placed = slab.pieces.size();
+        EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
+        EXPECT_EQ(slab.pieces.size(), placed - 1);
         if (pass == 0) {
-            WriteDxfFile(dm, out / "t.dxf");
+            WriteDxfFile(dm, slab, out / "t.dxf");
             const std::string dxf = test::ReadFile(out / "t.dxf");
             EXPECT_EQ(dxf.substr(dxf.size() - 5), "EOF\r\n") << "the drawing is closed";
             EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
         } else {
-            PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+            PrintPdfTemplate(dm, slab, out / "t.pdf", Paper::A4, {});
             EXPECT_TRUE(fs::exists(out / "t.pdf"));
             EXPECT_FALSE(fs::exists(out / "t.pdf.partial"));
             const std::string pdf = test::ReadFile(out / "t.pdf");

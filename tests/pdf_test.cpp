@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "compose.h"
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
@@ -193,9 +194,9 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
@@ -216,9 +217,9 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
 
 TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
     };
     // Within every limit, but its characters 100 m apart: kilometres of paper.
     Layout layout;
@@ -262,9 +263,9 @@ std::string PageSize(const fs::path& pdf) {
     return size;
 }
 
-const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
                                     const std::function<void(const std::string&)>& warn) {
-    PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+    PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
 };
 const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
     WriteProof(dm, page, file);

@@ -8,12 +8,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "compose.h"
 #include "datamodule.h"
+#include "layoutfile.h"
 #include "window_fixture.h"
 #include "mainwindow.h"
 #include "previewwindow.h"
@@ -269,9 +272,7 @@ TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
 
 TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
     const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
-    dm->lstRighe = {TRecRigheStampa{"AA", 0, 0, 1, 6, 0, "", -1, 0, -1, 10}};
-    dm->lstDate.clear();
-    dm->ConsumeStock({});
+    dm->ConsumeStock(test::SlabOf(*dm, {{0, 0, 1, "AA"}}), {});
     const int a = StockTable::CounterByName("iA");
     const int count = dm->tbMag.Row(*row).Count(a);
 
@@ -315,6 +316,79 @@ TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNam
     EXPECT_EQ(Find<QLabel>(preview, "lbInterspazio2L1")->text(), "Interspazio riga 2");
     EXPECT_EQ(Find<QLabel>(preview, "lbIntLinea3L1")->text(), "Interlinea tra le righe 2 e 3");
     EXPECT_EQ(Find<QLineEdit>(preview, "edIntLinea3L1")->accessibleName(), "Interlinea tra le righe 2 e 3");
+}
+
+TEST_F(PreviewTest, WhatIsChangedInThePreviewComesBackToTheEditorAndToItsFile) {
+    dm->SetInterlinea(1);
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
+    Find<QLineEdit>(*window, "edScritta2L1")->setText("MARIO");
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        test::Type(Find<QLineEdit>(preview, "edBSup"), "100");
+        test::Type(Find<QLineEdit>(preview, "edInterspazio1L1"), "9");
+        test::Type(Find<QLineEdit>(preview, "edIntLinea2L1"), "33");
+        Click(preview, "btAnteprima");
+        preview.reject();
+    });
+    window->AnteprimaExecute();
+    EXPECT_EQ(Find<QSpinBox>(*window, "edBSup")->value(), 100);
+    EXPECT_EQ(Find<QSpinBox>(*window, "edInterspazio1L1")->value(), 9);
+    EXPECT_EQ(Find<QLineEdit>(*window, "edIntLinea2L1")->text(), "33");
+    EXPECT_EQ(Find<QLineEdit>(*window, "edScritta1L1")->text(), "ROSSI");  // the rest as it was
+
+    // Saved and read back, the file holds the slab that was shown.
+    const fs::path file = dir / "Rossi2.LAP";
+    window->SaveProjectTo(QString::fromStdString(file.string()));
+    Layout saved;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(file, saved, error)) << error;
+    EXPECT_EQ(saved.iBSup, 100);
+    EXPECT_EQ(saved.lines[0].spacing, 9);
+    EXPECT_EQ(saved.lines[1].lineSpacing, "33");
+}
+
+TEST_F(PreviewTest, WithAutomaticLineSpacingTheGapsAreShownNotTyped) {
+    dm->SetInterlinea(0);
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Find<QLineEdit>(preview, "edIntLinea2L1")->isReadOnly());
+    EXPECT_FALSE(Find<QWidget>(preview, "UpDownIntLinea2L1")->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>(preview, "edInterspazio1L1")->isReadOnly());
+    // The slab's code is shown and named for assistive tools.
+    const QString code = Find<QLabel>(preview, "lbCodiceLastra")->text();
+    EXPECT_TRUE(code.endsWith(QString::fromStdString(SlabCode(preview.Slab())))) << code.toStdString();
+    EXPECT_EQ(Find<QLabel>(preview, "lbCodiceLastra")->accessibleName(), code);
+}
+
+TEST_F(PreviewTest, PrintingASlabChangedSinceItsApprovalAsksWithBothCodes) {
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    const fs::path file = dir / "Anna.LAP";
+    window->SaveProjectTo(QString::fromStdString(file.string()));
+    std::string approved;
+    prompter.answers = {true};  // approve
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        Click(preview, "btApprova");
+        approved = SlabCode(preview.Slab());
+        preview.reject();
+    });
+    window->AnteprimaExecute();
+    ASSERT_FALSE(approved.empty());
+    EXPECT_NE(test::ReadFile(dir / "Approvazioni.csv").find(",Anna.LAP," + approved + ","), std::string::npos);
+
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNE");
+    prompter.Forget(test::FakePrompter::kQuestions);
+    prompter.answers = {false};  // not printed
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        Click(preview, "btPrint");
+        EXPECT_TRUE(preview.isVisible());  // refused: the preview stays
+        preview.reject();
+    });
+    window->StampaExecute();
+    ASSERT_EQ(prompter.Questions().size(), 1u);
+    EXPECT_TRUE(prompter.Questions()[0].contains(QString::fromStdString(approved))) << prompter.Questions()[0].toStdString();
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

@@ -175,14 +175,13 @@ TEST_F(SlabCheckTest, MissingOutlinesAreLeftOutOfThePrintList) {
     Pieces("AB", true, {"3"});
     Pieces("C", true, {});
     Build(3, {Line("ACBC"), Line(""), Line(""), Line(""), Line("")});
-    Composer composer(dm);
-    composer.ComposeLayout();
-    ASSERT_EQ(dm.lstStampa.size(), 4u);
+    ComposedSlab slab = ComposeSlab(dm);
+    ASSERT_EQ(slab.pieces.size(), 4u);
     PieceFiles files;
-    EXPECT_EQ(LeaveOutMissingOutlines(dm, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
-    ASSERT_EQ(dm.lstStampa.size(), 2u);
-    EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Romano\\Classico\\3\\65.STA");
-    EXPECT_EQ(dm.lstStampa[1].sFileSagoma, "Romano\\Classico\\3\\66.STA");
+    EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
+    ASSERT_EQ(slab.pieces.size(), 2u);
+    EXPECT_EQ(slab.PrintList()[0].sFileSagoma, "Romano\\Classico\\3\\65.STA");
+    EXPECT_EQ(slab.PrintList()[1].sFileSagoma, "Romano\\Classico\\3\\66.STA");
 }
 
 // The stock of the tests: rows for Romano Classico at heights 2 and 3.
@@ -197,22 +196,24 @@ protected:
         WriteFile(p.Path() / "Scorta.maz", test::CrLf({"QtaMin||" + mins, "Romano|Classico|2" + three,
                                                        "Romano|Classico|3" + three}));
         dm.LoadStock();
+        Pieces("ABDEINR*+-0123456789 ", true, {"2", "3"});
     }
+    StockNeeds Needs() { return ComputeStockNeeds(dm, ComposeSlab(dm)); }
     int Row(const std::string& height) { return static_cast<int>(*dm.tbMag.Locate("Romano", "Classico", height)); }
     static int C(char c) { return StockCounterFor(static_cast<unsigned char>(c)); }
 };
 
 TEST_F(StockNeedsTest, TheSlabTakesWhatConsumeStockTakes) {
     // Layout 3: the third line has a prefix, at height "2" here.
-    Build(2, {Line("anna"), Line(""), Line("RE", "DI", 0)}, "05-03-1950", "12-11-2001");
-    const StockNeeds needs = ComputeStockNeeds(dm);
+    Build(2, {Line("ANNA"), Line(""), Line("RE", "DI", 0)}, "05-03-1950", "12-11-2001");
+    const StockNeeds needs = Needs();
     ASSERT_EQ(needs.rows.size(), 2u);
     EXPECT_TRUE(needs.missing.empty());
     const StockNeed& h3 = needs.rows[0];
     const StockNeed& h2 = needs.rows[1];
     EXPECT_EQ(static_cast<int>(h3.row), Row("3"));
     EXPECT_EQ(static_cast<int>(h2.row), Row("2"));
-    EXPECT_EQ(h3.count[C('A')], 2);  // a line in lower case counts as in capitals
+    EXPECT_EQ(h3.count[C('A')], 2);
     EXPECT_EQ(h3.count[C('N')], 2);
     EXPECT_EQ(h3.count[C('R')], 1);
     EXPECT_EQ(h3.count[C('D')], 0);  // the prefix is of its own height
@@ -222,7 +223,7 @@ TEST_F(StockNeedsTest, TheSlabTakesWhatConsumeStockTakes) {
     EXPECT_EQ(h3.count[C('1')], 5);  // 5-3-1950 and 12-11-2001
     // ConsumeStock takes exactly these.
     std::vector<StockRow> before = dm.tbMag.Rows();
-    dm.ConsumeStock({});
+    dm.ConsumeStock(ComposeSlab(dm), {});
     for (const StockNeed& n : needs.rows)
         for (int k = 0; k < kStockCounters; ++k)
             EXPECT_EQ(dm.tbMag.Row(n.row).Count(k), before[n.row].Count(k) - n.count[static_cast<size_t>(k)]) << k;
@@ -240,25 +241,48 @@ TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
         // A of height 3: 3 in stock, the minimum 2; taking 2 leaves 1.
         {"AA", 2, "", {"Romano Classico 3: \"A\" (65) restano 1, minimo 2"}},
         {"AAAAB", 2, "", {"Romano Classico 3: \"A\" (65) servono 4, ci sono 3, mancano 1"}},
-        // Height "3.5" has no stock row: found by prefix it would be "3"'s,
-        // but "3.5" is not a prefix of "3".
+        // Height "3.5" has no stock row.
         {"AB", 3, "", {"riga 1: niente magazzino per Romano Classico 3.5"}},
-        // A birth date alone of at most 4 characters takes nothing.
         {"", 2, "", {"tutto c'\xE8"}},
     };
     for (const Case& c : cases) {
         LayoutLine l = Line(c.line);
         l.height = c.height;
         Build(2, {l, Line(""), Line("")}, c.birth, "");
-        EXPECT_EQ(StockCheckLines(dm, CheckStock(dm, ComputeStockNeeds(dm))), c.lines) << c.line;
+        EXPECT_EQ(StockCheckLines(dm, CheckStock(dm, Needs())), c.lines) << c.line;
     }
-    // Records as the composition gets them: a date of 4 characters is not taken.
-    dm.lstRighe.clear();
-    dm.lstDate = {TRecDateStampa{"1950", 0, 0, 2, 4, 0}, TRecDateStampa{"1-1-2000", 0, 0, 2, 4, 0}};
-    const StockNeeds needs = ComputeStockNeeds(dm);
+}
+
+TEST_F(StockNeedsTest, EveryPlacedPieceIsCountedTheDateSymbolsToo) {
+    // Layout 1: the dates on rows of their own, each after its symbol.
+    Build(0, {Line("A"), Line(""), Line("")}, "05-03-1950", "12-11-2001");
+    const StockNeeds needs = Needs();
     ASSERT_EQ(needs.rows.size(), 1u);
-    EXPECT_EQ(needs.rows[0].count[C('9')], 0);
-    EXPECT_EQ(needs.rows[0].count[C('2')], 1);
+    EXPECT_EQ(needs.rows[0].count[C('*')], 1);
+    EXPECT_EQ(needs.rows[0].count[C('+')], 1);
+    EXPECT_EQ(needs.rows[0].count[C('-')], 4);
+    EXPECT_EQ(needs.rows[0].count[C('A')], 1);
+    // What the stock takes is what the slab places: piece for piece.
+    const ComposedSlab slab = ComposeSlab(dm);
+    int placed = 0, counted = 0;
+    for (const PlacedPiece& piece : slab.pieces) placed += StockCounterFor(piece.character) >= 0;
+    for (int32_t n : needs.rows[0].count) counted += n;
+    EXPECT_EQ(counted, placed);
+}
+
+TEST_F(StockNeedsTest, AHeightIsFoundByItsWholeNameNeverByAnother) {
+    // Without the "3" row, a height-3 line draws on no row, not on "3.5".
+    std::string nines;
+    for (int k = 0; k < kStockCounters; ++k) nines += "|9";
+    WriteFile(p.Path() / "Scorta.maz", test::CrLf({"Romano|Classico|3.5" + nines}));
+    dm.LoadStock();
+    Build(2, {Line("AB"), Line(""), Line("")});
+    const StockNeeds needs = Needs();
+    EXPECT_TRUE(needs.rows.empty());
+    ASSERT_EQ(needs.missing.size(), 1u);
+    EXPECT_EQ(needs.missing[0].height, "3");
+    dm.ConsumeStock(ComposeSlab(dm), {});
+    for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(dm.tbMag.Row(0).Count(k), 9) << k;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "compose.h"
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
@@ -602,10 +603,13 @@ TEST(StockLocate, FindsTheFirstRowWhoseNamesBeginWithTheKey) {
         const char* found;  // "font|style|height", or nullptr for none
     } cases[] = {
         {"Romano", "Lapidario", "2", "Romano|Lapidario|2"},
-        {"Romano", "Classico", "2", "Romano|Classico|2.5"},
+        {"Romano", "Classico", "2", nullptr},  // a height is its whole name, never the start of another
+        {"Romano", "Classico", "2.5", "Romano|Classico|2.5"},
         {"Romano", "Classico", "3", "Romano|Classico|3"},
         {"Romano", "Classico", "3.5", "Romano|Classico|3.5"},
-        {"Mirage", "Bastone", "3", "Mirage|Bastone|3.5"},
+        {"Mirage", "Bastone", "3", nullptr},
+        {"Mirage", "Bastone", "3.5", "Mirage|Bastone|3.5"},
+        {"Roman", "Classico", "3", nullptr},
         {"Mirage", "Bastone", "2", nullptr},
         {"Romano", "Classico", "4", nullptr},
         {"Romano", "Bastone", "3.5", nullptr},
@@ -627,27 +631,6 @@ TEST(StockLocate, FindsTheFirstRowWhoseNamesBeginWithTheKey) {
 
 // --- consuming a composed slab ---
 
-TRecRigheStampa Riga(const std::string& text, int32_t font, int32_t style, int32_t height,
-                     const std::string& prefix = "", int32_t prefixHeight = -1) {
-    TRecRigheStampa r;
-    r.sTesto = text;
-    r.iFont = font;
-    r.iStile = style;
-    r.iCorpo = height;
-    r.sPreRiga = prefix;
-    r.iCorpoPreRiga = prefixHeight;
-    return r;
-}
-
-TRecDateStampa Data(const std::string& text, int32_t font, int32_t style, int32_t height) {
-    TRecDateStampa d;
-    d.sData = text;
-    d.iFont = font;
-    d.iStile = style;
-    d.iCorpo = height;
-    return d;
-}
-
 // Pieces taken from one stock row: every character of `pieces` once.
 struct Taken {
     std::string font, style, height, pieces;
@@ -655,8 +638,7 @@ struct Taken {
 
 struct ConsumeCase {
     const char* name;
-    std::vector<TRecRigheStampa> righe;
-    std::vector<TRecDateStampa> date;
+    std::vector<test::Run> runs;
     std::vector<Taken> taken;
     int noStockMessages = 0;
 
@@ -674,7 +656,7 @@ const std::vector<std::tuple<std::string, std::string, std::string>> kConsumeRow
 
 class ConsumeStock : public StockStore, public ::testing::WithParamInterface<ConsumeCase> {};
 
-TEST_P(ConsumeStock, TakesEveryPrintedCharacterFromItsRow) {
+TEST_P(ConsumeStock, TakesEveryPlacedPieceFromItsRow) {
     const ConsumeCase& c = GetParam();
     std::vector<std::string> lines;
     for (const auto& [font, style, height] : kConsumeRows) lines.push_back(StockLine(font, style, height, Fields("10")));
@@ -684,11 +666,9 @@ TEST_P(ConsumeStock, TakesEveryPrintedCharacterFromItsRow) {
     ASSERT_EQ(dm->lstStili1.size(), 2u);
     ASSERT_EQ(dm->lstStili2.size(), 1u);
     ASSERT_EQ(dm->tbMag.Size(), kConsumeRows.size());
-    dm->lstRighe = c.righe;
-    dm->lstDate = c.date;
 
     std::vector<std::string> messages;
-    dm->ConsumeStock([&](const std::string& text) { messages.push_back(text); });
+    dm->ConsumeStock(test::SlabOf(*dm, c.runs), [&](const std::string& text) { messages.push_back(text); });
 
     EXPECT_EQ(messages, std::vector<std::string>(c.noStockMessages, kNoStockText));
     std::map<std::tuple<std::string, std::string, std::string, int>, int> expected;
@@ -710,44 +690,27 @@ TEST_P(ConsumeStock, TakesEveryPrintedCharacterFromItsRow) {
 INSTANTIATE_TEST_SUITE_P(
     Slabs, ConsumeStock,
     ::testing::Values(
-        ConsumeCase{"AnnaMaria", {Riga("ANNA MARIA", 0, 0, 0)}, {}, {{"Romano", "Classico", "2", "AAAANNMRI"}}},
-        ConsumeCase{"LowerCaseLikeCapitals", {Riga("anna maria", 0, 0, 0)}, {},
-                    {{"Romano", "Classico", "2", "AAAANNMRI"}}},
-        ConsumeCase{"DateFromItsOwnRow",
-                    {Riga("ANNA", 0, 0, 0)},
-                    {Data("5-3-1932", 0, 1, 5)},
-                    {{"Romano", "Classico", "2", "AANN"}, {"Romano", "Lapidario", "5", "5-3-1932"}}},
-        ConsumeCase{"DatesOf4CharactersOrFewerAreNotConsumed",
-                    {},
-                    {Data("1932", 0, 1, 5), Data("  1932 ", 0, 1, 5), Data("-1932", 0, 1, 5), Data("", 0, 1, 5),
-                     Data("1-1-1", 0, 1, 5)},
-                    {{"Romano", "Lapidario", "5", "-1932"}, {"Romano", "Lapidario", "5", "1-1-1"}}},
-        ConsumeCase{"SecondTypefaceDrawsOnMirage", {Riga("BASTONE", 1, 0, 1)}, {},
-                    {{"Mirage", "Bastone", "3", "BASTONE"}}},
-        ConsumeCase{"HeightFoundByItsBeginning", {Riga("ZETA", 0, 0, 2), Riga("IO", 0, 0, 1)}, {},
-                    {{"Romano", "Classico", "3.5", "ZETA"}, {"Romano", "Classico", "2.5", "IO"}}},
-        ConsumeCase{"PrefixFromTheRowOfItsOwnHeight", {Riga("ROSSI", 0, 0, 0, "DI", 1)}, {},
+        ConsumeCase{"AnnaMaria", {{0, 0, 0, "ANNA MARIA"}}, {{"Romano", "Classico", "2", "AAAANNMRI"}}},
+        ConsumeCase{"LowerCaseLikeCapitals", {{0, 0, 0, "anna maria"}}, {{"Romano", "Classico", "2", "AAAANNMRI"}}},
+        ConsumeCase{"DateFromItsOwnRow", {{0, 0, 0, "ANNA"}, {0, 1, 5, "*5-3-1932"}},
+                    {{"Romano", "Classico", "2", "AANN"}, {"Romano", "Lapidario", "5", "*5-3-1932"}}},
+        ConsumeCase{"SecondTypefaceDrawsOnMirage", {{1, 0, 1, "BASTONE"}}, {{"Mirage", "Bastone", "3", "BASTONE"}}},
+        // "3" is a height of its own: never taken from the "3.5" row.
+        ConsumeCase{"HeightFoundByItsWholeName", {{0, 0, 2, "ZETA"}, {0, 0, 1, "IO"}, {0, 0, 3, "UNO"}},
+                    {{"Romano", "Classico", "2.5", "IO"}, {"Romano", "Classico", "3.5", "UNO"}}, 1},
+        ConsumeCase{"PrefixFromTheRowOfItsOwnHeight", {{0, 0, 1, "DI"}, {0, 0, 0, "ROSSI"}},
                     {{"Romano", "Classico", "2", "ROSSI"}, {"Romano", "Classico", "2.5", "DI"}}},
-        // A prefix without a height of its own is taken at the line's height.
-        ConsumeCase{"PrefixWithoutHeightTakesTheLinesHeight", {Riga("ROSSI", 0, 0, 0, "DI", -1)}, {},
-                    {{"Romano", "Classico", "2", "ROSSIDI"}}},
-        ConsumeCase{"PrefixAloneWithoutText", {Riga("  ", 0, 0, 0, "VED.", 1)}, {},
-                    {{"Romano", "Classico", "2.5", "VED."}}},
         ConsumeCase{"TextWithoutRowIsReportedOnceAndTheOthersAreStillTaken",
-                    {Riga("ABC", 0, 1, 0), Riga("XY", 0, 0, 0)},
-                    {Data("12-12-2012", 1, 0, 3)},
-                    {{"Romano", "Classico", "2", "XY"}},
-                    2},
-        ConsumeCase{"StyleOutsideTheListHasNoRow", {Riga("ABC", 0, 7, 0), Riga("ABC", 0, -1, 0)}, {}, {}, 2},
-        ConsumeCase{"HeightOutsideTheListHasNoRow", {Riga("ABC", 1, 0, 4), Riga("ABC", 0, 0, 6)}, {}, {}, 2},
-        ConsumeCase{"BlankTextsAreNeitherTakenNorReported", {Riga("   ", 0, 1, 0, " \t", -1)},
-                    {Data("     ", 0, 1, 0)}, {}},
-        ConsumeCase{"CharactersWithoutPiecesTakeNothing", {Riga("D'ANNA, \xC0 +*.", 0, 0, 0)}, {},
+                    {{0, 1, 0, "ABC"}, {0, 0, 0, "XY"}, {1, 0, 3, "12-12-2012"}},
+                    {{"Romano", "Classico", "2", "XY"}}, 2},
+        ConsumeCase{"StyleOutsideTheListHasNoRow", {{0, 7, 0, "ABC"}, {0, -1, 0, "ABC"}}, {}, 2},
+        ConsumeCase{"HeightOutsideTheListHasNoRow", {{1, 0, 4, "ABC"}, {0, 0, 6, "ABC"}}, {}, 2},
+        ConsumeCase{"BlanksAreNeitherTakenNorReported", {{0, 1, 0, "   "}, {0, 7, 0, " \t"}}, {}},
+        ConsumeCase{"CharactersWithoutPiecesTakeNothing", {{0, 0, 0, "D'ANNA, \xC0 +*."}},
                     {{"Romano", "Classico", "2", "DANNA,+*."}}},
-        ConsumeCase{"AccentedOTakesTheOAccPiece", {Riga("NICOL\xD2", 0, 0, 0), Riga("nicol\xF2", 0, 0, 0)}, {},
+        ConsumeCase{"AccentedOTakesTheOAccPiece", {{0, 0, 0, "NICOL\xD2"}, {0, 0, 0, "nicol\xF2"}},
                     {{"Romano", "Classico", "2", "NICOL\xF2NICOL\xF2"}}},
-        ConsumeCase{"CountersGoBelow0", {Riga("MMMMMMMMMMMM", 0, 0, 0)}, {},
-                    {{"Romano", "Classico", "2", "MMMMMMMMMMMM"}}}),
+        ConsumeCase{"CountersGoBelow0", {{0, 0, 0, "MMMMMMMMMMMM"}}, {{"Romano", "Classico", "2", "MMMMMMMMMMMM"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled) {
@@ -760,10 +723,9 @@ TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled
     WriteFile(prog.Path() / "Scorta.maz", content);
     TdmVorna dm(prog.Path());
     dm.LoadTypefaceCatalogue();
-    dm.lstRighe = {Riga("AB", 1, 0, 1)};
 
     int messages = 0;
-    dm.ConsumeStock([&](const std::string&) { ++messages; });
+    dm.ConsumeStock(test::SlabOf(dm, {{1, 0, 1, "AB"}}), [&](const std::string&) { ++messages; });
     EXPECT_EQ(messages, 0);
     ASSERT_EQ(dm.tbMag.Size(), 2u);
     std::vector<std::string> taken = Fields("10");

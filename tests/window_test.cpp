@@ -187,7 +187,9 @@ TEST_F(WindowTest, TypingShowsTheWidthTheCoreMeasures) {
     ASSERT_GT(width, 0);
     EXPECT_EQ(Value("Label1L1"), std::to_string(width));
     EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->value(), width);
-    EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->maximum(), 800);
+    // Full at the width between the slab's side margins.
+    EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->maximum(),
+              Get<QSpinBox>("edLarghezza")->value() - 2 * Get<QSpinBox>("edBLat")->value());
     EXPECT_EQ(Value("Label2L1"), "") << "another row was measured";
 }
 
@@ -204,7 +206,7 @@ TEST_F(WindowTest, TypedLowerCaseTurnsIntoCapitalsWhereverTheCursorIs) {
     EXPECT_EQ(Value("Label1L1"), std::to_string(Expected("edScritta1L1", "1L1", "1L1")));
 }
 
-TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
+TEST_F(WindowTest, AWidthBeyondTheSlabsUsableWidthTurnsTheNumberRedAndFillsTheBar) {
     struct Case {
         const char* text;
         const char* spacing;
@@ -213,6 +215,9 @@ TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
     };
     const Case cases[] = {{"MMMMMMMMMMM", "47", 800, false}, {"MMMMMMMMI", "69", 801, true}};
     Open();
+    // 900 mm wide with side margins of 50 mm: 800 mm for the rows.
+    Get<QSpinBox>("edLarghezza")->setValue(900);
+    Get<QSpinBox>("edBLat")->setValue(50);
     const QColor normal = Get<QLabel>("Label1L1")->palette().color(QPalette::WindowText);
     ASSERT_NE(normal, QColor(Qt::red));
     for (const Case& c : cases) {
@@ -223,7 +228,16 @@ TEST_F(WindowTest, AWidthAbove800TurnsTheNumberRedAndFillsTheBar) {
         EXPECT_EQ(Value("Label1L1"), std::to_string(c.width));
         EXPECT_EQ(Get<QLabel>("Label1L1")->palette().color(QPalette::WindowText), c.red ? QColor(Qt::red) : normal);
         EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->value(), 800);
+        EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->maximum(), 800);
     }
+    // Narrower margins leave room for the 801 mm row: the gauge follows at once.
+    Get<QSpinBox>("edBLat")->setValue(40);
+    EXPECT_EQ(Get<QLabel>("Label1L1")->palette().color(QPalette::WindowText), normal);
+    EXPECT_EQ(Get<QProgressBar>("ScrollBar1L1")->maximum(), 820);
+    // And the row that does not fit is named under it.
+    Get<QSpinBox>("edBLat")->setValue(60);
+    EXPECT_TRUE(Get<QLabel>("lbPezzi1L1")->text().contains("mm oltre i margini laterali"))
+        << Get<QLabel>("lbPezzi1L1")->text().toStdString();
 }
 
 TEST_F(WindowTest, ChoicesOfRowOneMeasureEveryRowTheyReach) {

@@ -419,6 +419,13 @@ QWidget* TfrVorna::BuildDimensions() {
         box->addWidget(Caption(d.unit, gbDimGenerali_));
         box->addSpacing(12);
         connect(edit, &QSpinBox::valueChanged, this, [dm = &dm_, set = d.set](int value) { (dm->*set)(value); });
+        // The gauges and the fit follow the slab's width and margins.
+        connect(edit, &QSpinBox::valueChanged, this, [this] {
+            for (int k = 1; k <= 4; ++k)
+                for (Row& row : Rows(k))
+                    if (row.gauge && !row.gauge->Number()->text().isEmpty()) Measure(row);  // a row measured before
+            RefreshChecks();
+        });
     }
     box->addStretch(1);
     lbInterlinea_ = Caption("lbInterlinea", gbDimGenerali_);
@@ -762,7 +769,8 @@ void TfrVorna::Measure(Row& row) {
         m.rightHalf = ToCp1252(row.text2->text());
         m.halfGap = row.gap->value();
     }
-    row.gauge->Show(MeasureRow(dm_, m));
+    // Red beyond the width between the slab's side margins.
+    row.gauge->Show(MeasureRow(dm_, m), UsableWidth(dm_.Slab()));
 }
 
 // ---------------------------------------------------------------------------
@@ -1075,17 +1083,18 @@ void TfrVorna::RefreshChecks() {
     QStringList stockLines;
     bool shortOrMissing = false;
     try {
-        Layout layout = CurrentLayout();
         // A date that is not a calendar date is refused on its own: here it counts as none.
-        for (std::string* date : {&layout.dates.birth, &layout.dates.death})
-            if (CheckDateText(*date) != DateState::Valid) date->clear();
-        vorna::BuildPrintLists(dm_, layout);
-        for (const PieceProblem& p : CheckPieces(dm_, pieceFiles_))
+        const SlabReport report = CheckSlab(dm_, CurrentLayout(), pieceFiles_);
+        for (const PieceProblem& p : report.pieces)
             if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(PieceProblemText(dm_, p));
-        const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_));
-        shortOrMissing = !stock.AllThere();
-        for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
-        if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
+        for (const FitProblem& p : report.fit)
+            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_, p));
+        if (report.composed) {
+            const StockCheck& stock = report.stock;
+            shortOrMissing = !stock.AllThere();
+            for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
+            if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
+        }
     } catch (const std::exception&) {
         // A layout that cannot be composed yet (no height chosen) has nothing to check.
     }
@@ -1129,8 +1138,36 @@ void TfrVorna::AnteprimaExecute() {
     dm_.SetIntRighe(Rows(2).front().gap->value());
     BuildPrintLists();
     if (!PiecesAccepted()) return;
+    QStringList fit;
+    if (!FitAccepted(fit)) return;
     TfrAnteprima preview(dm_, this);
+    preview.SetAcceptedFit(fit);
     preview.exec();
+    TakeBackPreview(preview);
+}
+
+void TfrVorna::TakeBackPreview(TfrAnteprima& preview) {
+    // What was changed in the preview is what was shown, printed and
+    // proofed: the editor takes it, so that saving keeps that slab.
+    preview.TakeMargins();
+    Layout layout = CurrentLayout();
+    TakeSpacingRows(layout, preview.SpacingValues());
+    const QString title = gbLayout_->title();  // the same layout file
+    ApplyLayout(layout, QString());
+    gbLayout_->setTitle(title);
+}
+
+bool TfrVorna::FitAccepted(QStringList& problems) {
+    problems.clear();
+    try {
+        const ComposedSlab slab = vorna::ComposeSlab(dm_);
+        for (const FitProblem& p : CheckFit(dm_, slab)) problems << FromCp1252(FitProblemText(dm_, p));
+    } catch (const std::exception&) {
+        return true;  // the preview tells why the slab cannot be composed
+    }
+    if (problems.isEmpty()) return true;
+    return Prompter::Current().Question(
+        this, Text(dm_, "NonCiSta") + "\n" + problems.join("\n") + "\n\n" + Text(dm_, "Continuare"));
 }
 
 void TfrVorna::StampaExecute() {
@@ -1140,10 +1177,16 @@ void TfrVorna::StampaExecute() {
     dm_.SetNonStampare(false);
     BuildPrintLists();
     if (!PiecesAccepted()) return;
+    QStringList fit;
+    if (!FitAccepted(fit)) return;
     int result;
+    ComposedSlab slab;
     {
         TfrAnteprima preview(dm_, this);
+        preview.SetAcceptedFit(fit);
         result = preview.exec();
+        slab = preview.Slab();
+        TakeBackPreview(preview);
     }
     if (result != QDialog::Accepted) return;
 
@@ -1171,8 +1214,10 @@ void TfrVorna::StampaExecute() {
     }
     if (!dm_.bNonStampare) {
         // A piece without an outline is left out: the template is whole without it.
+        ComposedSlab printed = slab;
         PieceFiles files;
-        LeaveOutMissingOutlines(dm_, files);
+        LeaveOutMissingOutlines(dm_, printed, files);
+        dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job);
         const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
@@ -1182,13 +1227,13 @@ void TfrVorna::StampaExecute() {
             RenderPrintList(dm_, job, warn);
     }
     QString question = Text(dm_, "ScalaLett");
-    const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_));
+    const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_, slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
     }
     if (Prompter::Current().InformationQuestion(this, question))
-        dm_.ConsumeStock([this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
+        dm_.ConsumeStock(slab, [this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
 }
 
 void TfrVorna::closeEvent(QCloseEvent* event) {

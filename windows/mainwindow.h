@@ -24,6 +24,8 @@
 
 namespace vorna {
 
+class TfrAnteprima;
+
 class TdmVorna;
 
 class TfrVorna : public QMainWindow {
@@ -90,6 +92,11 @@ public:
     // Before a preview or a print, on the print records: the pieces that
     // cannot be made are listed and the operator goes on or back.
     bool PiecesAccepted();
+    // Asks before going on with a slab that does not fit between its
+    // margins; `problems` gets what was accepted.
+    bool FitAccepted(QStringList& problems);
+    // Takes the margins and spacings left in the preview into the editor.
+    void TakeBackPreview(TfrAnteprima& preview);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "approval.h"
 #include "commandbar.h"
+#include "journal.h"
 #include "datamodule.h"
 #include "rows.h"
 #include "dxf.h"
@@ -187,6 +189,14 @@ QWidget* TfrAnteprima::BuildTop() {
         box->addSpacing(18);
     }
     box->addStretch(1);
+    // The slab's code: the same on the proof, the template and the drawing.
+    lbCodice_ = new QLabel(bar);
+    lbCodice_->setObjectName("lbCodiceLastra");
+    lbCodice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = lbCodice_->font();
+    bold.setBold(true);
+    lbCodice_->setFont(bold);
+    box->addWidget(lbCodice_);
     return bar;
 }
 
@@ -241,6 +251,7 @@ QWidget* TfrAnteprima::BuildBottom() {
     const Command commands[] = {
         {"acAnteprima", "btAnteprima", "anteprima", [this] { Recompose(); }},
         {"acBozza", "btBozza", "disegna", [this] { SaveProof(); }},
+        {"acApprova", "btApprova", "salva", [this] { Approve(); }},
         {"acDXTEXP", "btDXF", "salva", [this] { ExportDxf(); }},
         {"acPrint", "btPrint", "stampa", [this] { Print(); }},
         {"acEsci", "btEsci", "esci", [this] { reject(); }},
@@ -260,6 +271,9 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acDXTEXP")->setText("DXF Export");
     findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
+    findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
+    findChild<QToolButton*>("btApprova")->setAccessibleName(Text(dm_, "Approva"));
+    ShowCode();
     const std::pair<const char*, const char*> labels[] = {
         {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
     for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_, key));
@@ -353,7 +367,14 @@ void TfrAnteprima::ShowSpacingPage() {
             findChild<QWidget*>(Name(upDown, number, k))->setVisible(present);
         };
         show("lbInterspazio", "edInterspazio", "UpDownInterspazio", rows[r].spacing, entry.iInterspazio);
-        if (rows[r].gap) show("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap, entry.iIntLinea);
+        if (rows[r].gap) {
+            show("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap, entry.iIntLinea);
+            // With automatic line spacing the gaps follow the slab: they are
+            // shown, not typed.
+            const bool automatic = dm_.iInterlinea == 0;
+            Edit(Name("edIntLinea", rows[r].gap, k))->setReadOnly(automatic);
+            findChild<QWidget*>(Name("UpDownIntLinea", rows[r].gap, k))->setEnabled(!automatic);
+        }
     }
 }
 
@@ -369,6 +390,8 @@ std::shared_ptr<const Picture> TfrAnteprima::LoadPicture(const fs::path& file) {
 }
 
 void TfrAnteprima::ComposeSlab() {
+    slab_ = {};
+    ShowCode();
     if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
         Inform(Text(dm_, "DimGenKO"));
         return;
@@ -402,7 +425,73 @@ void TfrAnteprima::ComposeSlab() {
             lstImmagini_.push_back(std::move(placed));
         },
         [this](const std::string& text) { Inform(FromCp1252(text)); });
+    slab_ = composer_.Slab();
+    ShowCode();
     pictureLayer_->update();
+}
+
+void TfrAnteprima::ShowCode() {
+    if (!lbCodice_) return;
+    const QString text = slab_.pieces.empty() ? QString() : FromCp1252(FillIn(dm_.Lookup("CodiceLastra"), {SlabCode(slab_)}));
+    lbCodice_->setText(text);
+    lbCodice_->setAccessibleName(text);
+}
+
+std::vector<SpacingRowValues> TfrAnteprima::SpacingValues() const {
+    std::vector<SpacingRowValues> values;
+    const int k = dm_.iTipoLastra + 1;
+    if (!FindLayoutType(dm_.iTipoLastra)) return values;
+    for (const SpacingRow& row : SpacingRows(k))
+        values.push_back({WholeNumber(Edit(Name("edInterspazio", row.spacing, k))),
+                          row.gap ? WholeNumber(Edit(Name("edIntLinea", row.gap, k))) : 0});
+    return values;
+}
+
+void TfrAnteprima::TakeMargins() {
+    dm_.SetBSup(WholeNumber(edBSup_));
+    dm_.SetBInf(WholeNumber(edBInf_));
+    dm_.SetBLat(WholeNumber(edBLat_));
+}
+
+bool TfrAnteprima::OutputAccepted() {
+    // A slab that does not fit, or that is not the one the family approved,
+    // reaches the template or the cutting machine only when the operator says so.
+    QStringList fit;
+    for (const FitProblem& p : CheckFit(dm_, slab_)) fit << FromCp1252(FitProblemText(dm_, p));
+    if (!fit.isEmpty() && fit != acceptedFit_) {
+        const QString text = Text(dm_, "NonCiSta") + "\n" + fit.join("\n");
+        ownBox_ = true;
+        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"))) return false;
+        acceptedFit_ = fit;
+    }
+    const ApprovalState approval = CheckApproval(ApprovalsFileFor(dm_.StockFile()), dm_.sFileLayout, SlabCode(slab_));
+    if (approval.approved && !approval.matches) {
+        ownBox_ = true;
+        const QString text = FromCp1252(FillIn(dm_.Lookup("LastraCambiata"), {approval.last.code, SlabCode(slab_)}));
+        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"))) return false;
+    }
+    return true;
+}
+
+void TfrAnteprima::Approve() {
+    Recompose();
+    if (slab_.pieces.empty()) return;
+    if (dm_.sFileLayout.empty()) {
+        Inform(Text(dm_, "ApprovaSalvaPrima"));
+        return;
+    }
+    const std::string code = SlabCode(slab_);
+    ownBox_ = true;
+    if (!Prompter::Current().Question(this, FromCp1252(FillIn(dm_.Lookup("ApprovaDomanda"), {code, dm_.sFileLayout}))))
+        return;
+    Approval approval;
+    approval.time = JournalTime(std::time(nullptr));
+    approval.layout = dm_.sFileLayout;
+    approval.code = code;
+    // The one who approves at this workstation: its user.
+    approval.by = ToCp1252(qEnvironmentVariable("USER"));
+    RecordApproval(ApprovalsFileFor(dm_.StockFile()), approval);
+    Inform(FromCp1252(FillIn(dm_.Lookup("Approvata"), {code})));
 }
 
 void TfrAnteprima::Recompose() {
@@ -423,14 +512,17 @@ void TfrAnteprima::Recompose() {
 }
 
 void TfrAnteprima::ExportDxf() {
+    Recompose();
+    if (slab_.pieces.empty() || !OutputAccepted()) return;
     ownBox_ = true;
     const QString name = Prompter::Current().SaveFileName(
         this, FromPath(dm_.ProgramDirectory()), "DXF (*DXF *dxf)", "DXF", false);
     if (!name.isEmpty()) {
         // A piece without an outline is left out: the drawing is whole without it.
+        ComposedSlab drawing = slab_;
         PieceFiles files;
-        LeaveOutMissingOutlines(dm_, files);
-        WriteDxfFile(dm_, ToPath(name));
+        LeaveOutMissingOutlines(dm_, drawing, files);
+        WriteDxfFile(dm_, drawing, ToPath(name));
     }
     dm_.SetNonStampare(true);
     accept();
@@ -452,6 +544,7 @@ void TfrAnteprima::SaveProof() {
 
 void TfrAnteprima::Print() {
     Recompose();
+    if (slab_.pieces.empty() || !OutputAccepted()) return;
     accept();
 }
 

@@ -45,6 +45,15 @@ public:
     int ToPixels(double mm) const;
 
     double Scale() const { return dScala_; }
+    // The slab of the last composition.
+    const ComposedSlab& Slab() const { return slab_; }
+    // The spacing rows as the operator left them, one per entry of
+    // lstInterlinee; and the margins put into the module.
+    std::vector<SpacingRowValues> SpacingValues() const;
+    void TakeMargins();
+    // What the operator already accepted of the slab's fit before the
+    // preview opened: asked again only when it changes.
+    void SetAcceptedFit(const QStringList& problems) { acceptedFit_ = problems; }
     const std::vector<PlacedPicture>& Pictures() const { return lstImmagini_; }
 
 protected:
@@ -61,6 +70,12 @@ private:
     // Recomposes with the edits and writes the proof of the slab to a file
     // the operator chooses.
     void SaveProof();
+    // Records that the family approved the slab as it is shown.
+    void Approve();
+    void ShowCode();
+    // Whether an output may go on: asks when the slab does not fit or is not
+    // the one approved.
+    bool OutputAccepted();
     // Runs a step; an error it throws is shown in one of the window's own
     // boxes, as Inform shows a message.
     void Reported(const std::function<void()>& run);
@@ -70,6 +85,9 @@ private:
 
     TdmVorna& dm_;
     Composer composer_;
+    ComposedSlab slab_;
+    QLabel* lbCodice_ = nullptr;
+    QStringList acceptedFit_;
     double dScala_ = 0;
     std::vector<PlacedPicture> lstImmagini_;
     std::map<std::filesystem::path, std::shared_ptr<const Picture>> pictures_;

@@ -196,12 +196,14 @@ Gauge::Gauge(const QString& panelName, const QString& barName, const QString& la
     box->addWidget(unit);
 }
 
-void Gauge::Show(int widthMM) {
+void Gauge::Show(int widthMM, int limitMM) {
     label_->setText(QString::number(widthMM));
-    bar_->setMaximum(kGaugeFullScale);
-    bar_->setValue(std::clamp(widthMM, 0, kGaugeFullScale));
+    // The bar is full at the width the row may take.
+    const int full = limitMM > 0 ? limitMM : kGaugeFullScale;
+    bar_->setMaximum(full);
+    bar_->setValue(std::clamp(widthMM, 0, full));
     QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, widthMM > kGaugeFullScale ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, widthMM > limitMM ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     label_->setPalette(p);
 }
 

@@ -120,7 +120,8 @@ class Gauge : public QWidget {
     Q_OBJECT
 public:
     Gauge(const QString& panelName, const QString& barName, const QString& labelName, QWidget* parent = nullptr);
-    void Show(int widthMM);
+    // The width of a row, red beyond `limitMM`.
+    void Show(int widthMM, int limitMM);
     QProgressBar* Bar() const { return bar_; }
     QLabel* Number() const { return label_; }
 
