@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "compose.h"
 #include "dates.h"
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
     "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
-    "                 [--proof OUT.pdf|OUT.png]\n"
+    "                 [--proof OUT.pdf|OUT.png [--customer NAME] [--order NUMBER]]\n"
     "       vorna-cli check [--dir D] FILE.LAP\n"
     "       vorna-cli stock [--dir D] list\n"
     "       vorna-cli stock [--dir D] consume FILE.LAP\n"
@@ -200,7 +201,7 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
 }
 
 Arguments ComposeArguments(const std::vector<std::string>& args) {
-    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map"});
+    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof", "customer", "order"}, {"list", "map"});
 }
 
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
@@ -217,6 +218,17 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     if (a.flags.count("map") && !a.Value("pdf")) throw UsageError{"--map goes with --pdf"};
     if (a.Value("pdf") && !printPdf) throw UsageError{"this build cannot print PDF files"};
     if (a.Value("proof") && !writeProof) throw UsageError{"this build cannot write proofs"};
+    ProofDetails details;
+    for (const auto& [name, field, most] : {std::tuple{"customer", &details.customer, kProofCustomerChars},
+                                            std::tuple{"order", &details.order, kProofOrderChars}}) {
+        const std::optional<std::string> value = a.Value(name);
+        if (!value) continue;
+        if (!a.Value("proof")) throw UsageError{std::string("--") + name + " goes with --proof"};
+        if (!Utf8ToCp1252Exact(*value, *field))
+            throw UsageError{std::string("--") + name + " holds characters the proof cannot print"};
+        if (field->size() > most)
+            throw UsageError{std::string("--") + name + " takes at most " + std::to_string(most) + " characters"};
+    }
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
@@ -264,7 +276,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         std::tm today{};
         localtime_r(&now, &today);
         const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), Utf8Path(*a.Value("proof")));
+        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date, details), Utf8Path(*a.Value("proof")));
     }
     if (a.Value("dxf")) WriteDxfFile(*dm, Utf8Path(*a.Value("dxf")));
     return kOk;
