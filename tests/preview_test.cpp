@@ -240,12 +240,15 @@ TEST_F(PreviewTest, TheProofAsksWhomItIsForAndPrintsIt) {
             EXPECT_EQ(Find(details, "edBozzaOrdine")->accessibleName(), Text(*dm, "BozzaCampoOrdine"));
             test::ExpectNamedOneByOne(details);
             // A character the page cannot print is told, and the dialog stays.
-            test::Type(details, "edBozzaCliente", QString::fromUtf8("Łucja Bianchi"));
+            // Pasted, as a name from a mail would be.
+            test::Type(details, "edBozzaCliente", "Bianchi");
+            Find<QLineEdit>(details, "edBozzaCliente")->insert(QString::fromUtf8(" Łucja"));
             Click(details, "btBozzaOK");
             EXPECT_TRUE(details.isVisible());
             ASSERT_EQ(prompter.Texts({"warning"}).size(), 1u);
             EXPECT_TRUE(prompter.Texts({"warning"}).front().contains(Text(*dm, "BozzaCampoCliente")));
-            test::Type(details, "edBozzaCliente", QString::fromUtf8("Famiglia Bianchi Né"));
+            test::Type(details, "edBozzaCliente", "Famiglia Bianchi N");
+            Find<QLineEdit>(details, "edBozzaCliente")->insert(QString::fromUtf8("é"));
             test::Type(details, "edBozzaOrdine", "2026/7");
             Click(details, "btBozzaOK");
         });
