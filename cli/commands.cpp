@@ -224,7 +224,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         const std::optional<std::string> value = a.Value(name);
         if (!value) continue;
         if (!a.Value("proof")) throw UsageError{std::string("--") + name + " goes with --proof"};
-        if (!Utf8ToCp1252Exact(*value, *field))
+        if (!ProofTextFrom(*value, *field))
             throw UsageError{std::string("--") + name + " holds characters the proof cannot print"};
         if (field->size() > most)
             throw UsageError{std::string("--") + name + " takes at most " + std::to_string(most) + " characters"};

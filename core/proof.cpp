@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include "datamodule.h"
@@ -195,8 +194,9 @@ private:
 // The drawing of the slab at one scale: the slab, its pieces and the
 // chains of dimensions above and on the left, laid out from the page's
 // corner and moved into place afterwards. Each dimension's label stands
-// beside its line when there is room, else beside the chain's end, else in
-// a row further out: wherever it meets no other text, no line and no piece.
+// beside its line when there is room, else past the chain's end, turned
+// across the line or in a row further out: the nearest place where it meets
+// no other text, no line and no piece.
 class Drawing {
 public:
     Drawing(const TdmVorna& dm, ProofPage& page, const ProofBox& extent) : dm_(dm), page_(page) {
@@ -406,6 +406,16 @@ ProofBox LineBox(const ProofLine& line) {
     const double half = line.width / 2;
     return {std::min(line.x1, line.x2) - half, std::min(line.y1, line.y2) - half, std::max(line.x1, line.x2) + half,
             std::max(line.y1, line.y2) + half};
+}
+
+bool ProofTextFrom(const std::string& utf8, std::string& cp1252) {
+    std::string bytes;
+    const bool exact = Utf8ToCp1252Exact(utf8, bytes);
+    cp1252 = Trim(bytes);
+    return exact && std::none_of(bytes.begin(), bytes.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return u < 0x20 || u == 0x7F;
+           });
 }
 
 int StandardScale(double ratio) {

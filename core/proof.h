@@ -40,6 +40,11 @@ struct ProofPiece {
 constexpr size_t kProofCustomerChars = 100;
 constexpr size_t kProofOrderChars = 40;
 
+// True when the page can print every character of a text from the
+// operator (UTF-8): each has a Windows-1252 byte and none is a control
+// character. `cp1252` receives the text, without spaces at its ends.
+bool ProofTextFrom(const std::string& utf8, std::string& cp1252);
+
 // What the proof says besides the slab, texts in Windows-1252; an empty
 // text is not printed.
 struct ProofDetails {

@@ -233,12 +233,13 @@ TEST(ProofPage, TheCustomerAndTheOrderGoWithAProofAndArePrintedAsGiven) {
     Demo demo;
     const fs::path rossi = demo / "Rossi.LAP";
     // Windows-1252 on the page, from UTF-8 on the command line.
-    const Composed c = ComposeProof(demo.Path(), rossi, {"--customer", "Fam. Müller-Lüdenscheidt", "--order", "N° 7"});
+    const Composed c = ComposeProof(demo.Path(), rossi, {"--customer", " Fam. Müller-Lüdenscheidt ", "--order", "N° 7"});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_TRUE(Find(*c.page, "Cliente: Fam. M\xFCller-L\xFC" "denscheidt"));
     EXPECT_TRUE(Find(*c.page, "Ordine n. N\xB0 7"));
     const std::vector<std::string> refused[] = {
         {"--customer", "Łukasz"},                                   // not on the page's code page
+        {"--customer", "Rossi\nBianchi"},                         // a control character
         {"--order", std::string(kProofOrderChars + 1, '7')},       // longer than the dialog takes
         {"--customer", std::string(kProofCustomerChars + 1, 'A')},
     };

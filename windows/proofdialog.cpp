@@ -9,7 +9,6 @@
 #include "datamodule.h"
 #include "prompter.h"
 #include "qttext.h"
-#include "text.h"
 
 namespace vorna {
 
@@ -47,8 +46,8 @@ bool ProofDetailsDialog::Ask(const TdmVorna& dm, QWidget* parent, ProofDetails& 
     dialog.edCliente_->setText(FromCp1252(details.customer));
     dialog.edOrdine_->setText(FromCp1252(details.order));
     if (dialog.exec() != QDialog::Accepted) return false;
-    details.customer = Trim(ToCp1252(dialog.edCliente_->text()));
-    details.order = Trim(ToCp1252(dialog.edOrdine_->text()));
+    ProofTextFrom(dialog.edCliente_->text().toStdString(), details.customer);
+    ProofTextFrom(dialog.edOrdine_->text().toStdString(), details.order);
     return true;
 }
 
@@ -56,8 +55,8 @@ void ProofDetailsDialog::accept() {
     // A character the page cannot print would come out as "?" on the
     // page the family signs: the operator mends it first.
     for (QLineEdit* edit : {edCliente_, edOrdine_}) {
-        std::string bytes;
-        if (Utf8ToCp1252Exact(edit->text().toStdString(), bytes)) continue;
+        std::string text;
+        if (ProofTextFrom(edit->text().toStdString(), text)) continue;
         Prompter::Current().Warning(this, FromCp1252(FillIn(dm_.Lookup("BozzaTestoKO"), {ToCp1252(edit->accessibleName())})));
         edit->setFocus();
         return;
