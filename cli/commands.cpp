@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "approval.h"
 #include "compose.h"
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
     "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
-    "                 [--proof OUT.pdf|OUT.png] [--force]\n"
+    "                 [--proof OUT.pdf|OUT.png [--customer NAME] [--order NUMBER]] [--force]\n"
     "       vorna-cli check [--dir D] FILE.LAP\n"
     "       vorna-cli approve [--dir D] FILE.LAP [--by NAME]\n"
     "       vorna-cli stock [--dir D] list\n"
@@ -208,7 +209,7 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
 }
 
 Arguments ComposeArguments(const std::vector<std::string>& args) {
-    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof"}, {"list", "map", "force"});
+    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof", "customer", "order"}, {"list", "map", "force"});
 }
 
 // The name a layout file is known by in the journals.
@@ -236,6 +237,17 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     if (a.flags.count("map") && !a.Value("pdf")) throw UsageError{"--map goes with --pdf"};
     if (a.Value("pdf") && !printPdf) throw UsageError{"this build cannot print PDF files"};
     if (a.Value("proof") && !writeProof) throw UsageError{"this build cannot write proofs"};
+    ProofDetails details;
+    for (const auto& [name, field, most] : {std::tuple{"customer", &details.customer, kProofCustomerChars},
+                                            std::tuple{"order", &details.order, kProofOrderChars}}) {
+        const std::optional<std::string> value = a.Value(name);
+        if (!value) continue;
+        if (!a.Value("proof")) throw UsageError{std::string("--") + name + " goes with --proof"};
+        if (!ProofTextFrom(*value, *field))
+            throw UsageError{std::string("--") + name + " holds characters the proof cannot print"};
+        if (field->size() > most)
+            throw UsageError{std::string("--") + name + " takes at most " + std::to_string(most) + " characters"};
+    }
 
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
@@ -279,9 +291,8 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         std::tm today{};
         localtime_r(&now, &today);
         const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-        std::vector<ProofPiece> pieces;
-        for (const PlacedPiece& p : slab.pieces) pieces.push_back({p.picture, p.outline, p.x, p.top, p.width, p.height});
-        writeProof(*dm, LayoutProof(*dm, std::move(pieces), date), Utf8Path(*a.Value("proof")));
+        SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
+        writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(*a.Value("proof")));
     }
     if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(*a.Value("dxf")));
     return kOk;

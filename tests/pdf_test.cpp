@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "commands.h"
 #include "compose.h"
 #include "datamodule.h"
+#include "demo_language.h"
 #include "files.h"
 #include "fixture.h"
 #include "layoutfile.h"
@@ -294,6 +298,93 @@ TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     // A picture to send by mail, written as a PNG.
     WriteProof(dm, page, out / "bozza.png");
     EXPECT_EQ(test::ReadFile(out / "bozza.png").substr(1, 3), "PNG");
+}
+
+// Where the drawing puts the ink of a proof's texts: inside the boxes the
+// layout gives them, on the coarse picture sent by mail and at the PDF's
+// resolution; and on the written PDF nothing outside the boxes of the texts,
+// the lines and the slab with its pieces. With the layout's boxes apart,
+// nothing is printed over anything else.
+TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
+    for (const char* language : {"VORNA.ITA", "VORNA.DEU"}) {
+        test::DemoInLanguage demo(language);
+        for (const char* sample : {"Esposito.LAP", "Famiglia Ricci.LAP"}) {
+            SCOPED_TRACE(std::string(language) + " " + sample);
+            TempDir out;
+            std::optional<ProofPage> proof;
+            // The proof the command-line tool composes, with every detail
+            // the family's page can carry.
+            const cli::ProofWriter write = [&](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
+                proof = LayoutProof(dm, page.pieces, "28/12/2026",
+                                    {"Famiglia Esposito \xC0\xC9\xD6", "2026/0118", "7F3A-19C2", true, "27/12/2026"});
+                WriteProof(dm, *proof, file);
+            };
+            std::ostringstream o, e;
+            ASSERT_EQ(cli::Run({"compose", "--dir", demo.Path().string(), (demo / sample).string(), "--proof",
+                                (out / "bozza.pdf").string()},
+                               demo.Path(), o, e, kPrinter, write),
+                      0)
+                << e.str();
+            ASSERT_TRUE(proof);
+            const TdmVorna dm(demo.Path());
+            for (const ProofText& text : proof->texts) {
+                const ProofBox box = TextBox(text);
+                for (int dpi : {200, 1200}) {
+                    // The text alone, painted into a picture of its box and a border.
+                    const double dots = dpi / 25.4;
+                    const int border = 20;
+                    QImage image(static_cast<int>((box.right - box.left) * dots) + 2 * border,
+                                 static_cast<int>((box.bottom - box.top) * dots) + 2 * border, QImage::Format_Grayscale8);
+                    image.setDotsPerMeterX(static_cast<int>(dots * 1000 + 0.5));
+                    image.setDotsPerMeterY(static_cast<int>(dots * 1000 + 0.5));
+                    image.fill(Qt::white);
+                    ProofPage alone = *proof;
+                    alone.texts = {text};
+                    alone.lines.clear(), alone.pieces.clear();
+                    alone.slabLeft = alone.slabTop = -1000, alone.marginWidth = 0;
+                    {
+                        QPainter painter(&image);
+                        painter.translate(border - box.left * dots, border - box.top * dots);
+                        PaintProof(painter, dm, alone, dots);
+                    }
+                    int inked = 0, outside = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x) {
+                            if (image.pixelColor(x, y).lightness() > 230) continue;
+                            ++inked;
+                            if (x < border - 1 || y < border - 1 || x > image.width() - border ||
+                                y > image.height() - border)
+                                ++outside;
+                        }
+                    EXPECT_GT(inked, 0) << text.text;
+                    EXPECT_EQ(outside, 0) << "\"" << text.text << "\" at " << dpi << " dpi";
+                }
+            }
+
+            // The PDF as printed: every dark dot belongs to something laid out.
+            ProofBox drawn = proof->Drawn();
+            drawn.left -= 0.4, drawn.top -= 0.4, drawn.right += 0.4, drawn.bottom += 0.4;  // the slab's edge
+            std::vector<ProofBox> laidOut = {drawn};
+            for (const ProofText& t : proof->texts) laidOut.push_back(TextBox(t));
+            for (const ProofLine& l : proof->lines) laidOut.push_back(LineBox(l));
+            const auto pages = Render(out / "bozza.pdf", out, 150);
+            ASSERT_EQ(pages.size(), 1u);
+            const double mm = 25.4 / 150;
+            int stray = 0;
+            for (int y = 0; y < pages[0].height; ++y)
+                for (int x = 0; x < pages[0].width; ++x) {
+                    if (pages[0].pixels[static_cast<size_t>(y) * pages[0].width + x] > 230) continue;
+                    const ProofBox dot{(x - 1) * mm, (y - 1) * mm, (x + 2) * mm, (y + 2) * mm};
+                    if (std::none_of(laidOut.begin(), laidOut.end(), [&](const ProofBox& b) { return dot.Meets(b); })) {
+                        if (++stray < 5) ADD_FAILURE() << "a dark dot at " << x * mm << ", " << y * mm << " mm";
+                    }
+                }
+            EXPECT_EQ(stray, 0);
+            const std::string text = PdfText(out / "bozza.pdf");
+            for (const char* expected : {"7F3A-19C2", "2026/0118", "27/12/2026"})
+                EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+        }
+    }
 }
 
 TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include "window_fixture.h"
 #include "mainwindow.h"
 #include "previewwindow.h"
+#include "proofdialog.h"
 #include "prompter.h"
 #include "qttext.h"
 
@@ -61,6 +64,21 @@ protected:
             QApplication::processEvents();  // the first composition
             inside(*preview);
         });
+    }
+
+    // Runs `inside` on the proof's details dialog once it is open.
+    void WhenDetailsAsked(const std::function<void(ProofDetailsDialog&)>& inside) {
+        auto* wait = new QTimer;
+        wait->setInterval(5);
+        QObject::connect(wait, &QTimer::timeout, [wait, inside, tries = 0]() mutable {
+            auto* dialog = qobject_cast<ProofDetailsDialog*>(QApplication::activeModalWidget());
+            if (!dialog && ++tries < 1000) return;
+            wait->stop();
+            wait->deleteLater();
+            ASSERT_NE(dialog, nullptr);
+            inside(*dialog);
+        });
+        wait->start();
     }
 
     test::FakePrompter prompter;
@@ -188,9 +206,11 @@ TEST_F(PreviewTest, EveryVariantWritesTheProofOfTheSlabAsComposed) {
             EXPECT_TRUE(button->isVisible());
             EXPECT_EQ(button->accessibleName(), FromCp1252(dm->Lookup("Bozza")));
             prompter.files.clear();  // cancelled: nothing written
+            WhenDetailsAsked([](ProofDetailsDialog& details) { Click(details, "btBozzaOK"); });
             Click(preview, "btBozza");
             EXPECT_TRUE(prompter.Messages().empty());
             prompter.files = {QString::fromStdString(proof.string())};
+            WhenDetailsAsked([](ProofDetailsDialog& details) { Click(details, "btBozzaOK"); });
             Click(preview, "btBozza");
             EXPECT_TRUE(preview.isVisible());  // the operator goes on from the preview
             preview.reject();
@@ -205,6 +225,51 @@ TEST_F(PreviewTest, EveryVariantWritesTheProofOfTheSlabAsComposed) {
         EXPECT_TRUE(prompter.Messages().front().contains(QString::fromStdString(proof.filename().string())));
         for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
     }
+}
+
+TEST_F(PreviewTest, TheProofAsksWhomItIsForAndPrintsIt) {
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    const fs::path proof = dir / "bozza.pdf";
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        // Cancelled: no file is asked for, nothing is written.
+        WhenDetailsAsked([](ProofDetailsDialog& details) { Click(details, "btBozzaAnnulla"); });
+        Click(preview, "btBozza");
+        EXPECT_EQ(prompter.Dialogs("save-file"), 0);
+
+        prompter.files = {QString::fromStdString(proof.string())};
+        WhenDetailsAsked([&](ProofDetailsDialog& details) {
+            EXPECT_EQ(details.windowTitle(), Text(*dm, "BozzaDati"));
+            EXPECT_EQ(Find(details, "edBozzaCliente")->accessibleName(), Text(*dm, "BozzaCampoCliente"));
+            EXPECT_EQ(Find(details, "edBozzaOrdine")->accessibleName(), Text(*dm, "BozzaCampoOrdine"));
+            test::ExpectNamedOneByOne(details);
+            // A character the page cannot print is told, and the dialog stays.
+            // Pasted, as a name from a mail would be.
+            test::Type(details, "edBozzaCliente", "Bianchi");
+            Find<QLineEdit>(details, "edBozzaCliente")->insert(QString::fromUtf8(" Łucja"));
+            Click(details, "btBozzaOK");
+            EXPECT_TRUE(details.isVisible());
+            ASSERT_EQ(prompter.Texts({"warning"}).size(), 1u);
+            EXPECT_TRUE(prompter.Texts({"warning"}).front().contains(Text(*dm, "BozzaCampoCliente")));
+            test::Type(details, "edBozzaCliente", "Famiglia Bianchi N");
+            Find<QLineEdit>(details, "edBozzaCliente")->insert(QString::fromUtf8("é"));
+            test::Type(details, "edBozzaOrdine", "2026/7");
+            Click(details, "btBozzaOK");
+        });
+        Click(preview, "btBozza");
+        preview.reject();
+    });
+    window->AnteprimaExecute();
+    for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
+    ASSERT_TRUE(fs::exists(proof));
+    FILE* pipe = ::popen(("pdftotext '" + proof.string() + "' -").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+    for (const char* expected : {"Cliente: Famiglia Bianchi Né", "Ordine n. 2026/7", "Bozza per l'approvazione",
+                                 "Firma per approvazione"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
 
 TEST_F(PreviewTest, ThePrintDialogOffersTheSheetMapAndRemembersTheChoice) {

@@ -20,6 +20,7 @@
 #include "numbers.h"
 #include "outline.h"
 #include "proof.h"
+#include "proofdialog.h"
 #include "proofdrawing.h"
 #include "messages.h"
 #include "prompter.h"
@@ -532,13 +533,15 @@ void TfrAnteprima::SaveProof() {
     Recompose();
     if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) return;  // told by the composition
     ownBox_ = true;
+    ProofDetails details;
+    if (!ProofDetailsDialog::Ask(dm_, this, details)) return;
+    ownBox_ = true;
     const QString name = Prompter::Current().SaveFileName(
         this, FromPath(dm_.ProgramDirectory()), "PDF (*.pdf);;PNG (*.png)", "pdf");
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
-    std::vector<ProofPiece> pieces;
-    for (const PlacedPicture& p : lstImmagini_) pieces.push_back({p.pictureFile, p.outline, p.x, p.top, p.advance, p.height});
-    WriteProof(dm_, LayoutProof(dm_, std::move(pieces), TodayForProof(dm_)), file);
+    SetProofApproval(dm_, slab_, dm_.sFileLayout, details);
+    WriteProof(dm_, LayoutProof(dm_, ProofPieces(slab_), TodayForProof(dm_), details), file);
     Inform(FromCp1252(FillIn(dm_.Lookup("BozzaScritta"), {Utf8ToCp1252(DisplayName(file))})));
 }
 
