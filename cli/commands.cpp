@@ -312,10 +312,9 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
         if (!IsMinimumRow(r)) write(r);
 }
 
-// Takes the slab's pieces from the stock as the print does, and saves it.
-// The stock is read when the command starts and written right after, so no
-// question of another copy's save arises; a save that slipped in between
-// ends the command with nothing written.
+// Takes the slab's pieces from the stock as the print does, and saves it:
+// the taking goes onto the stock as it is when it is saved, so another
+// copy's save in between is kept as well.
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
     const fs::path file = Utf8Path(fileArg);
     const Layout layout = ReadSlab(dm, file);
@@ -325,10 +324,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     BuildPrintLists(dm, layout);
     const StockNeeds needs = ComputeStockNeeds(dm);
     for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
-    dm.ConsumeStock({});
-    if (dm.StockFileChangedOnDisk())
-        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was taken; run the command again"};
-    const fs::path copy = dm.SaveStock();
+    std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
         const StockRow& r = dm.tbMag.Row(n.row);
         std::string line = r.sFont + " " + r.sStile + " " + r.sCorpo + ":";
@@ -336,8 +332,11 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
             if (n.count[static_cast<size_t>(k)] > 0)
                 line += " " + std::string(1, StockCounterChars()[static_cast<size_t>(k)]) + " " +
                         std::to_string(n.count[static_cast<size_t>(k)]);
-        out << Operator(line) << '\n';
+        lines.push_back(line);
     }
+    dm.ConsumeStock({});
+    const fs::path copy = dm.SaveStock();
+    for (const std::string& line : lines) out << Operator(line) << '\n';
     if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
 }
 
@@ -349,10 +348,13 @@ int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
         err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
         return kFailed;
     }
-    const std::vector<StockMovement> undone = dm.UndoLastTaking();
-    if (dm.StockFileChangedOnDisk())
-        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was put back; run the command again"};
+    dm.UndoLastTaking();
     dm.SaveStock();
+    // What reached the stock: nothing when another copy put the same taking
+    // back meanwhile.
+    std::vector<StockMovement> undone;
+    for (const StockMovement& m : dm.SavedMovements())
+        if (m.kind == MovementKind::Undone && m.change) undone.push_back(m);
     out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
     std::string row, line;
     for (const StockMovement& m : undone) {

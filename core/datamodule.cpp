@@ -11,6 +11,7 @@
 #include "catalogue.h"
 #include "files.h"
 #include "numbers.h"
+#include "stockstore.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -226,6 +227,10 @@ void TdmVorna::LoadStock() {
     tbMag.Clear();
     const fs::path file = StockFile();
     std::error_code ec;
+    if (fs::exists(StockMarkerFile(file), ec)) {
+        FileLock lock(StockLockFile(file), stockLockWait);
+        RecoverStockChange(file);
+    }
     stockStamp_ = {};
     if (fs::exists(file, ec)) {
         std::string content, error;
@@ -233,7 +238,29 @@ void TdmVorna::LoadStock() {
         ParseStockFile(content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
         stockStamp_ = StockStamp(&content);
     }
+    MarkStockBase();
     bScortaModificata = false;
+}
+
+void TdmVorna::MarkStockBase() {
+    stockBase_ = tbMag;
+    std::error_code ec;
+    journalMark_ = fs::file_size(JournalFile(), ec);
+    if (ec) journalMark_ = 0;
+}
+
+std::vector<StockMovement> TdmVorna::JournalSinceBase() const {
+    std::vector<StockMovement> since;
+    std::error_code ec;
+    if (!fs::exists(JournalFile(), ec)) return since;
+    std::string content, error;
+    if (!ReadWholeFile(JournalFile(), content, &error)) throw IoError(error);
+    // A journal shorter than it was started afresh: all of it is new.
+    size_t from = content.size() >= journalMark_ ? static_cast<size_t>(journalMark_) : 0;
+    StockMovement m;
+    for (const std::string& line : SplitLines(std::string_view(content).substr(from)))
+        if (ParseJournalLine(line, m)) since.push_back(m);
+    return since;
 }
 
 void TdmVorna::ResetStock() {
@@ -266,6 +293,7 @@ void TdmVorna::NoteStockEdit(size_t row, int counter, std::optional<int32_t> bef
     m.character = std::string(1, StockCounterChars()[static_cast<size_t>(counter)]);
     m.change = after - before.value_or(0);
     m.after = after;
+    m.cleared = !r.counters[static_cast<size_t>(counter)].has_value();
     lstMovimenti.push_back(std::move(m));
 }
 
@@ -294,8 +322,18 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
 std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking() {
-    std::vector<StockMovement> undone;
-    for (const StockMovement& taken : LastTaking()) {
+    const std::vector<StockMovement> taking = LastTaking();
+    if (taking.empty()) return {};
+    // The counts the taking left, checked first: nothing is put back when
+    // one would go beyond the limit.
+    struct Step {
+        StockRow* row;
+        int counter;
+        int32_t count;
+        const StockMovement* taken;
+    };
+    std::vector<Step> steps;
+    for (const StockMovement& taken : taking) {
         if (!taken.change || taken.character.size() != 1) continue;
         const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
         if (k < 0) continue;
@@ -304,20 +342,29 @@ std::vector<StockMovement> TdmVorna::UndoLastTaking() {
             const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
                                  r.sStile == taken.sStile && r.sCorpo == taken.sCorpo;
             if (!sameRow) continue;
-            r.counters[static_cast<size_t>(k)] = r.Count(k) - *taken.change;
-            StockMovement m = Movement(MovementKind::Undone, r, taken.layout);
-            m.character = taken.character;
-            m.change = -*taken.change;
-            m.after = r.Count(k);
-            undone.push_back(m);
+            const int64_t count = int64_t{r.Count(k)} - *taken.change;
+            if (!WithinStockLimit(count))
+                throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
+                                           {Cp1252ToUtf8(taken.sFont + ' ' + taken.sStile + ' ' + taken.sCorpo + ' ' +
+                                                         taken.character),
+                                            std::to_string(kStockCountLimit)}));
+            steps.push_back({&r, k, static_cast<int32_t>(count), &taken});
             break;
         }
+    }
+    std::vector<StockMovement> undone;
+    for (const Step& step : steps) {
+        step.row->counters[static_cast<size_t>(step.counter)] = step.count;
+        StockMovement m = Movement(MovementKind::Undone, *step.row, step.taken->layout);
+        m.character = step.taken->character;
+        m.change = -*step.taken->change;
+        m.after = step.count;
+        m.id = step.taken->id;
+        undone.push_back(m);
     }
     // A taking whose rows are all gone is put back as far as it can be: the
     // undo is still noted, so that it is not offered again.
     if (undone.empty()) {
-        const auto taking = LastTaking();
-        if (taking.empty()) return undone;
         StockMovement m = taking.back();
         m.time = JournalTime(std::time(nullptr));
         m.kind = MovementKind::Undone;
@@ -355,24 +402,95 @@ bool TdmVorna::StockFileChangedOnDisk() const { return !(StockStamp(nullptr) == 
 
 fs::path TdmVorna::SaveStock() {
     const fs::path file = StockFile();
-    fs::path copy;
-    if (!lstScortaScartate.empty()) {
-        std::string old;
-        std::error_code ec;
-        if (fs::exists(file, ec)) {
-            std::string error;
-            if (!ReadWholeFile(file, old, &error)) throw IoError(error);
-            copy = DatedCopyName(file, std::time(nullptr));
-            WriteFileAtomically(copy, old);
-        }
+    FileLock lock(StockLockFile(file), stockLockWait);
+    RecoverStockChange(file);
+    std::error_code ec;
+    const bool exists = fs::exists(file, ec);
+    std::string disk, error;
+    if (exists && !ReadWholeFile(file, disk, &error)) throw IoError(error);
+
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<SkippedStockLine> skipped;
+    std::vector<StockMovement> applied;
+    const bool asRead = (exists ? StockStamp(&disk) : FileStamp{}) == stockStamp_;
+    if (asRead) {
+        // Nobody changed the file since this copy read it: the table is the
+        // file with this copy's movements applied.
+        skipped = lstScortaScartate;
+        applied = lstMovimenti;
+    } else {
+        ParseStockFile(disk, Lookup("QtaMin"), table, minimums, &skipped);
+        applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(ReadJournal(JournalFile())));
     }
-    const std::string content = FormatStockFile(tbMag);
-    SaveStockWithJournal(file, content, lstMovimenti);
+    const std::string saveId = NewMovementId();
+    for (StockMovement& m : applied)
+        if (m.id.empty()) m.id = saveId;
+    fs::path copy;
+    if (!skipped.empty() && exists) {
+        copy = DatedCopyName(file, std::time(nullptr));
+        WriteFileAtomically(copy, disk);
+    }
+    const std::string content = FormatStockFile(asRead ? tbMag : table);
+    if (!applied.empty() || !exists || content != disk) CommitStockChange(file, content, applied);
+
+    if (!asRead) {
+        tbMag = std::move(table);
+        lstQtaMin = std::move(minimums);
+    }
+    savedMovements_ = std::move(applied);
     lstMovimenti.clear();
     stockStamp_ = StockStamp(&content);
+    MarkStockBase();
     lstScortaScartate.clear();
     bScortaModificata = false;
     return copy;
+}
+
+bool TdmVorna::RefreshStock() {
+    const fs::path file = StockFile();
+    std::error_code ec;
+    if (fs::exists(StockMarkerFile(file), ec)) {
+        FileLock lock(StockLockFile(file), stockLockWait);
+        RecoverStockChange(file);
+    }
+    const bool exists = fs::exists(file, ec);
+    std::string disk, error;
+    if (exists && !ReadWholeFile(file, disk, &error)) throw IoError(error);
+    const FileStamp stamp = exists ? StockStamp(&disk) : FileStamp{};
+    if (stamp == stockStamp_) return false;
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<SkippedStockLine> skipped;
+    ParseStockFile(disk, Lookup("QtaMin"), table, minimums, &skipped);
+    const StockTable base = table;
+    std::vector<StockMovement> pending =
+        ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(ReadJournal(JournalFile())));
+    tbMag = std::move(table);
+    lstQtaMin = std::move(minimums);
+    lstMovimenti = std::move(pending);
+    lstScortaScartate = std::move(skipped);
+    stockStamp_ = stamp;
+    MarkStockBase();
+    stockBase_ = base;
+    return true;
+}
+
+bool TdmVorna::StockEditsClash() const {
+    const bool edits = std::any_of(lstMovimenti.begin(), lstMovimenti.end(),
+                                   [](const StockMovement& m) { return m.kind == MovementKind::Edited; });
+    if (!edits || !StockFileChangedOnDisk()) return false;
+    std::string disk;
+    std::error_code ec;
+    if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), disk)) return false;
+    StockTable now;
+    std::vector<std::string> minimums;
+    ParseStockFile(disk, Lookup("QtaMin"), now, minimums);
+    try {
+        return !HandEditClashes(stockBase_, now, lstMovimenti, JournalSinceBase()).empty();
+    } catch (const IoError&) {
+        return true;  // an unreadable journal: better asked
+    }
 }
 
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
@@ -394,8 +512,23 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
     std::vector<const StockNeed*> ordered;
     for (const StockNeed& need : needs.rows) ordered.push_back(&need);
     std::sort(ordered.begin(), ordered.end(), [](const StockNeed* a, const StockNeed* b) { return a->row < b->row; });
+    // Every count the taking leaves, checked first: nothing is taken when
+    // one would go beyond the limit.
+    for (const StockNeed* need : ordered) {
+        const StockRow& r = tbMag.Row(need->row);
+        for (int k = 0; k < kStockCounters; ++k) {
+            const int32_t taken = need->count[static_cast<size_t>(k)];
+            if (taken != 0 && !WithinStockLimit(int64_t{r.Count(k)} - taken))
+                throw IoError(OperatorText(
+                    "ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
+                    {Cp1252ToUtf8(r.sFont + ' ' + r.sStile + ' ' + r.sCorpo + ' ' +
+                                  std::string(1, StockCounterChars()[static_cast<size_t>(k)])),
+                     std::to_string(kStockCountLimit)}));
+        }
+    }
     const std::string time = JournalTime(std::time(nullptr));
     const std::string layout = sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout;
+    const std::string id = NewMovementId();
     for (const StockNeed* need : ordered) {
         StockRow& r = tbMag.Row(need->row);
         for (int k = 0; k < kStockCounters; ++k) {
@@ -405,6 +538,7 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
             bScortaModificata = true;
             StockMovement m = Movement(MovementKind::Taken, r, layout);
             m.time = time;
+            m.id = id;
             m.character = std::string(1, StockCounterChars()[static_cast<size_t>(k)]);
             m.change = -taken;
             m.after = r.Count(k);

@@ -272,7 +272,15 @@ void TfrMagazzino::acAzzeraExecute() {
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
-    if (SaveStockAsked(dm_, this)) bModificato = false;
+    const size_t rows = dm_.tbMag.Size();
+    if (!SaveStockAsked(dm_, this)) return;
+    bModificato = false;
+    // The save brought in what other copies changed meanwhile.
+    if (dm_.tbMag.Size() != rows)
+        model_->Reload();
+    else
+        model_->CountsChanged();
+    UpdateMovements();
 }
 
 void TfrMagazzino::acEsciExecute() {
@@ -356,12 +364,21 @@ void TfrMagazzino::DeleteSelectedRows() {
 }
 
 void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
+    // What other copies of the program saved since: the window shows the
+    // stock as it is, with this copy's unsaved changes on top.
+    try {
+        dm.RefreshStock();
+    } catch (const IoError&) {
+        // The table as it is; the save will tell what is wrong.
+    }
     TfrMagazzino window(dm, parent);
     window.exec();
 }
 
 bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
-    if (dm.StockFileChangedOnDisk() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
+    // Counts set by hand here that another copy set by hand meanwhile: whose
+    // count stands is the operator's call. Everything else is merged.
+    if (dm.StockEditsClash() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
     const std::filesystem::path copy = dm.SaveStock();
     if (!copy.empty())
         Prompter::Current().Information(parent, Text(dm, "ScortaCopia") + "\n" + FromPath(copy.filename()));
