@@ -36,7 +36,9 @@ constexpr const char* kUsage =
     "       vorna-cli stock [--dir D] list\n"
     "       vorna-cli stock [--dir D] consume FILE.LAP\n"
     "       vorna-cli stock [--dir D] undo\n"
-    "       vorna-cli stock [--dir D] order [--csv]\n";
+    "       vorna-cli stock [--dir D] order [--csv]\n"
+    "       vorna-cli stock [--dir D] import FILE.maz\n"
+    "       vorna-cli stock [--dir D] export FILE.maz\n";
 
 struct UsageError {
     std::string message;
@@ -387,12 +389,49 @@ void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
                std::to_string(l.minimum), std::to_string(l.toOrder)});
 }
 
+// Fills the store (the server, or the stock file) from a stock file: its
+// counts and minimums, and the journal beside it when there is one. What
+// the store held is replaced.
+void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
+    const fs::path file = Utf8Path(fileArg);
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw Failure{error};
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<SkippedStockLine> skipped;
+    ParseStockFile(content, "QtaMin", table, minimums, &skipped);
+    if (!skipped.empty())
+        throw Failure{DisplayName(file) + ": line " + std::to_string(skipped.front().line) +
+                      " holds no stock row: nothing was imported"};
+    const fs::path journalFile = JournalFileFor(file);
+    const std::vector<StockMovement> journal =
+        fs::absolute(journalFile) == fs::absolute(dm.JournalFile()) ? std::vector<StockMovement>{} : ReadJournal(journalFile);
+    dm.OpenStockStore()->Change([&](const StockState&, StockStore&) {
+        StockWrite write;
+        write.write = true;
+        write.content = content;
+        write.movements = journal;
+        return write;
+    });
+    out << table.Size() << " rows, " << journal.size() << " movements\n";
+}
+
+// Writes the store's stock as a stock file.
+void StockExport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
+    const StockState state = dm.OpenStockStore()->Read();
+    if (!state.exists) throw Failure{"there is no stock to export"};
+    WriteFileAtomically(Utf8Path(fileArg), state.content);
+    out << DisplayName(Utf8Path(fileArg)) << '\n';
+}
+
 int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
     const Arguments a = Parse(args, 1, {"dir"}, {"csv"});
-    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo or order"};
+    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo, order, import or export"};
     const std::string& command = a.words[0];
     if (command == "consume") {
         if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    } else if (command == "import" || command == "export") {
+        if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.maz is missing" : "give one FILE.maz"};
     } else if (command == "list" || command == "undo" || command == "order") {
         if (a.words.size() != 1) throw UsageError{"stock " + command + " takes no more words"};
     } else {
@@ -405,6 +444,8 @@ int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     if (command == "consume") StockConsume(*dm, a.words[1], out, err);
     if (command == "undo") return StockUndo(*dm, out, err);
     if (command == "order") StockOrder(*dm, a.flags.count("csv") > 0, out);
+    if (command == "import") StockImport(*dm, a.words[1], out);
+    if (command == "export") StockExport(*dm, a.words[1], out);
     return kOk;
 }
 

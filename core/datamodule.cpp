@@ -11,6 +11,7 @@
 #include "catalogue.h"
 #include "files.h"
 #include "numbers.h"
+#include "pgstockstore.h"
 #include "stockstore.h"
 #include "text.h"
 
@@ -207,60 +208,30 @@ void TdmVorna::SetStockLabels() {
     tbMag.SetMinimumCaption(Lookup("QtaMin"));
 }
 
-TdmVorna::FileStamp TdmVorna::StockStamp(const std::string* content) const {
-    FileStamp stamp;
-    std::string read;
-    if (!content) {
-        std::error_code ec;
-        if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), read)) return stamp;
-        content = &read;
-    }
-    stamp.exists = true;
-    stamp.size = content->size();
-    stamp.hash = std::hash<std::string>{}(*content);
-    return stamp;
+bool TdmVorna::SharedStock() const { return !Trim(iniConfig().ReadString("Magazzino", "Server", "")).empty(); }
+
+std::shared_ptr<StockStore> TdmVorna::OpenStockStore() const {
+    const std::string server = Trim(iniConfig().ReadString("Magazzino", "Server", ""));
+    if (server.empty()) return std::make_shared<FileStockStore>(StockFile(), stockLockWait);
+    if (!sharedStore_) sharedStore_ = std::make_shared<PgStockStore>(server, stockLockWait);
+    return sharedStore_;
 }
 
 void TdmVorna::LoadStock() {
     lstQtaMin.clear();
     lstScortaScartate.clear();
     tbMag.Clear();
-    const fs::path file = StockFile();
-    std::error_code ec;
-    if (fs::exists(StockMarkerFile(file), ec)) {
-        FileLock lock(StockLockFile(file), stockLockWait);
-        RecoverStockChange(file);
-    }
-    stockStamp_ = {};
-    if (fs::exists(file, ec)) {
-        std::string content, error;
-        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
-        ParseStockFile(content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
-        stockStamp_ = StockStamp(&content);
-    }
-    MarkStockBase();
+    const auto store = OpenStockStore();
+    const StockState state = store->Read();
+    ParseStockFile(state.content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
+    stockStamp_ = state.stamp;
+    MarkStockBase(*store);
     bScortaModificata = false;
 }
 
-void TdmVorna::MarkStockBase() {
+void TdmVorna::MarkStockBase(StockStore& store) {
     stockBase_ = tbMag;
-    std::error_code ec;
-    journalMark_ = fs::file_size(JournalFile(), ec);
-    if (ec) journalMark_ = 0;
-}
-
-std::vector<StockMovement> TdmVorna::JournalSinceBase() const {
-    std::vector<StockMovement> since;
-    std::error_code ec;
-    if (!fs::exists(JournalFile(), ec)) return since;
-    std::string content, error;
-    if (!ReadWholeFile(JournalFile(), content, &error)) throw IoError(error);
-    // A journal shorter than it was started afresh: all of it is new.
-    size_t from = content.size() >= journalMark_ ? static_cast<size_t>(journalMark_) : 0;
-    StockMovement m;
-    for (const std::string& line : SplitLines(std::string_view(content).substr(from)))
-        if (ParseJournalLine(line, m)) since.push_back(m);
-    return since;
+    journalMark_ = store.JournalMark();
 }
 
 void TdmVorna::ResetStock() {
@@ -302,6 +273,17 @@ void TdmVorna::NoteStockRowDeleted(size_t row) {
 }
 
 const std::vector<StockMovement>& TdmVorna::Journal() const {
+    if (SharedStock()) {
+        // On the server: read again when a line was added.
+        const auto store = OpenStockStore();
+        const uintmax_t mark = store->JournalMark();
+        if (!journal_.read || journal_.size != mark) {
+            journal_.movements = store->Journal();
+            journal_.read = true;
+            journal_.size = mark;
+        }
+        return journal_.movements;
+    }
     const fs::path file = JournalFile();
     std::error_code ec;
     const auto time = fs::last_write_time(file, ec);
@@ -398,80 +380,75 @@ std::vector<StockMovement> TdmVorna::MovementsOf(const StockRow& row, size_t lim
     return found;
 }
 
-bool TdmVorna::StockFileChangedOnDisk() const { return !(StockStamp(nullptr) == stockStamp_); }
+bool TdmVorna::StockFileChangedOnDisk() const {
+    try {
+        return OpenStockStore()->Read().stamp != stockStamp_;
+    } catch (const IoError&) {
+        return true;
+    }
+}
 
 fs::path TdmVorna::SaveStock() {
-    const fs::path file = StockFile();
-    FileLock lock(StockLockFile(file), stockLockWait);
-    RecoverStockChange(file);
-    std::error_code ec;
-    const bool exists = fs::exists(file, ec);
-    std::string disk, error;
-    if (exists && !ReadWholeFile(file, disk, &error)) throw IoError(error);
-
+    const auto store = OpenStockStore();
     StockTable table;
     std::vector<std::string> minimums;
-    std::vector<SkippedStockLine> skipped;
     std::vector<StockMovement> applied;
-    const bool asRead = (exists ? StockStamp(&disk) : FileStamp{}) == stockStamp_;
-    if (asRead) {
-        // Nobody changed the file since this copy read it: the table is the
-        // file with this copy's movements applied.
-        skipped = lstScortaScartate;
-        applied = lstMovimenti;
-    } else {
-        ParseStockFile(disk, Lookup("QtaMin"), table, minimums, &skipped);
-        applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(ReadJournal(JournalFile())));
-    }
-    const std::string saveId = NewMovementId();
-    for (StockMovement& m : applied)
-        if (m.id.empty()) m.id = saveId;
-    fs::path copy;
-    if (!skipped.empty() && exists) {
-        copy = DatedCopyName(file, std::time(nullptr));
-        WriteFileAtomically(copy, disk);
-    }
-    const std::string content = FormatStockFile(asRead ? tbMag : table);
-    if (!applied.empty() || !exists || content != disk) CommitStockChange(file, content, applied);
-
+    bool asRead = false;
+    const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
+        std::vector<SkippedStockLine> skipped;
+        asRead = now.stamp == stockStamp_;
+        if (asRead) {
+            // Nobody changed the stock since this copy read it: the table is
+            // the stock with this copy's movements applied.
+            skipped = lstScortaScartate;
+            applied = lstMovimenti;
+        } else {
+            ParseStockFile(now.content, Lookup("QtaMin"), table, minimums, &skipped);
+            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.Journal()));
+        }
+        const std::string saveId = NewMovementId();
+        for (StockMovement& m : applied)
+            if (m.id.empty()) m.id = saveId;
+        StockWrite write;
+        write.content = FormatStockFile(asRead ? tbMag : table);
+        write.keepOld = !skipped.empty();
+        write.write = !applied.empty() || !now.exists || write.content != now.content;
+        write.movements = applied;
+        return write;
+    });
     if (!asRead) {
         tbMag = std::move(table);
         lstQtaMin = std::move(minimums);
     }
     savedMovements_ = std::move(applied);
     lstMovimenti.clear();
-    stockStamp_ = StockStamp(&content);
-    MarkStockBase();
+    stockStamp_ = changed.stamp;
+    MarkStockBase(*store);
     lstScortaScartate.clear();
     bScortaModificata = false;
-    return copy;
+    return changed.copy;
 }
 
 bool TdmVorna::RefreshStock() {
-    const fs::path file = StockFile();
-    std::error_code ec;
-    if (fs::exists(StockMarkerFile(file), ec)) {
-        FileLock lock(StockLockFile(file), stockLockWait);
-        RecoverStockChange(file);
-    }
-    const bool exists = fs::exists(file, ec);
-    std::string disk, error;
-    if (exists && !ReadWholeFile(file, disk, &error)) throw IoError(error);
-    const FileStamp stamp = exists ? StockStamp(&disk) : FileStamp{};
-    if (stamp == stockStamp_) return false;
+    // Counts set by hand and not saved yet wait for the save, where another
+    // copy's hand on the same count is asked about.
+    for (const StockMovement& m : lstMovimenti)
+        if (m.kind == MovementKind::Edited) return false;
+    const auto store = OpenStockStore();
+    const StockState state = store->Read();
+    if (state.stamp == stockStamp_) return false;
     StockTable table;
     std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
-    ParseStockFile(disk, Lookup("QtaMin"), table, minimums, &skipped);
+    ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
     const StockTable base = table;
-    std::vector<StockMovement> pending =
-        ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(ReadJournal(JournalFile())));
+    std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
     tbMag = std::move(table);
     lstQtaMin = std::move(minimums);
     lstMovimenti = std::move(pending);
     lstScortaScartate = std::move(skipped);
-    stockStamp_ = stamp;
-    MarkStockBase();
+    stockStamp_ = state.stamp;
+    MarkStockBase(*store);
     stockBase_ = base;
     return true;
 }
@@ -479,17 +456,17 @@ bool TdmVorna::RefreshStock() {
 bool TdmVorna::StockEditsClash() const {
     const bool edits = std::any_of(lstMovimenti.begin(), lstMovimenti.end(),
                                    [](const StockMovement& m) { return m.kind == MovementKind::Edited; });
-    if (!edits || !StockFileChangedOnDisk()) return false;
-    std::string disk;
-    std::error_code ec;
-    if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), disk)) return false;
-    StockTable now;
-    std::vector<std::string> minimums;
-    ParseStockFile(disk, Lookup("QtaMin"), now, minimums);
+    if (!edits) return false;
     try {
-        return !HandEditClashes(stockBase_, now, lstMovimenti, JournalSinceBase()).empty();
+        const auto store = OpenStockStore();
+        const StockState state = store->Read();
+        if (state.stamp == stockStamp_) return false;
+        StockTable now;
+        std::vector<std::string> minimums;
+        ParseStockFile(state.content, Lookup("QtaMin"), now, minimums);
+        return !HandEditClashes(stockBase_, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
     } catch (const IoError&) {
-        return true;  // an unreadable journal: better asked
+        return true;  // unreadable: better asked; the save will tell what is wrong
     }
 }
 

@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "records.h"
 #include "stock.h"
+#include "stockstore.h"
 
 namespace vorna {
 
@@ -183,8 +184,9 @@ public:
     // that another copy made meanwhile is not among them).
     const std::vector<StockMovement>& SavedMovements() const { return savedMovements_; }
     // Brings the table to the stock as it is on disk now, with this copy's
-    // unsaved movements applied on top; nothing when the file did not change.
-    // True when the table changed. Throws IoError.
+    // unsaved movements applied on top; nothing when the file did not change
+    // or when counts set by hand wait to be saved. True when the table
+    // changed. Throws IoError.
     bool RefreshStock();
     // Whether saving now would set by hand a count that another copy also
     // set by hand since this copy read the stock: the operator is asked first.
@@ -211,6 +213,13 @@ public:
     // or last saved (another copy of the program saved it meanwhile).
     bool StockFileChangedOnDisk() const;
     std::filesystem::path StockFile() const { return Locate(sFileScorta); }
+    // The store the stock lives in: the database that the key Server of the
+    // section Magazzino of Vorna.ini names (connected once, kept), else the
+    // stock file (sFileScorta) with its journal. Throws IoError when the
+    // server cannot be reached.
+    std::shared_ptr<StockStore> OpenStockStore() const;
+    // Whether the stock is kept on a server.
+    bool SharedStock() const;
     struct StockKey {
         std::string font, style, height;
     };
@@ -224,14 +233,6 @@ private:
     void BuildHeightTables();
     void BuildAdvanceColumns();
 
-    // What the stock file held when it was last loaded or saved.
-    struct FileStamp {
-        bool exists = false;
-        size_t size = 0;
-        size_t hash = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp StockStamp(const std::string* content) const;
     StockMovement Movement(MovementKind kind, const StockRow& row, const std::string& layout) const;
     // The journal's movements, read again only when the file changed (the
     // stock window asks at every row the operator moves to).
@@ -243,14 +244,15 @@ private:
         std::vector<StockMovement> movements;
     };
     mutable JournalCache journal_;
-    FileStamp stockStamp_;
-    // The stock as this copy last read or wrote it, and the journal's size
-    // then: what changed since is another copy's doing.
+    // The stamp of the stock as this copy last read or wrote it, the stock
+    // then, and the journal's mark then: what changed since is another
+    // copy's doing.
+    std::string stockStamp_;
     StockTable stockBase_;
     uintmax_t journalMark_ = 0;
     std::vector<StockMovement> savedMovements_;
-    void MarkStockBase();
-    std::vector<StockMovement> JournalSinceBase() const;
+    void MarkStockBase(StockStore& store);
+    mutable std::shared_ptr<StockStore> sharedStore_;
 
     std::filesystem::path programDir_;
     VornaConfig config_;

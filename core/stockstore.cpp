@@ -1,9 +1,11 @@
 #include "stockstore.h"
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <system_error>
 
+#include "filelock.h"
 #include "files.h"
 #include "messages.h"
 #include "text.h"
@@ -260,6 +262,79 @@ std::vector<std::string> HandEditClashes(const StockTable& base, const StockTabl
         if (int64_t{is->Count(k)} - was->Count(k) != byTakings) clashes.push_back(CellName(m));
     }
     return clashes;
+}
+
+FileStockStore::FileStockStore(fs::path stockFile, std::chrono::milliseconds lockWait)
+    : file_(std::move(stockFile)), wait_(lockWait) {}
+
+namespace {
+
+// The stock's text, and the journal's size with it: a taking and its undoing
+// give the same text back, never the same journal.
+std::string StampOf(const fs::path& file, const std::string& content) {
+    std::error_code ec;
+    const uintmax_t journal = fs::file_size(JournalFileFor(file), ec);
+    char text[64];
+    std::snprintf(text, sizeof text, "%zx-%zx-%jx", content.size(), std::hash<std::string>{}(content),
+                  ec ? uintmax_t{0} : journal);
+    return text;
+}
+
+StockState ReadState(const fs::path& file) {
+    StockState state;
+    state.content = ReadIfThere(file, state.exists);
+    if (state.exists) state.stamp = StampOf(file, state.content);
+    return state;
+}
+
+}  // namespace
+
+StockState FileStockStore::Read() {
+    std::error_code ec;
+    if (fs::exists(StockMarkerFile(file_), ec)) {
+        FileLock lock(StockLockFile(file_), wait_);
+        RecoverStockChange(file_);
+    }
+    return ReadState(file_);
+}
+
+std::vector<StockMovement> FileStockStore::Journal() { return ReadJournal(JournalFileFor(file_)); }
+
+uintmax_t FileStockStore::JournalMark() {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(JournalFileFor(file_), ec);
+    return ec ? 0 : size;
+}
+
+std::vector<StockMovement> FileStockStore::JournalSince(uintmax_t mark) {
+    std::vector<StockMovement> since;
+    bool exists = false;
+    const std::string content = ReadIfThere(JournalFileFor(file_), exists);
+    // A journal shorter than it was started afresh: all of it is new.
+    const size_t from = content.size() >= mark ? static_cast<size_t>(mark) : 0;
+    StockMovement m;
+    for (const std::string& line : SplitLines(std::string_view(content).substr(from)))
+        if (ParseJournalLine(line, m)) since.push_back(m);
+    return since;
+}
+
+StockStore::Changed FileStockStore::Change(const Step& step) {
+    FileLock lock(StockLockFile(file_), wait_);
+    RecoverStockChange(file_);
+    const StockState now = ReadState(file_);
+    const StockWrite write = step(now, *this);
+    Changed changed;
+    if (write.keepOld && now.exists) {
+        changed.copy = DatedCopyName(file_, std::time(nullptr));
+        WriteFileAtomically(changed.copy, now.content);
+    }
+    if (!write.write) {
+        changed.stamp = now.stamp;
+        return changed;
+    }
+    CommitStockChange(file_, write.content, write.movements);
+    changed.stamp = StampOf(file_, write.content);
+    return changed;
 }
 
 }  // namespace vorna

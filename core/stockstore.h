@@ -13,7 +13,10 @@
 // journal is put back as it was and the marker removed.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,5 +64,63 @@ std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::st
 std::vector<std::string> HandEditClashes(const StockTable& base, const StockTable& now,
                                          const std::vector<StockMovement>& pending,
                                          const std::vector<StockMovement>& since);
+
+
+// The stock as a store holds it at one moment.
+struct StockState {
+    bool exists = false;  // the store holds a stock at all
+    std::string content;  // in the stock file's format
+    std::string stamp;    // differs after every change, even one that gives the same counts back
+};
+
+// What one change writes: the stock afterwards and the movements that made
+// it so (for the journal).
+struct StockWrite {
+    bool write = false;     // false: nothing to write
+    bool keepOld = false;   // keep the stock as it was, once, where the store can (a dated copy of the file)
+    std::string content;    // in the stock file's format
+    std::vector<StockMovement> movements;
+};
+
+// Where the stock lives: a stock file beside its journal, or a database that
+// several workstations share. Every change is one step that nobody else's
+// change interleaves with.
+class StockStore {
+public:
+    virtual ~StockStore() = default;
+    // The stock as it is now. Throws IoError.
+    virtual StockState Read() = 0;
+    // Every movement of the journal, oldest first. Throws IoError.
+    virtual std::vector<StockMovement> Journal() = 0;
+    // A mark of the journal as it is now, and the movements written after a
+    // mark (all of them when the mark is not known any more).
+    virtual uintmax_t JournalMark() = 0;
+    virtual std::vector<StockMovement> JournalSince(uintmax_t mark) = 0;
+    using Step = std::function<StockWrite(const StockState& now, StockStore& store)>;
+    struct Changed {
+        std::filesystem::path copy;  // the kept copy of the old stock, if any
+        std::string stamp;           // of the stock afterwards
+    };
+    // One change: `step` is given the stock as it is, alone, and says what to
+    // write; the store writes it as one transaction with the journal. Throws
+    // IoError; then nothing was written.
+    virtual Changed Change(const Step& step) = 0;
+};
+
+// The stock file (Scorta.maz) and its journal beside it, under the lock and
+// with the marker above.
+class FileStockStore : public StockStore {
+public:
+    FileStockStore(std::filesystem::path stockFile, std::chrono::milliseconds lockWait);
+    StockState Read() override;
+    std::vector<StockMovement> Journal() override;
+    uintmax_t JournalMark() override;
+    std::vector<StockMovement> JournalSince(uintmax_t mark) override;
+    Changed Change(const Step& step) override;
+
+private:
+    std::filesystem::path file_;
+    std::chrono::milliseconds wait_;
+};
 
 }  // namespace vorna

@@ -562,7 +562,7 @@ TEST(StockCli, EightTakingsAtOnceAreAllInTheStockAndTheJournalAndUndoPutsBackOne
     const int64_t before = total();
 
     std::vector<pid_t> pids;
-    for (int i = 0; i < 8; ++i) pids.push_back(StartCli({"stock", "--dir", t.Path().string(), "consume", "Rossi.LAP"}));
+    for (int i = 0; i < 8; ++i) pids.push_back(StartCli({"stock", "--dir", t.Path().string(), "consume", (t / "Rossi.LAP").string()}));
     EXPECT_EQ(WaitAll(pids), std::vector<int>(8, 0));
     const int64_t taken = before - total();
     ASSERT_GT(taken, 0);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -470,6 +471,32 @@ TEST_F(StockWindowTest, SaveKeepsWhatAnotherCopySavedAndAsksOnlyAboutTheSameCoun
     prompter.answers = {true};
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), std::vector<std::string>{"plain-question"});
+}
+
+TEST_F(StockWindowTest, AnotherCopysTakingShowsWithinASecondOrTwo) {
+    {
+        TdmVorna other(dir);
+        for (size_t i = 0; i < other.tbMag.Size(); ++i) {
+            StockRow& r = other.tbMag.Row(i);
+            if (r.bMinimum || r.sFont != "Romano" || r.sCorpo != "3") continue;
+            StockMovement m;
+            m.time = JournalTime(std::time(nullptr));
+            m.kind = MovementKind::Taken;
+            m.sFont = r.sFont, m.sStile = r.sStile, m.sCorpo = r.sCorpo, m.character = "A", m.change = -2;
+            m.after = 4, m.layout = "Rossi.LAP", m.id = NewMovementId();
+            r.counters[kA] = 4;
+            other.lstMovimenti.push_back(m);
+        }
+        other.SaveStock();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->Model()->data(Cell(RowOf("Romano", "Classico", "3"), kA)).toString(),
+                              QString("4"), 3000);
+    EXPECT_FALSE(window->bModificato);
+    // Put back from this window: onto the counts as they are.
+    ASSERT_EQ(dm->LastTaking().size(), 1u);
+    dm->UndoLastTaking();
+    dm->SaveStock();
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "6"}})), std::string::npos);
 }
 
 TEST_F(StockWindowTest, DamagedLinesAreToldAtStartAndTheFirstSaveKeepsTheOldFile) {

@@ -1,5 +1,6 @@
 #include "stockwindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -67,6 +69,23 @@ void TfrMagazzino::BuildWindow() {
 
     // The grid and its table view, bound to the stock table.
     model_ = new StockTableModel(dm_, this);
+    // What other copies of the program, or other workstations on the shared
+    // stock, save shows within a second or two (not while a cell is edited).
+    auto* watch = new QTimer(this);
+    watch->setObjectName("tmScortaAltrui");
+    connect(watch, &QTimer::timeout, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!isVisible() || (focused && grid_->isAncestorOf(focused) && focused != grid_)) return;  // a cell edited
+        try {
+            if (!dm_.RefreshStock()) return;
+        } catch (const std::exception&) {
+            return;  // the table as it is; the save tells what is wrong
+        }
+        model_->Reload();
+        UpdateNavigator();
+        UpdateMovements();
+    });
+    watch->start(1000);
     model_->setObjectName("dsMag");
     delegate_ = new StockCellDelegate(dm_, *model_, this);
     grid_ = new StockGrid(this);
