@@ -40,7 +40,9 @@ constexpr const char* kUsage =
     "       vorna-cli stock [--dir D] list\n"
     "       vorna-cli stock [--dir D] consume FILE.LAP\n"
     "       vorna-cli stock [--dir D] undo\n"
-    "       vorna-cli stock [--dir D] order [--csv]\n";
+    "       vorna-cli stock [--dir D] order [--csv]\n"
+    "       vorna-cli stock [--dir D] import FILE.maz\n"
+    "       vorna-cli stock [--dir D] export FILE.maz\n";
 
 struct UsageError {
     std::string message;
@@ -329,10 +331,9 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
         if (!IsMinimumRow(r)) write(r);
 }
 
-// Takes the slab's pieces from the stock as the print does, and saves it.
-// The stock is read when the command starts and written right after, so no
-// question of another copy's save arises; a save that slipped in between
-// ends the command with nothing written.
+// Takes the slab's pieces from the stock as the print does, and saves it:
+// the taking goes onto the stock as it is when it is saved, so another
+// copy's save in between is kept as well.
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
     const fs::path file = Utf8Path(fileArg);
     const Layout layout = ReadSlab(dm, file);
@@ -341,10 +342,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     const ComposedSlab slab = ComposeFile(dm, layout, err);
     const StockNeeds needs = ComputeStockNeeds(dm, slab);
     for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
-    dm.ConsumeStock(slab, {});
-    if (dm.StockFileChangedOnDisk())
-        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was taken; run the command again"};
-    const fs::path copy = dm.SaveStock();
+    std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
         const StockRow& r = dm.tbMag.Row(n.row);
         std::string line = r.sFont + " " + r.sStile + " " + r.sCorpo + ":";
@@ -352,8 +350,11 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
             if (n.count[static_cast<size_t>(k)] > 0)
                 line += " " + std::string(1, StockCounterChars()[static_cast<size_t>(k)]) + " " +
                         std::to_string(n.count[static_cast<size_t>(k)]);
-        out << Operator(line) << '\n';
+        lines.push_back(line);
     }
+    dm.ConsumeStock(slab, {});
+    const fs::path copy = dm.SaveStock();
+    for (const std::string& line : lines) out << Operator(line) << '\n';
     if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
 }
 
@@ -365,10 +366,13 @@ int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
         err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
         return kFailed;
     }
-    const std::vector<StockMovement> undone = dm.UndoLastTaking();
-    if (dm.StockFileChangedOnDisk())
-        throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was put back; run the command again"};
+    dm.UndoLastTaking();
     dm.SaveStock();
+    // What reached the stock: nothing when another copy put the same taking
+    // back meanwhile.
+    std::vector<StockMovement> undone;
+    for (const StockMovement& m : dm.SavedMovements())
+        if (m.kind == MovementKind::Undone && m.change) undone.push_back(m);
     out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
     std::string row, line;
     for (const StockMovement& m : undone) {
@@ -421,12 +425,49 @@ int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, st
     return kOk;
 }
 
+// Fills the store (the server, or the stock file) from a stock file: its
+// counts and minimums, and the journal beside it when there is one. What
+// the store held is replaced.
+void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
+    const fs::path file = Utf8Path(fileArg);
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error)) throw Failure{error};
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<SkippedStockLine> skipped;
+    ParseStockFile(content, "QtaMin", table, minimums, &skipped);
+    if (!skipped.empty())
+        throw Failure{DisplayName(file) + ": line " + std::to_string(skipped.front().line) +
+                      " holds no stock row: nothing was imported"};
+    const fs::path journalFile = JournalFileFor(file);
+    const std::vector<StockMovement> journal =
+        fs::absolute(journalFile) == fs::absolute(dm.JournalFile()) ? std::vector<StockMovement>{} : ReadJournal(journalFile);
+    dm.OpenStockStore()->Change([&](const StockState&, StockStore&) {
+        StockWrite write;
+        write.write = true;
+        write.content = content;
+        write.movements = journal;
+        return write;
+    });
+    out << table.Size() << " rows, " << journal.size() << " movements\n";
+}
+
+// Writes the store's stock as a stock file.
+void StockExport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
+    const StockState state = dm.OpenStockStore()->Read();
+    if (!state.exists) throw Failure{"there is no stock to export"};
+    WriteFileAtomically(Utf8Path(fileArg), state.content);
+    out << DisplayName(Utf8Path(fileArg)) << '\n';
+}
+
 int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
     const Arguments a = Parse(args, 1, {"dir"}, {"csv"});
-    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo or order"};
+    if (a.words.empty()) throw UsageError{"stock needs a command: list, consume, undo, order, import or export"};
     const std::string& command = a.words[0];
     if (command == "consume") {
         if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.LAP is missing" : "give one FILE.LAP"};
+    } else if (command == "import" || command == "export") {
+        if (a.words.size() != 2) throw UsageError{a.words.size() < 2 ? "FILE.maz is missing" : "give one FILE.maz"};
     } else if (command == "list" || command == "undo" || command == "order") {
         if (a.words.size() != 1) throw UsageError{"stock " + command + " takes no more words"};
     } else {
@@ -439,6 +480,8 @@ int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     if (command == "consume") StockConsume(*dm, a.words[1], out, err);
     if (command == "undo") return StockUndo(*dm, out, err);
     if (command == "order") StockOrder(*dm, a.flags.count("csv") > 0, out);
+    if (command == "import") StockImport(*dm, a.words[1], out);
+    if (command == "export") StockExport(*dm, a.words[1], out);
     return kOk;
 }
 

@@ -1,15 +1,8 @@
 #include "approval.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <chrono>
 #include <system_error>
-#include <thread>
 
+#include "filelock.h"
 #include "files.h"
 #include "journal.h"
 #include "messages.h"
@@ -27,44 +20,6 @@ bool ParseApprovalLine(std::string_view line, Approval& a) {
     a = {f[0], f[1], f[2], f[3]};
     return true;
 }
-
-// An exclusive advisory lock on a file beside the journal, held while the
-// object lives. Waits up to kWait for another writer to finish.
-class FileLock {
-public:
-    explicit FileLock(const fs::path& file) {
-        const fs::path lock = file.string() + ".lock";
-        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0)
-            throw IoError(OperatorText("BloccoKO", "Unable to lock %1: %2", {DisplayName(lock), std::strerror(errno)}),
-                          FaultOfErrno(errno));
-        const auto until = std::chrono::steady_clock::now() + kWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                const int error = errno;
-                ::close(fd_);
-                throw IoError(OperatorText("BloccoKO", "Unable to lock %1: %2", {DisplayName(lock), std::strerror(error)}),
-                              FaultOfErrno(error));
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                ::close(fd_);
-                throw IoError(OperatorText("BloccoOccupato",
-                                           "%1 is held by another copy of the program: nothing was written; try again",
-                                           {DisplayName(lock)}));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    static constexpr std::chrono::seconds kWait{10};
-    int fd_ = -1;
-};
 
 }  // namespace
 
@@ -90,7 +45,7 @@ std::optional<Approval> LastApproval(const fs::path& file, const std::string& la
 }
 
 void RecordApproval(const fs::path& file, const Approval& a) {
-    FileLock lock(file);
+    const FileLock lock(fs::path(file.string() + ".lock"));
     std::string content, error;
     std::error_code ec;
     if (fs::exists(file, ec)) {

@@ -11,6 +11,8 @@
 #include "catalogue.h"
 #include "files.h"
 #include "numbers.h"
+#include "pgstockstore.h"
+#include "stockstore.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -206,34 +208,30 @@ void TdmVorna::SetStockLabels() {
     tbMag.SetMinimumCaption(Lookup("QtaMin"));
 }
 
-TdmVorna::FileStamp TdmVorna::StockStamp(const std::string* content) const {
-    FileStamp stamp;
-    std::string read;
-    if (!content) {
-        std::error_code ec;
-        if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), read)) return stamp;
-        content = &read;
-    }
-    stamp.exists = true;
-    stamp.size = content->size();
-    stamp.hash = std::hash<std::string>{}(*content);
-    return stamp;
+bool TdmVorna::SharedStock() const { return !Trim(iniConfig().ReadString("Magazzino", "Server", "")).empty(); }
+
+std::shared_ptr<StockStore> TdmVorna::OpenStockStore() const {
+    const std::string server = Trim(iniConfig().ReadString("Magazzino", "Server", ""));
+    if (server.empty()) return std::make_shared<FileStockStore>(StockFile(), stockLockWait);
+    if (!sharedStore_) sharedStore_ = std::make_shared<PgStockStore>(server, stockLockWait);
+    return sharedStore_;
 }
 
 void TdmVorna::LoadStock() {
     lstQtaMin.clear();
     lstScortaScartate.clear();
     tbMag.Clear();
-    const fs::path file = StockFile();
-    std::error_code ec;
-    stockStamp_ = {};
-    if (fs::exists(file, ec)) {
-        std::string content, error;
-        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
-        ParseStockFile(content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
-        stockStamp_ = StockStamp(&content);
-    }
+    const auto store = OpenStockStore();
+    const StockState state = store->Read();
+    ParseStockFile(state.content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
+    stockStamp_ = state.stamp;
+    MarkStockBase(*store);
     bScortaModificata = false;
+}
+
+void TdmVorna::MarkStockBase(StockStore& store) {
+    stockBase_ = tbMag;
+    journalMark_ = store.JournalMark();
 }
 
 void TdmVorna::ResetStock() {
@@ -266,6 +264,7 @@ void TdmVorna::NoteStockEdit(size_t row, int counter, std::optional<int32_t> bef
     m.character = std::string(1, StockCounterChars()[static_cast<size_t>(counter)]);
     m.change = after - before.value_or(0);
     m.after = after;
+    m.cleared = !r.counters[static_cast<size_t>(counter)].has_value();
     lstMovimenti.push_back(std::move(m));
 }
 
@@ -274,6 +273,17 @@ void TdmVorna::NoteStockRowDeleted(size_t row) {
 }
 
 const std::vector<StockMovement>& TdmVorna::Journal() const {
+    if (SharedStock()) {
+        // On the server: read again when a line was added.
+        const auto store = OpenStockStore();
+        const uintmax_t mark = store->JournalMark();
+        if (!journal_.read || journal_.size != mark) {
+            journal_.movements = store->Journal();
+            journal_.read = true;
+            journal_.size = mark;
+        }
+        return journal_.movements;
+    }
     const fs::path file = JournalFile();
     std::error_code ec;
     const auto time = fs::last_write_time(file, ec);
@@ -294,8 +304,18 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
 std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking() {
-    std::vector<StockMovement> undone;
-    for (const StockMovement& taken : LastTaking()) {
+    const std::vector<StockMovement> taking = LastTaking();
+    if (taking.empty()) return {};
+    // The counts the taking left, checked first: nothing is put back when
+    // one would go beyond the limit.
+    struct Step {
+        StockRow* row;
+        int counter;
+        int32_t count;
+        const StockMovement* taken;
+    };
+    std::vector<Step> steps;
+    for (const StockMovement& taken : taking) {
         if (!taken.change || taken.character.size() != 1) continue;
         const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
         if (k < 0) continue;
@@ -304,20 +324,29 @@ std::vector<StockMovement> TdmVorna::UndoLastTaking() {
             const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
                                  r.sStile == taken.sStile && r.sCorpo == taken.sCorpo;
             if (!sameRow) continue;
-            r.counters[static_cast<size_t>(k)] = r.Count(k) - *taken.change;
-            StockMovement m = Movement(MovementKind::Undone, r, taken.layout);
-            m.character = taken.character;
-            m.change = -*taken.change;
-            m.after = r.Count(k);
-            undone.push_back(m);
+            const int64_t count = int64_t{r.Count(k)} - *taken.change;
+            if (!WithinStockLimit(count))
+                throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
+                                           {Cp1252ToUtf8(taken.sFont + ' ' + taken.sStile + ' ' + taken.sCorpo + ' ' +
+                                                         taken.character),
+                                            std::to_string(kStockCountLimit)}));
+            steps.push_back({&r, k, static_cast<int32_t>(count), &taken});
             break;
         }
+    }
+    std::vector<StockMovement> undone;
+    for (const Step& step : steps) {
+        step.row->counters[static_cast<size_t>(step.counter)] = step.count;
+        StockMovement m = Movement(MovementKind::Undone, *step.row, step.taken->layout);
+        m.character = step.taken->character;
+        m.change = -*step.taken->change;
+        m.after = step.count;
+        m.id = step.taken->id;
+        undone.push_back(m);
     }
     // A taking whose rows are all gone is put back as far as it can be: the
     // undo is still noted, so that it is not offered again.
     if (undone.empty()) {
-        const auto taking = LastTaking();
-        if (taking.empty()) return undone;
         StockMovement m = taking.back();
         m.time = JournalTime(std::time(nullptr));
         m.kind = MovementKind::Undone;
@@ -351,28 +380,94 @@ std::vector<StockMovement> TdmVorna::MovementsOf(const StockRow& row, size_t lim
     return found;
 }
 
-bool TdmVorna::StockFileChangedOnDisk() const { return !(StockStamp(nullptr) == stockStamp_); }
+bool TdmVorna::StockFileChangedOnDisk() const {
+    try {
+        return OpenStockStore()->Read().stamp != stockStamp_;
+    } catch (const IoError&) {
+        return true;
+    }
+}
 
 fs::path TdmVorna::SaveStock() {
-    const fs::path file = StockFile();
-    fs::path copy;
-    if (!lstScortaScartate.empty()) {
-        std::string old;
-        std::error_code ec;
-        if (fs::exists(file, ec)) {
-            std::string error;
-            if (!ReadWholeFile(file, old, &error)) throw IoError(error);
-            copy = DatedCopyName(file, std::time(nullptr));
-            WriteFileAtomically(copy, old);
+    const auto store = OpenStockStore();
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<StockMovement> applied;
+    bool asRead = false;
+    const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
+        std::vector<SkippedStockLine> skipped;
+        asRead = now.stamp == stockStamp_;
+        if (asRead) {
+            // Nobody changed the stock since this copy read it: the table is
+            // the stock with this copy's movements applied.
+            skipped = lstScortaScartate;
+            applied = lstMovimenti;
+        } else {
+            ParseStockFile(now.content, Lookup("QtaMin"), table, minimums, &skipped);
+            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.Journal()));
         }
+        const std::string saveId = NewMovementId();
+        for (StockMovement& m : applied)
+            if (m.id.empty()) m.id = saveId;
+        StockWrite write;
+        write.content = FormatStockFile(asRead ? tbMag : table);
+        write.keepOld = !skipped.empty();
+        write.write = !applied.empty() || !now.exists || write.content != now.content;
+        write.movements = applied;
+        return write;
+    });
+    if (!asRead) {
+        tbMag = std::move(table);
+        lstQtaMin = std::move(minimums);
     }
-    const std::string content = FormatStockFile(tbMag);
-    SaveStockWithJournal(file, content, lstMovimenti);
+    savedMovements_ = std::move(applied);
     lstMovimenti.clear();
-    stockStamp_ = StockStamp(&content);
+    stockStamp_ = changed.stamp;
+    MarkStockBase(*store);
     lstScortaScartate.clear();
     bScortaModificata = false;
-    return copy;
+    return changed.copy;
+}
+
+bool TdmVorna::RefreshStock() {
+    // Counts set by hand and not saved yet wait for the save, where another
+    // copy's hand on the same count is asked about.
+    for (const StockMovement& m : lstMovimenti)
+        if (m.kind == MovementKind::Edited) return false;
+    const auto store = OpenStockStore();
+    const StockState state = store->Read();
+    if (state.stamp == stockStamp_) return false;
+    StockTable table;
+    std::vector<std::string> minimums;
+    std::vector<SkippedStockLine> skipped;
+    ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
+    const StockTable base = table;
+    std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
+    tbMag = std::move(table);
+    lstQtaMin = std::move(minimums);
+    lstMovimenti = std::move(pending);
+    lstScortaScartate = std::move(skipped);
+    stockStamp_ = state.stamp;
+    MarkStockBase(*store);
+    stockBase_ = base;
+    return true;
+}
+
+bool TdmVorna::StockEditsClash() const {
+    const bool edits = std::any_of(lstMovimenti.begin(), lstMovimenti.end(),
+                                   [](const StockMovement& m) { return m.kind == MovementKind::Edited; });
+    if (!edits) return false;
+    try {
+        const auto store = OpenStockStore();
+        const StockState state = store->Read();
+        if (state.stamp == stockStamp_) return false;
+        StockTable now;
+        std::vector<std::string> minimums;
+        ParseStockFile(state.content, Lookup("QtaMin"), now, minimums);
+        return !HandEditClashes(stockBase_, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
+    } catch (const IoError&) {
+        return true;  // unreadable: better asked; the save will tell what is wrong
+    }
 }
 
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
@@ -394,8 +489,23 @@ void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(c
     std::vector<const StockNeed*> ordered;
     for (const StockNeed& need : needs.rows) ordered.push_back(&need);
     std::sort(ordered.begin(), ordered.end(), [](const StockNeed* a, const StockNeed* b) { return a->row < b->row; });
+    // Every count the taking leaves, checked first: nothing is taken when
+    // one would go beyond the limit.
+    for (const StockNeed* need : ordered) {
+        const StockRow& r = tbMag.Row(need->row);
+        for (int k = 0; k < kStockCounters; ++k) {
+            const int32_t taken = need->count[static_cast<size_t>(k)];
+            if (taken != 0 && !WithinStockLimit(int64_t{r.Count(k)} - taken))
+                throw IoError(OperatorText(
+                    "ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
+                    {Cp1252ToUtf8(r.sFont + ' ' + r.sStile + ' ' + r.sCorpo + ' ' +
+                                  std::string(1, StockCounterChars()[static_cast<size_t>(k)])),
+                     std::to_string(kStockCountLimit)}));
+        }
+    }
     const std::string time = JournalTime(std::time(nullptr));
     const std::string layout = sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout;
+    const std::string id = NewMovementId();
     for (const StockNeed* need : ordered) {
         StockRow& r = tbMag.Row(need->row);
         for (int k = 0; k < kStockCounters; ++k) {
@@ -405,6 +515,7 @@ void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(c
             bScortaModificata = true;
             StockMovement m = Movement(MovementKind::Taken, r, layout);
             m.time = time;
+            m.id = id;
             m.character = std::string(1, StockCounterChars()[static_cast<size_t>(k)]);
             m.change = -taken;
             m.after = r.Count(k);

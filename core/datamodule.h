@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "config.h"
+#include "filelock.h"
 #include "inifile.h"
 #include "journal.h"
 #include "messages.h"
 #include "records.h"
 #include "stock.h"
+#include "stockstore.h"
 
 namespace vorna {
 
@@ -164,13 +167,34 @@ public:
     // The column captions and the minimum row's caption, in the language in
     // use; called again after a change of language.
     void SetStockLabels();
+    // Reads the stock file (completing first a change that a killed copy of
+    // the program left unfinished).
     void LoadStock();
     void ResetStock();
-    // Writes the stock file. When the loaded file had lines that hold no row,
-    // the file as it is on disk is first kept as a dated copy beside it, once;
-    // the copy's path is returned (empty when none was made). Throws IoError
-    // ("Unable to write to ...") and keeps the table as it is.
+    // Saves this copy's movements (lstMovimenti) into the stock file and its
+    // journal, in one step under the stock's lock: when the file is still as
+    // this copy read it, the table is written as it is; when another copy
+    // changed it meanwhile, the movements are applied to the stock as it is
+    // on disk now (a taking changes counts, an edit sets one) and the table
+    // becomes the result. When the file had lines that hold no row, it is
+    // first kept as a dated copy beside it, once; the copy's path is
+    // returned (empty when none was made). Throws IoError ("Unable to write
+    // to ...", the lock held too long by another copy, a count beyond
+    // kStockCountLimit) and keeps the table and the movements as they are.
     std::filesystem::path SaveStock();
+    // The movements the last SaveStock wrote to the journal (an undoing
+    // that another copy made meanwhile is not among them).
+    const std::vector<StockMovement>& SavedMovements() const { return savedMovements_; }
+    // Brings the table to the stock as it is on disk now, with this copy's
+    // unsaved movements applied on top; nothing when the file did not change
+    // or when counts set by hand wait to be saved. True when the table
+    // changed. Throws IoError.
+    bool RefreshStock();
+    // Whether saving now would set by hand a count that another copy also
+    // set by hand since this copy read the stock: the operator is asked first.
+    bool StockEditsClash() const;
+    // How long a save waits for another copy that holds the stock's lock.
+    std::chrono::milliseconds stockLockWait = kLockWait;
     // Movements of the stock window: a count changed (from `before`), a row
     // about to be deleted.
     void NoteStockEdit(size_t row, int counter, std::optional<int32_t> before);
@@ -191,6 +215,13 @@ public:
     // or last saved (another copy of the program saved it meanwhile).
     bool StockFileChangedOnDisk() const;
     std::filesystem::path StockFile() const { return Locate(sFileScorta); }
+    // The store the stock lives in: the database that the key Server of the
+    // section Magazzino of Vorna.ini names (connected once, kept), else the
+    // stock file (sFileScorta) with its journal. Throws IoError when the
+    // server cannot be reached.
+    std::shared_ptr<StockStore> OpenStockStore() const;
+    // Whether the stock is kept on a server.
+    bool SharedStock() const;
     struct StockKey {
         std::string font, style, height;
     };
@@ -203,14 +234,6 @@ private:
     void BuildHeightTables();
     void BuildAdvanceColumns();
 
-    // What the stock file held when it was last loaded or saved.
-    struct FileStamp {
-        bool exists = false;
-        size_t size = 0;
-        size_t hash = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp StockStamp(const std::string* content) const;
     StockMovement Movement(MovementKind kind, const StockRow& row, const std::string& layout) const;
     // The journal's movements, read again only when the file changed (the
     // stock window asks at every row the operator moves to).
@@ -222,7 +245,15 @@ private:
         std::vector<StockMovement> movements;
     };
     mutable JournalCache journal_;
-    FileStamp stockStamp_;
+    // The stamp of the stock as this copy last read or wrote it, the stock
+    // then, and the journal's mark then: what changed since is another
+    // copy's doing.
+    std::string stockStamp_;
+    StockTable stockBase_;
+    uintmax_t journalMark_ = 0;
+    std::vector<StockMovement> savedMovements_;
+    void MarkStockBase(StockStore& store);
+    mutable std::shared_ptr<StockStore> sharedStore_;
 
     std::filesystem::path programDir_;
     VornaConfig config_;

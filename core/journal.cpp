@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -77,7 +78,7 @@ bool ReadOptionalNumber(const std::string& text, std::optional<int32_t>& n) {
         return true;
     }
     int32_t value = 0;
-    if (!ParseInt(text, value)) return false;
+    if (!ParseInt(text, value) || !WithinStockLimit(value)) return false;
     n = value;
     return true;
 }
@@ -106,14 +107,23 @@ const char* MovementKindName(MovementKind kind) {
 std::string FormatJournalLine(const StockMovement& m) {
     return CsvField(m.time) + ',' + MovementKindName(m.kind) + ',' + CsvField(m.sFont) + ',' + CsvField(m.sStile) +
            ',' + CsvField(m.sCorpo) + ',' + CsvField(m.character) + ',' + OptionalNumber(m.change) + ',' +
-           OptionalNumber(m.after) + ',' + CsvField(m.layout);
+           OptionalNumber(m.after) + ',' + CsvField(m.layout) + ',' + CsvField(m.id);
+}
+
+std::string NewMovementId() {
+    static std::mt19937_64 random{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                                  static_cast<uint64_t>(std::time(nullptr))};
+    char text[48];
+    std::snprintf(text, sizeof text, "%llx-%x-%08llx", static_cast<unsigned long long>(std::time(nullptr)),
+                  static_cast<unsigned>(::getpid()), static_cast<unsigned long long>(random() & 0xffffffffu));
+    return text;
 }
 
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) { return SplitCsv(line, fields); }
 
 bool ParseJournalLine(std::string_view line, StockMovement& m) {
     std::vector<std::string> f;
-    if (!SplitCsv(line, f) || f.size() != 9) return false;
+    if (!SplitCsv(line, f) || (f.size() != 9 && f.size() != 10)) return false;
     bool known = false;
     for (MovementKind kind : kKinds)
         if (f[1] == MovementKindName(kind)) m.kind = kind, known = true;
@@ -124,6 +134,8 @@ bool ParseJournalLine(std::string_view line, StockMovement& m) {
     m.sCorpo = f[4];
     m.character = f[5];
     m.layout = f[8];
+    m.id = f.size() > 9 ? f[9] : std::string();
+    m.cleared = false;
     return ReadOptionalNumber(f[6], m.change) && ReadOptionalNumber(f[7], m.after);
 }
 
@@ -141,53 +153,37 @@ std::vector<StockMovement> ReadJournal(const fs::path& file) {
 
 fs::path JournalFileFor(const fs::path& stockFile) { return stockFile.parent_path() / kJournalFileName; }
 
-void SaveStockWithJournal(const fs::path& stockFile, const std::string& stockContent,
-                          const std::vector<StockMovement>& movements) {
-    if (movements.empty()) {
-        WriteFileAtomically(stockFile, stockContent);
-        return;
-    }
-    const fs::path journal = JournalFileFor(stockFile);
-    std::error_code ec;
-    std::string old;
-    const bool existed = fs::exists(journal, ec);
-    if (existed) {
-        std::string error;
-        if (!ReadWholeFile(journal, old, &error)) throw IoError(error);
-    }
-    const bool rotate = old.size() > kJournalRotateBytes;
-    std::string content = existed && !rotate ? old : std::string(kJournalHeader) + "\r\n";
-    for (const StockMovement& m : movements) content += FormatJournalLine(m) + "\r\n";
+namespace {
+WriteStepHook writeStepHook = nullptr;
+}  // namespace
 
-    // The old journal keeps a second name while the two files are written, so
-    // that it can be put back without room on the disk.
-    fs::path kept;
-    if (existed) {
-        kept = CreateTemporaryBeside(journal);
-        fs::remove(kept, ec);
-        if (::link(journal.c_str(), kept.c_str()) != 0)
-            throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(journal)}), FaultOfErrno(errno));
+void SetWriteStepHook(WriteStepHook hook) { writeStepHook = hook; }
+
+void WriteStep(const char* step) {
+    if (writeStepHook) writeStepHook(step);
+}
+
+void AppendJournalLines(const fs::path& file, const fs::path& oldFile, std::string_view header,
+                        const std::vector<std::string>& lines, size_t rotateBytes) {
+    std::error_code ec;
+    std::string content;
+    if (fs::exists(file, ec)) {
+        std::string error;
+        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+        if (content.size() > rotateBytes) {
+            if (::rename(file.c_str(), oldFile.c_str()) != 0)
+                throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(oldFile)}),
+                              FaultOfErrno(errno));
+            WriteStep("rotated");
+            content.clear();
+        }
     }
-    try {
-        WriteFileAtomically(journal, content);
-    } catch (const IoError&) {
-        if (!kept.empty()) fs::remove(kept, ec);
-        throw;
-    }
-    try {
-        WriteFileAtomically(stockFile, stockContent);
-    } catch (const IoError&) {
-        if (kept.empty())
-            fs::remove(journal, ec);
-        else
-            fs::rename(kept, journal, ec);
-        throw;
-    }
-    if (kept.empty()) return;
-    if (rotate)
-        fs::rename(kept, journal.parent_path() / kJournalOldFileName, ec);
-    else
-        fs::remove(kept, ec);
+    if (content.empty())
+        content = std::string(header) + "\r\n";
+    else if (content.back() != '\n')
+        content += "\r\n";
+    for (const std::string& line : lines) content += line + "\r\n";
+    WriteFileAtomically(file, content);
 }
 
 std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
@@ -197,17 +193,26 @@ std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
     };
     const size_t total = journal.size() + pending.size();
     size_t end = total;
-    while (end > 0 && at(end - 1).kind != MovementKind::Taken && at(end - 1).kind != MovementKind::Undone) --end;
-    if (end == 0 || at(end - 1).kind == MovementKind::Undone) return {};
-    // One taking is a run of lines of one moment and layout, each row and
-    // character once: a line that repeats one begins the taking before.
+    while (end > 0 && at(end - 1).kind != MovementKind::Taken) --end;
+    if (end == 0) return {};
     const StockMovement& last = at(end - 1);
-    auto key = [](const StockMovement& m) { return m.sFont + '|' + m.sStile + '|' + m.sCorpo + '|' + m.character; };
-    std::set<std::string> seen{key(last)};
+    // Put back already: by its id, or (lines without one) by any undoing
+    // after it.
+    for (size_t i = end; i < total; ++i)
+        if (at(i).kind == MovementKind::Undone && at(i).id == last.id) return {};
     size_t begin = end - 1;
-    while (begin > 0 && at(begin - 1).kind == MovementKind::Taken && at(begin - 1).time == last.time &&
-           at(begin - 1).layout == last.layout && seen.insert(key(at(begin - 1))).second)
-        --begin;
+    if (!last.id.empty()) {
+        while (begin > 0 && at(begin - 1).kind == MovementKind::Taken && at(begin - 1).id == last.id) --begin;
+    } else {
+        // One taking is a run of lines of one moment and layout, each row
+        // and character once: a line that repeats one begins the taking before.
+        auto key = [](const StockMovement& m) { return m.sFont + '|' + m.sStile + '|' + m.sCorpo + '|' + m.character; };
+        std::set<std::string> seen{key(last)};
+        while (begin > 0 && at(begin - 1).kind == MovementKind::Taken && at(begin - 1).id.empty() &&
+               at(begin - 1).time == last.time && at(begin - 1).layout == last.layout &&
+               seen.insert(key(at(begin - 1))).second)
+            --begin;
+    }
     std::vector<StockMovement> taking;
     for (size_t i = begin; i < end; ++i) taking.push_back(at(i));
     return taking;

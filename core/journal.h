@@ -8,16 +8,19 @@
 // separated by commas and quoted (RFC 4180) when they hold a comma, a quote
 // or a line end. Its first line is the header:
 //
-//   time,kind,typeface,style,height,character,change,count after,layout
-//   2026-12-12 21:30:05,taken,Romano,Classico,5,A,-2,14,Rossi.LAP
-//   2026-12-12 21:31:40,edited,QtaMin,Classico,5,B,3,3,manual
-//   2026-12-12 21:32:00,reset,Romano,Classico,5,,,0,manual
-//   2026-12-12 21:33:10,deleted,Mirage,Bastone,2,,,,manual
-//   2026-12-12 21:40:00,undone,Romano,Classico,5,A,2,16,Rossi.LAP
+//   time,kind,typeface,style,height,character,change,count after,layout,id
+//   2026-12-12 21:30:05,taken,Romano,Classico,5,A,-2,14,Rossi.LAP,6759f2a5-1f3c-8e0a41d2
+//   2026-12-12 21:31:40,edited,QtaMin,Classico,5,B,3,3,manual,6759f2f4-1f40-03b7c9e1
+//   2026-12-12 21:32:00,reset,Romano,Classico,5,,,0,manual,6759f300-1f40-77aa0b12
+//   2026-12-12 21:33:10,deleted,Mirage,Bastone,2,,,,manual,6759f336-1f40-c0ffee01
+//   2026-12-12 21:40:00,undone,Romano,Classico,5,A,2,16,Rossi.LAP,6759f2a5-1f3c-8e0a41d2
 //
 // A reset and a deleted row take one line for the whole row (no character,
-// no change). Past kJournalRotateBytes the journal starts afresh and the
-// old one is kept as "MovimentiScorta.1.csv" (replacing the older one).
+// no change). The id names the taking on the lines of a taking and of its
+// undoing, and the save on the others; journals written before ids were
+// kept have nine fields, and their lines are read with an empty id. Past
+// kJournalRotateBytes the journal starts afresh and the old one is kept as
+// "MovimentiScorta.1.csv" (replacing the older one).
 #pragma once
 
 #include <cstdint>
@@ -48,13 +51,17 @@ struct StockMovement {
     std::optional<int32_t> change;      // pieces added (negative: taken)
     std::optional<int32_t> after;       // the count afterwards
     std::string layout;                 // the layout file's name, or "manual"
+    std::string id;                     // the taking's (or the save's) id; empty in old journals
+    // In memory only: an edit that cleared the count (`after` is then 0).
+    bool cleared = false;
 
     bool operator==(const StockMovement&) const = default;
 };
 
 inline constexpr const char* kJournalFileName = "MovimentiScorta.csv";
 inline constexpr const char* kJournalOldFileName = "MovimentiScorta.1.csv";
-inline constexpr const char* kJournalHeader = "time,kind,typeface,style,height,character,change,count after,layout";
+inline constexpr const char* kJournalHeader =
+    "time,kind,typeface,style,height,character,change,count after,layout,id";
 inline constexpr const char* kManualMovement = "manual";
 inline constexpr size_t kJournalRotateBytes = 1u << 20;
 
@@ -69,20 +76,37 @@ std::string JournalTime(std::time_t when);
 
 const char* MovementKindName(MovementKind kind);
 std::string FormatJournalLine(const StockMovement& movement);
-// False for a line that is not a movement (the header, a damaged line).
+// False for a line that is not a movement (the header, a damaged line, a
+// change or count beyond kStockCountLimit).
 bool ParseJournalLine(std::string_view line, StockMovement& movement);
+
+// A new id for a taking or a save: unique across processes and machines
+// for any practical purpose (the time, the process and random bits).
+std::string NewMovementId();
 
 // Every movement of a journal file in file order; nothing when it does not
 // exist. Lines that are not movements are passed over. Throws IoError when
 // the file exists but cannot be read.
 std::vector<StockMovement> ReadJournal(const std::filesystem::path& file);
 
-// Writes the stock file and appends `movements` to the journal beside it,
-// both or neither: the journal is written first (a new whole file), then the
-// stock; when the stock cannot be written the old journal is put back as it
-// was. The journal is rotated past kJournalRotateBytes. Throws IoError.
-void SaveStockWithJournal(const std::filesystem::path& stockFile, const std::string& stockContent,
-                          const std::vector<StockMovement>& movements);
+// Appends `lines` (each without its line end) to the journal-like CSV file
+// `file` that begins with `header`, as a new whole file written atomically:
+// a last line left without its line end (an edit by hand) is ended first, so
+// that nothing is glued to it. When the file is past `rotateBytes` it is
+// first renamed to `oldFile` (replacing it) and a fresh file begins; a kill
+// after that rename leaves the old lines under `oldFile` and no journal,
+// never a journal under a temporary name. The caller holds the lock of the
+// file. Throws IoError.
+void AppendJournalLines(const std::filesystem::path& file, const std::filesystem::path& oldFile,
+                        std::string_view header, const std::vector<std::string>& lines, size_t rotateBytes);
+
+// For tests: a function called after each step of a change that writes
+// several files, with its name ("marker", "rotated", "journal", "stock"), so
+// that a test can end the process there and see what a kill leaves. None by
+// default.
+using WriteStepHook = void (*)(const char* step);
+void SetWriteStepHook(WriteStepHook hook);
+void WriteStep(const char* step);
 
 // The journal file beside a stock file.
 std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);
@@ -90,8 +114,8 @@ std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);
 // The last taking: the movements of the latest printed slab whose pieces
 // were taken and not put back since, from `journal` followed by `pending`
 // (movements not saved yet). Empty when the last taking was undone or there
-// is none. A taking's lines share their moment and layout and name each row
-// and character once.
+// is none. A taking's lines share its id; in a journal written before ids,
+// they share their moment and layout and name each row and character once.
 std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
                                       const std::vector<StockMovement>& pending);
 

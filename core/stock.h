@@ -15,6 +15,11 @@ namespace vorna {
 
 constexpr int kStockCounters = 42;
 constexpr int kStockFileFields = 3 + kStockCounters;
+// No count and no movement of the stock goes beyond this, either way: a
+// workshop never holds a million pieces of one character, and sums of
+// counts and movements stay far from the ends of a 32-bit integer.
+constexpr int32_t kStockCountLimit = 1000000;
+inline bool WithinStockLimit(int64_t n) { return n >= -kStockCountLimit && n <= kStockCountLimit; }
 
 // Counter field names in file order: iVirgola .. iZero, iA .. iZ, iOAcc.
 const std::array<std::string, kStockCounters>& StockCounterNames();

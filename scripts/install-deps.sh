@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils
   # printing through a real print queue: a private CUPS server with a PDF queue
   cups cups-client printer-driver-cups-pdf
+  # the shared stock: the PostgreSQL client library, and a private server for its tests
+  libpq-dev postgresql
 )
 
 # The fuzz targets also need clang and its libFuzzer runtime.

@@ -135,14 +135,14 @@ TEST_F(CliCheckTest, StockUndoPutsBackTheLastTakingOnceAndJournalsIt) {
     EXPECT_EQ(Run({"stock", "undo"}).status, cli::kFailed);  // nothing taken yet
     ASSERT_EQ(Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()}).status, cli::kOk);
     const std::string journal = ReadFile(p.Path() / "MovimentiScorta.csv");
-    EXPECT_NE(journal.find(",taken,Romano,Classico,3,A,-2,0,slab.LAP\r\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find(",taken,Romano,Classico,3,A,-2,0,slab.LAP,"), std::string::npos) << journal;
 
     const Result undo = Run({"stock", "undo"});
     ASSERT_EQ(undo.status, cli::kOk) << undo.err;
     EXPECT_NE(undo.out.find("  slab.LAP\n"), std::string::npos) << undo.out;
     EXPECT_NE(undo.out.find("Romano Classico 3: - +2 * +1 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos) << undo.out;
     EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
-    EXPECT_NE(ReadFile(p.Path() / "MovimentiScorta.csv").find(",undone,Romano,Classico,3,A,2,2,slab.LAP\r\n"),
+    EXPECT_NE(ReadFile(p.Path() / "MovimentiScorta.csv").find(",undone,Romano,Classico,3,A,2,2,slab.LAP,"),
               std::string::npos);
 
     const Result again = Run({"stock", "undo"});

@@ -37,7 +37,9 @@ std::string StockLine(const std::string& font, const std::string& style, const s
 std::string Show(const StockMovement& m) {
     StockMovement copy = m;
     copy.time = "0000-00-00 00:00:00";
-    return FormatJournalLine(copy).substr(20);
+    copy.id.clear();
+    const std::string line = FormatJournalLine(copy).substr(20);
+    return line.substr(0, line.size() - 1);  // without the id's field
 }
 
 std::vector<std::string> Show(const std::vector<StockMovement>& movements) {
@@ -117,11 +119,16 @@ TEST(JournalLine, ReadsBackWhatItWritesQuotesIncluded) {
     m.change = -3;
     m.after = -1;
     m.layout = "Famiglia Ricci.LAP";
+    m.id = "6759f2a5-1f3c-8e0a41d2";
     const std::string line = FormatJournalLine(m);
-    EXPECT_EQ(line, "2026-12-12 21:30:05,taken,Romano,\"Classico, \"\"nuovo\"\"\",2.5,\",\",-3,-1,Famiglia Ricci.LAP");
+    EXPECT_EQ(line, "2026-12-12 21:30:05,taken,Romano,\"Classico, \"\"nuovo\"\"\",2.5,\",\",-3,-1,Famiglia Ricci.LAP,"
+                    "6759f2a5-1f3c-8e0a41d2");
     StockMovement back;
     ASSERT_TRUE(ParseJournalLine(line, back));
     EXPECT_EQ(back, m);
+    // A line of a journal written before ids: read with none.
+    ASSERT_TRUE(ParseJournalLine(line.substr(0, line.rfind(',')), back));
+    EXPECT_EQ(back.id, "");
 
     for (const char* bad : {kJournalHeader, "", "2026-12-12 21:30:05,stolen,R,C,2,A,1,1,manual",
                             "2026-12-12 21:30:05,taken,R,C,2,A,x,1,manual", "2026-12-12 21:30:05,taken,R,\"C,2,A,1,1,m",

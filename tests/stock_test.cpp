@@ -491,11 +491,11 @@ TEST_F(StockStore, ASaveByAnotherCopyOfTheProgramIsNoticed) {
     EXPECT_FALSE(first->StockFileChangedOnDisk());
     EXPECT_TRUE(second->StockFileChangedOnDisk());
 
-    // The second copy overwrites (the operator said so): now the first one
-    // is behind.
+    // The second copy's save brings in what the first one saved.
     second->SaveStock();
     EXPECT_FALSE(second->StockFileChangedOnDisk());
-    EXPECT_TRUE(first->StockFileChangedOnDisk());
+    EXPECT_EQ(second->tbMag.Row(0).Count(CounterOf('A')), 4);
+    EXPECT_FALSE(first->StockFileChangedOnDisk());
 
     // A stock file that appears, or disappears, is a change as well.
     ProgramDir empty;

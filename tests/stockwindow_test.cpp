@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -419,16 +420,37 @@ TEST_F(StockWindowTest, SaveErrorIsShownAndTheWindowStaysChanged) {
     EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
 }
 
-TEST_F(StockWindowTest, SaveAsksBeforeOverwritingWhatAnotherCopyOfTheProgramSaved) {
-    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "42");
-    // The other copy, on the same program directory, takes pieces and saves.
-    {
-        TdmVorna other(dir);
-        other.tbMag.Row(0).counters[kB] = 99;
-        other.SaveStock();
+// Another copy of the program on the same program directory sets a count by
+// hand and saves.
+void SetByHand(const fs::path& dir, const std::string& height, int counter, int32_t value) {
+    TdmVorna other(dir);
+    for (size_t i = 0; i < other.tbMag.Size(); ++i) {
+        StockRow& r = other.tbMag.Row(i);
+        if (r.bMinimum || r.sFont != "Romano" || r.sCorpo != height) continue;
+        const std::optional<int32_t> before = r.counters[static_cast<size_t>(counter)];
+        r.counters[static_cast<size_t>(counter)] = value;
+        other.NoteStockEdit(i, counter, before);
     }
-    const std::string theirs = ReadFile(dir / "Scorta.maz");
+    other.SaveStock();
+}
 
+TEST_F(StockWindowTest, SaveKeepsWhatAnotherCopySavedAndAsksOnlyAboutTheSameCountSetByHand) {
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "42");
+    // Another count changed elsewhere: both are kept, nothing asked.
+    SetByHand(dir, "2", kB, 99);
+    prompter.answers = {true};  // save: yes
+    window->findChild<QAction*>("acSalva")->trigger();
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"plain-question"});
+    EXPECT_FALSE(window->bModificato);
+    EXPECT_EQ(window->Model()->data(Cell(RowOf("Romano", "Classico", "2"), kB)).toString(), "99")
+        << "the window shows the other copy's count";
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "42"}})), std::string::npos);
+
+    // The count typed here was set by hand there as well: whose stands is asked.
+    Type(Cell(RowOf("Romano", "Classico", "3"), kA), "43");
+    SetByHand(dir, "3", kA, 7);
+    const std::string theirs = ReadFile(dir / "Scorta.maz");
+    prompter.shown.clear();
     prompter.answers = {true, false};  // save: yes; overwrite: no
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "question"}));
@@ -441,13 +463,40 @@ TEST_F(StockWindowTest, SaveAsksBeforeOverwritingWhatAnotherCopyOfTheProgramSave
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"plain-question", "question"}));
     EXPECT_FALSE(window->bModificato);
-    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "42"}})), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "43"}})),
+              std::string::npos);
 
     // Saved again with nobody else in between: no question.
     prompter.shown.clear();
     prompter.answers = {true};
     window->findChild<QAction*>("acSalva")->trigger();
     EXPECT_EQ(Kinds(), std::vector<std::string>{"plain-question"});
+}
+
+TEST_F(StockWindowTest, AnotherCopysTakingShowsWithinASecondOrTwo) {
+    {
+        TdmVorna other(dir);
+        for (size_t i = 0; i < other.tbMag.Size(); ++i) {
+            StockRow& r = other.tbMag.Row(i);
+            if (r.bMinimum || r.sFont != "Romano" || r.sCorpo != "3") continue;
+            StockMovement m;
+            m.time = JournalTime(std::time(nullptr));
+            m.kind = MovementKind::Taken;
+            m.sFont = r.sFont, m.sStile = r.sStile, m.sCorpo = r.sCorpo, m.character = "A", m.change = -2;
+            m.after = 4, m.layout = "Rossi.LAP", m.id = NewMovementId();
+            r.counters[kA] = 4;
+            other.lstMovimenti.push_back(m);
+        }
+        other.SaveStock();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->Model()->data(Cell(RowOf("Romano", "Classico", "3"), kA)).toString(),
+                              QString("4"), 3000);
+    EXPECT_FALSE(window->bModificato);
+    // Put back from this window: onto the counts as they are.
+    ASSERT_EQ(dm->LastTaking().size(), 1u);
+    dm->UndoLastTaking();
+    dm->SaveStock();
+    EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "6"}})), std::string::npos);
 }
 
 TEST_F(StockWindowTest, DamagedLinesAreToldAtStartAndTheFirstSaveKeepsTheOldFile) {

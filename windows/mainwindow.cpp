@@ -1232,8 +1232,13 @@ void TfrVorna::StampaExecute() {
         question += "\n\n" + Text(dm_, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
     }
-    if (Prompter::Current().InformationQuestion(this, question))
+    if (!Prompter::Current().InformationQuestion(this, question)) return;
+    try {
         dm_.ConsumeStock(slab, [this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
+    } catch (const IoError& e) {
+        // A count that would leave its bounds: nothing was taken.
+        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+    }
 }
 
 void TfrVorna::closeEvent(QCloseEvent* event) {

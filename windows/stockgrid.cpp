@@ -28,8 +28,8 @@ public:
         for (; i < t.size(); ++i)
             if (!t[i].isDigit() || t[i].unicode() > '9') return Invalid;
         bool ok = false;
-        t.toInt(&ok);
-        return ok ? Acceptable : Invalid;
+        const int v = t.toInt(&ok);
+        return ok && WithinStockLimit(v) ? Acceptable : Invalid;
     }
 };
 
@@ -85,7 +85,7 @@ bool StockTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!text.isEmpty()) {
         bool ok = false;
         const int v = text.toInt(&ok, 10);
-        if (!ok) return false;
+        if (!ok || !WithinStockLimit(v)) return false;
         count = v;
     }
     auto& cell = dm_.tbMag.Row(static_cast<size_t>(index.row())).counters[static_cast<size_t>(k)];
@@ -137,6 +137,12 @@ void StockTableModel::CountsChanged() {
     if (rowCount() == 0) return;
     emit dataChanged(index(0, kFirstCounterColumn), index(rowCount() - 1, kColumnCount - 1),
                      {Qt::DisplayRole, Qt::EditRole});
+}
+
+void StockTableModel::Reload() {
+    beginResetModel();
+    indicator_ = -1;
+    endResetModel();
 }
 
 void StockTableModel::SetIndicatorRow(int row) {

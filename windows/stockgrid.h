@@ -50,6 +50,8 @@ public:
     bool IsMinimumRow(int row) const;
     // The counts were changed in the table behind the model's back (reset).
     void CountsChanged();
+    // The table was read again (another copy's rows may have come or gone).
+    void Reload();
     // The row the row indicator points at.
     void SetIndicatorRow(int row);
 

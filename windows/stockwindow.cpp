@@ -1,5 +1,6 @@
 #include "stockwindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -67,6 +69,23 @@ void TfrMagazzino::BuildWindow() {
 
     // The grid and its table view, bound to the stock table.
     model_ = new StockTableModel(dm_, this);
+    // What other copies of the program, or other workstations on the shared
+    // stock, save shows within a second or two (not while a cell is edited).
+    auto* watch = new QTimer(this);
+    watch->setObjectName("tmScortaAltrui");
+    connect(watch, &QTimer::timeout, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!isVisible() || (focused && grid_->isAncestorOf(focused) && focused != grid_)) return;  // a cell edited
+        try {
+            if (!dm_.RefreshStock()) return;
+        } catch (const std::exception&) {
+            return;  // the table as it is; the save tells what is wrong
+        }
+        model_->Reload();
+        UpdateNavigator();
+        UpdateMovements();
+    });
+    watch->start(1000);
     model_->setObjectName("dsMag");
     delegate_ = new StockCellDelegate(dm_, *model_, this);
     grid_ = new StockGrid(this);
@@ -272,7 +291,15 @@ void TfrMagazzino::acAzzeraExecute() {
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
-    if (SaveStockAsked(dm_, this)) bModificato = false;
+    const size_t rows = dm_.tbMag.Size();
+    if (!SaveStockAsked(dm_, this)) return;
+    bModificato = false;
+    // The save brought in what other copies changed meanwhile.
+    if (dm_.tbMag.Size() != rows)
+        model_->Reload();
+    else
+        model_->CountsChanged();
+    UpdateMovements();
 }
 
 void TfrMagazzino::acEsciExecute() {
@@ -356,12 +383,21 @@ void TfrMagazzino::DeleteSelectedRows() {
 }
 
 void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
+    // What other copies of the program saved since: the window shows the
+    // stock as it is, with this copy's unsaved changes on top.
+    try {
+        dm.RefreshStock();
+    } catch (const IoError&) {
+        // The table as it is; the save will tell what is wrong.
+    }
     TfrMagazzino window(dm, parent);
     window.exec();
 }
 
 bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
-    if (dm.StockFileChangedOnDisk() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
+    // Counts set by hand here that another copy set by hand meanwhile: whose
+    // count stands is the operator's call. Everything else is merged.
+    if (dm.StockEditsClash() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
     const std::filesystem::path copy = dm.SaveStock();
     if (!copy.empty())
         Prompter::Current().Information(parent, Text(dm, "ScortaCopia") + "\n" + FromPath(copy.filename()));

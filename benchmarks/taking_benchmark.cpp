@@ -1,0 +1,136 @@
+// A taking of a full slab (five rows of 40 characters) from a stock of 2,000
+// rows and more on the file store: one copy of the program alone, and eight
+// copies taking at once on one program folder (each taking a locked step of
+// its own), with the journal checked against the stock afterwards.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "datamodule.h"
+#include "journal.h"
+#include "stock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStockRows = 2000;
+
+// The demo program folder without its programs, its stock grown by 2,000
+// rows of typefaces that sort before the demo's own; removed at the end.
+class TakingProgram {
+public:
+    TakingProgram() {
+        std::string templ = (fs::temp_directory_path() / "vorna-taking-bench-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary directory");
+        path_ = templ;
+        for (const auto& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR))
+            if (e.path().filename().string().rfind("vorna", 0) != 0)
+                fs::copy(e.path(), path_ / e.path().filename(), fs::copy_options::recursive);
+        vorna::TdmVorna dm(path_);
+        for (int i = 0; i < kStockRows; ++i) {
+            vorna::StockRow row;
+            row.sFont = i % 2 ? "Lapis" : "Diaspro";
+            row.sStile = "Stile" + std::to_string(i / 20);
+            row.sCorpo = std::to_string(i % 20);
+            for (int k = 0; k < vorna::kStockCounters; ++k) row.counters[static_cast<size_t>(k)] = 100000;
+            dm.tbMag.Append(std::move(row));
+        }
+        for (size_t i = 0; i < dm.tbMag.Size(); ++i) dm.tbMag.Row(i).counters.fill(100000);
+        dm.SaveStock();
+    }
+    ~TakingProgram() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Five rows of 40 characters at the first height of Romano Classico.
+void FillSlab(vorna::TdmVorna& dm) {
+    dm.LoadTypefaceCatalogue();
+    dm.sFileLayout = "Pieno.LAP";
+    dm.lstRighe.clear();
+    dm.lstDate.clear();
+    for (int n = 0; n < 5; ++n) {
+        vorna::TRecRigheStampa line;
+        line.sTesto = "IN MEMORIA DI ANNA MARIA ROSSI 1950 2020";
+        line.iCorpo = 0;
+        line.iCorpoPreRiga = -1;
+        dm.lstRighe.push_back(line);
+    }
+}
+
+// The sum of the journal's changes and the change of the stock since `before`.
+void CheckNothingLost(const TakingProgram& program, int64_t before, benchmark::State& state) {
+    vorna::TdmVorna dm(program.Path());
+    int64_t stock = 0, journal = 0;
+    for (const vorna::StockRow& r : dm.tbMag.Rows())
+        if (!r.bMinimum)
+            for (int k = 0; k < vorna::kStockCounters; ++k) stock += r.Count(k);
+    for (const vorna::StockMovement& m : vorna::ReadJournal(dm.JournalFile())) journal += m.change.value_or(0);
+    state.counters["lost pieces"] = static_cast<double>((stock - before) - journal);
+}
+
+int64_t StockTotal(const TakingProgram& program) {
+    vorna::TdmVorna dm(program.Path());
+    int64_t total = 0;
+    for (const vorna::StockRow& r : dm.tbMag.Rows())
+        if (!r.bMinimum)
+            for (int k = 0; k < vorna::kStockCounters; ++k) total += r.Count(k);
+    return total;
+}
+
+void BM_TakingOneSeat(benchmark::State& state) {
+    const TakingProgram program;
+    const int64_t before = StockTotal(program);
+    vorna::TdmVorna dm(program.Path());
+    FillSlab(dm);
+    for (auto _ : state) {
+        dm.ConsumeStock(nullptr);
+        dm.SaveStock();
+    }
+    state.counters["stock rows"] = static_cast<double>(dm.tbMag.Size());
+    CheckNothingLost(program, before, state);
+}
+BENCHMARK(BM_TakingOneSeat)->Unit(benchmark::kMillisecond);
+
+// Eight processes each take 20 times at once; the time is per taking.
+void BM_TakingEightSeatsAtOnce(benchmark::State& state) {
+    const TakingProgram program;
+    const int64_t before = StockTotal(program);
+    constexpr int kSeats = 8, kEach = 20;
+    for (auto _ : state) {
+        for (int s = 0; s < kSeats; ++s)
+            if (::fork() == 0) {
+                int status = 0;
+                try {
+                    vorna::TdmVorna dm(program.Path());
+                    FillSlab(dm);
+                    for (int i = 0; i < kEach; ++i) {
+                        dm.ConsumeStock(nullptr);
+                        dm.SaveStock();
+                    }
+                } catch (...) {
+                    status = 1;
+                }
+                ::_exit(status);
+            }
+        int failed = 0, status = 0;
+        while (::wait(&status) > 0) failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (failed) state.SkipWithError("a seat failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kSeats * kEach);
+    CheckNothingLost(program, before, state);
+}
+BENCHMARK(BM_TakingEightSeatsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

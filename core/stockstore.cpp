@@ -1,0 +1,340 @@
+#include "stockstore.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <system_error>
+
+#include "filelock.h"
+#include "files.h"
+#include "messages.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+
+namespace {
+
+constexpr std::string_view kMarkerTag = "vorna-stock-change 1";
+
+fs::path Beside(const fs::path& file, const char* suffix) {
+    fs::path p = file;
+    p += suffix;
+    return p;
+}
+
+std::string JournalBlock(const std::vector<StockMovement>& movements) {
+    std::string block;
+    for (const StockMovement& m : movements) block += FormatJournalLine(m) + "\r\n";
+    return block;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+struct Marker {
+    std::string journal;  // lines, each with its line end
+    std::string stock;
+};
+
+// "vorna-stock-change 1 <journal bytes> <stock bytes>\n" and the two blocks.
+std::string FormatMarker(const Marker& m) {
+    return std::string(kMarkerTag) + ' ' + std::to_string(m.journal.size()) + ' ' + std::to_string(m.stock.size()) +
+           '\n' + m.journal + m.stock;
+}
+
+bool ParseMarker(const std::string& text, Marker& m) {
+    const size_t eol = text.find('\n');
+    if (eol == std::string::npos || text.compare(0, kMarkerTag.size(), kMarkerTag) != 0) return false;
+    unsigned long long journal = 0, stock = 0;
+    if (std::sscanf(text.c_str() + kMarkerTag.size(), " %llu %llu", &journal, &stock) != 2) return false;
+    if (text.size() - eol - 1 != journal + stock) return false;
+    m.journal = text.substr(eol + 1, journal);
+    m.stock = text.substr(eol + 1 + journal);
+    return true;
+}
+
+std::string WriteFailure(const fs::path& file) {
+    return OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(file)});
+}
+
+std::string ReadIfThere(const fs::path& file, bool& exists) {
+    std::error_code ec;
+    exists = fs::exists(file, ec);
+    std::string content, error;
+    if (exists && !ReadWholeFile(file, content, &error)) throw IoError(error);
+    return content;
+}
+
+// Appends the marker's lines to the journal unless it ends with them.
+void ApplyJournal(const fs::path& stockFile, const std::string& block) {
+    if (block.empty()) return;
+    const fs::path journal = JournalFileFor(stockFile);
+    bool exists = false;
+    const std::string content = ReadIfThere(journal, exists);
+    if (exists && EndsWith(content, block)) return;
+    std::vector<std::string> lines = SplitLines(block);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    AppendJournalLines(journal, journal.parent_path() / kJournalOldFileName, kJournalHeader, lines,
+                       kJournalRotateBytes);
+}
+
+StockRow* FindRow(StockTable& table, const StockMovement& m) {
+    const bool minimum = m.sFont == "QtaMin";
+    for (size_t i = 0; i < table.Size(); ++i) {
+        StockRow& r = table.Row(i);
+        if ((minimum ? r.bMinimum : !r.bMinimum && r.sFont == m.sFont) && r.sStile == m.sStile &&
+            r.sCorpo == m.sCorpo)
+            return &r;
+    }
+    return nullptr;
+}
+
+const StockRow* FindRow(const StockTable& table, const StockMovement& m) {
+    return FindRow(const_cast<StockTable&>(table), m);
+}
+
+int CounterOf(const StockMovement& m) {
+    return m.character.size() == 1 ? StockCounterFor(static_cast<unsigned char>(m.character[0])) : -1;
+}
+
+std::string CellName(const StockMovement& m) { return m.sFont + ' ' + m.sStile + ' ' + m.sCorpo + ' ' + m.character; }
+
+[[noreturn]] void BeyondLimit(const StockMovement& m) {
+    throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
+                               {Cp1252ToUtf8(CellName(m)), std::to_string(kStockCountLimit)}));
+}
+
+}  // namespace
+
+fs::path StockLockFile(const fs::path& stockFile) { return Beside(stockFile, ".lock"); }
+fs::path StockMarkerFile(const fs::path& stockFile) { return Beside(stockFile, ".tx"); }
+
+void CommitStockChange(const fs::path& stockFile, const std::string& stockContent,
+                       const std::vector<StockMovement>& movements) {
+    const fs::path marker = StockMarkerFile(stockFile);
+    const fs::path journal = JournalFileFor(stockFile);
+    const fs::path oldJournal = journal.parent_path() / kJournalOldFileName;
+    const std::string block = JournalBlock(movements);
+    bool journalExisted = false;
+    const std::string journalBefore = block.empty() ? std::string() : ReadIfThere(journal, journalExisted);
+
+    WriteFileAtomically(marker, FormatMarker({block, stockContent}), WriteFailure(stockFile));
+    WriteStep("marker");
+    std::error_code ec;
+    try {
+        try {
+            ApplyJournal(stockFile, block);
+            WriteStep("journal");
+        } catch (const IoError&) {
+            // A rotation that happened stays undone: the old journal goes back.
+            if (journalExisted && journalBefore.size() > kJournalRotateBytes && !fs::exists(journal, ec))
+                fs::rename(oldJournal, journal, ec);
+            throw;
+        }
+        try {
+            WriteFileAtomically(stockFile, stockContent);
+            WriteStep("stock");
+        } catch (const IoError&) {
+            if (!block.empty()) {
+                if (journalExisted && journalBefore.size() > kJournalRotateBytes)
+                    fs::rename(oldJournal, journal, ec);
+                else if (journalExisted)
+                    WriteFileAtomically(journal, journalBefore);
+                else
+                    fs::remove(journal, ec);
+            }
+            throw;
+        }
+    } catch (const IoError&) {
+        // Both files are as they were (a failure to put the journal back
+        // leaves the marker, and the next step completes the change).
+        fs::remove(marker, ec);
+        throw;
+    }
+    fs::remove(marker, ec);
+}
+
+bool RecoverStockChange(const fs::path& stockFile) {
+    const fs::path marker = StockMarkerFile(stockFile);
+    bool exists = false;
+    const std::string text = ReadIfThere(marker, exists);
+    if (!exists) return false;
+    Marker m;
+    std::error_code ec;
+    if (!ParseMarker(text, m)) {
+        // Not ours, or not whole: nothing of it was applied.
+        fs::remove(marker, ec);
+        return false;
+    }
+    ApplyJournal(stockFile, m.journal);
+    WriteFileAtomically(stockFile, m.stock);
+    fs::remove(marker, ec);
+    return true;
+}
+
+std::set<std::string> UndoneTakings(const std::vector<StockMovement>& journal) {
+    std::set<std::string> ids;
+    for (const StockMovement& m : journal)
+        if (m.kind == MovementKind::Undone && !m.id.empty()) ids.insert(m.id);
+    return ids;
+}
+
+std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::string>& minimums,
+                                          const std::vector<StockMovement>& movements,
+                                          const std::set<std::string>& undone) {
+    StockTable result = table;
+    std::vector<std::string> mins = minimums;
+    if (mins.size() < static_cast<size_t>(kStockCounters)) mins.resize(kStockCounters);
+    bool minimumsChanged = false;
+    std::vector<StockMovement> applied;
+    for (const StockMovement& given : movements) {
+        if (given.kind == MovementKind::Undone && !given.id.empty() && undone.count(given.id)) continue;
+        StockRow* row = FindRow(result, given);
+        if (!row) continue;
+        StockMovement m = given;
+        const int k = CounterOf(m);
+        switch (m.kind) {
+            case MovementKind::Taken:
+            case MovementKind::Undone: {
+                if (k < 0 || !m.change) break;  // an undoing of rows that are gone: noted only
+                const int64_t after = int64_t{row->Count(k)} + *m.change;
+                if (!WithinStockLimit(*m.change) || !WithinStockLimit(after)) BeyondLimit(m);
+                row->counters[static_cast<size_t>(k)] = static_cast<int32_t>(after);
+                m.after = static_cast<int32_t>(after);
+                break;
+            }
+            case MovementKind::Edited: {
+                if (k < 0) continue;
+                const int32_t value = m.after.value_or(0);
+                if (!WithinStockLimit(value)) BeyondLimit(m);
+                const int64_t change = int64_t{value} - row->Count(k);
+                auto& cell = row->counters[static_cast<size_t>(k)];
+                const bool wasEmpty = !cell.has_value();
+                if (m.cleared)
+                    cell.reset();
+                else
+                    cell = value;
+                if (change == 0 && wasEmpty == m.cleared) continue;  // already so
+                m.change = static_cast<int32_t>(change);
+                if (row->bMinimum) {
+                    mins[static_cast<size_t>(k)] = m.cleared ? std::string() : std::to_string(value);
+                    minimumsChanged = true;
+                }
+                break;
+            }
+            case MovementKind::Reset:
+                row->counters.fill(0);
+                if (row->bMinimum) mins.assign(kStockCounters, "0"), minimumsChanged = true;
+                break;
+            case MovementKind::Deleted:
+                result.Erase(static_cast<size_t>(row - &result.Row(0)));
+                break;
+        }
+        applied.push_back(std::move(m));
+    }
+    table = std::move(result);
+    if (minimumsChanged) minimums = std::move(mins);
+    return applied;
+}
+
+std::vector<std::string> HandEditClashes(const StockTable& base, const StockTable& now,
+                                         const std::vector<StockMovement>& pending,
+                                         const std::vector<StockMovement>& since) {
+    // What takings and undoings changed meanwhile, cell by cell.
+    std::map<std::string, int64_t> counted;
+    for (const StockMovement& m : since)
+        if ((m.kind == MovementKind::Taken || m.kind == MovementKind::Undone) && m.change)
+            counted[CellName(m)] += *m.change;
+    std::vector<std::string> clashes;
+    std::set<std::string> seen;
+    for (const StockMovement& m : pending) {
+        if (m.kind != MovementKind::Edited) continue;
+        const int k = CounterOf(m);
+        if (k < 0 || !seen.insert(CellName(m)).second) continue;
+        const StockRow* was = FindRow(base, m);
+        const StockRow* is = FindRow(now, m);
+        if (!was || !is) continue;
+        const auto c = counted.find(CellName(m));
+        const int64_t byTakings = c == counted.end() ? 0 : c->second;
+        if (int64_t{is->Count(k)} - was->Count(k) != byTakings) clashes.push_back(CellName(m));
+    }
+    return clashes;
+}
+
+FileStockStore::FileStockStore(fs::path stockFile, std::chrono::milliseconds lockWait)
+    : file_(std::move(stockFile)), wait_(lockWait) {}
+
+namespace {
+
+// The stock's text, and the journal's size with it: a taking and its undoing
+// give the same text back, never the same journal.
+std::string StampOf(const fs::path& file, const std::string& content) {
+    std::error_code ec;
+    const uintmax_t journal = fs::file_size(JournalFileFor(file), ec);
+    char text[64];
+    std::snprintf(text, sizeof text, "%zx-%zx-%jx", content.size(), std::hash<std::string>{}(content),
+                  ec ? uintmax_t{0} : journal);
+    return text;
+}
+
+StockState ReadState(const fs::path& file) {
+    StockState state;
+    state.content = ReadIfThere(file, state.exists);
+    if (state.exists) state.stamp = StampOf(file, state.content);
+    return state;
+}
+
+}  // namespace
+
+StockState FileStockStore::Read() {
+    std::error_code ec;
+    if (fs::exists(StockMarkerFile(file_), ec)) {
+        FileLock lock(StockLockFile(file_), wait_);
+        RecoverStockChange(file_);
+    }
+    return ReadState(file_);
+}
+
+std::vector<StockMovement> FileStockStore::Journal() { return ReadJournal(JournalFileFor(file_)); }
+
+uintmax_t FileStockStore::JournalMark() {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(JournalFileFor(file_), ec);
+    return ec ? 0 : size;
+}
+
+std::vector<StockMovement> FileStockStore::JournalSince(uintmax_t mark) {
+    std::vector<StockMovement> since;
+    bool exists = false;
+    const std::string content = ReadIfThere(JournalFileFor(file_), exists);
+    // A journal shorter than it was started afresh: all of it is new.
+    const size_t from = content.size() >= mark ? static_cast<size_t>(mark) : 0;
+    StockMovement m;
+    for (const std::string& line : SplitLines(std::string_view(content).substr(from)))
+        if (ParseJournalLine(line, m)) since.push_back(m);
+    return since;
+}
+
+StockStore::Changed FileStockStore::Change(const Step& step) {
+    FileLock lock(StockLockFile(file_), wait_);
+    RecoverStockChange(file_);
+    const StockState now = ReadState(file_);
+    const StockWrite write = step(now, *this);
+    Changed changed;
+    if (write.keepOld && now.exists) {
+        changed.copy = DatedCopyName(file_, std::time(nullptr));
+        WriteFileAtomically(changed.copy, now.content);
+    }
+    if (!write.write) {
+        changed.stamp = now.stamp;
+        return changed;
+    }
+    CommitStockChange(file_, write.content, write.movements);
+    changed.stamp = StampOf(file_, write.content);
+    return changed;
+}
+
+}  // namespace vorna

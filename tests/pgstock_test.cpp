@@ -1,0 +1,289 @@
+// The shared stock on a PostgreSQL server: a private server of the tests'
+// own (initdb into a temporary folder, a unix socket there and no TCP port,
+// run as the unprivileged user "nobody" when the tests run as root), stopped
+// and removed at the end. When it cannot start, these tests are skipped and
+// say why.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "datamodule.h"
+#include "files.h"
+#include "fixture.h"
+#include "journal.h"
+#include "pgstockstore.h"
+#include "stock.h"
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ProgramDir;
+using test::ReadFile;
+using test::WriteFile;
+
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class PrivateServer {
+public:
+    PrivateServer() {
+        fs::path bin;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
+            if (fs::exists(e.path() / "bin" / "initdb") && e.path() / "bin" > bin) bin = e.path() / "bin";
+        if (bin.empty()) {
+            why_ = "PostgreSQL's server programs are not installed (Debian package postgresql)";
+            return;
+        }
+        char name[] = "/tmp/vorna-pg-XXXXXX";
+        if (!::mkdtemp(name)) {
+            why_ = "no temporary folder";
+            return;
+        }
+        dir_ = name;
+        // The server refuses to run as root: as "nobody" then.
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::chown(name, nobody->pw_uid, nobody->pw_gid) != 0) {
+                why_ = "cannot hand the server's folder to the user nobody";
+                return;
+            }
+            as_ = "runuser -u nobody -- ";
+        }
+        ctl_ = as_ + Quoted((bin / "pg_ctl").string()) + " -D " + Quoted((dir_ / "data").string());
+        const std::string init = as_ + Quoted((bin / "initdb").string()) + " -D " + Quoted((dir_ / "data").string()) +
+                                 " -U vorna -A trust --no-sync -E SQL_ASCII --locale=C > " +
+                                 Quoted((dir_ / "initdb.log").string()) + " 2>&1";
+        if (std::system(init.c_str()) != 0) {
+            why_ = "initdb failed: " + ReadFile(dir_ / "initdb.log");
+            return;
+        }
+        const std::string start = ctl_ + " -w -t 60 -l " + Quoted((dir_ / "server.log").string()) +
+                                  " -o " + Quoted("-k " + dir_.string() + " -c listen_addresses= -c fsync=off") +
+                                  " start > /dev/null 2>&1";
+        if (std::system(start.c_str()) != 0) {
+            why_ = "the server did not start: " + ReadFile(dir_ / "server.log");
+            return;
+        }
+        running_ = true;
+    }
+    ~PrivateServer() {
+        if (running_) std::system((ctl_ + " -m immediate stop > /dev/null 2>&1").c_str());
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    bool Ok() const { return running_; }
+    const std::string& Why() const { return why_; }
+    std::string Connection() const { return "host=" + dir_.string() + " dbname=postgres user=vorna"; }
+
+private:
+    fs::path dir_;
+    std::string as_, ctl_, why_;
+    bool running_ = false;
+};
+
+// Runs SQL on its own connection; false on failure.
+bool Sql(const std::string& connection, const std::string& sql) {
+    PGconn* conn = PQconnectdb(connection.c_str());
+    bool ok = PQstatus(conn) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(conn, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return ok;
+}
+
+std::string StockLine(const std::string& font, const std::string& height, int value) {
+    std::string line = font + "|Classico|" + height;
+    for (int k = 0; k < kStockCounters; ++k) line += "|" + std::to_string(value);
+    return line;
+}
+
+constexpr int kA = 15;
+
+class SharedStock : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new PrivateServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!server->Ok()) GTEST_SKIP() << "no private PostgreSQL server: " << server->Why();
+        ASSERT_TRUE(Sql(server->Connection(), "DROP TABLE IF EXISTS vorna_schema, vorna_stock, vorna_journal"));
+    }
+    // A workstation: a program folder of its own whose Vorna.ini names the server.
+    std::unique_ptr<ProgramDir> Seat() const {
+        std::vector<std::string> ini = ProgramDir::DefaultIni();
+        ini.push_back("[Magazzino]");
+        ini.push_back("Server=" + server->Connection());
+        return std::make_unique<ProgramDir>(ini);
+    }
+    static std::unique_ptr<TdmVorna> Open(const ProgramDir& seat) {
+        auto dm = std::make_unique<TdmVorna>(seat.Path());
+        dm->LoadTypefaceCatalogue();
+        return dm;
+    }
+    // Fills the database from a stock file of 1000 of every piece.
+    void Import(const ProgramDir& seat) const {
+        const fs::path file = seat.Path() / "Iniziale.maz";
+        WriteFile(file, CrLf({StockLine("QtaMin", "2", 3), StockLine("Romano", "2", 1000), StockLine("Romano", "3", 1000)}));
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::Run({"stock", "--dir", seat.Path().string(), "import", file.string()}, seat.Path(), out, err),
+                  cli::kOk)
+            << err.str();
+    }
+    static void TakeAnna(TdmVorna& dm) {
+        dm.sFileLayout = "Rossi.LAP";
+        dm.ConsumeStock(test::SlabOf(dm, {{0, 0, 0, "ANNA"}}), nullptr);
+    }
+    static int32_t Count(const TdmVorna& dm, const std::string& height, int counter) {
+        for (const StockRow& r : dm.tbMag.Rows())
+            if (!r.bMinimum && r.sCorpo == height) return r.Count(counter);
+        return -1;
+    }
+
+    static PrivateServer* server;
+};
+
+PrivateServer* SharedStock::server = nullptr;
+
+TEST_F(SharedStock, EightSeatsTakingAtOnceLoseNothingAndTheJournalSaysWhatTheStockSays) {
+    const auto seat = Seat();
+    Import(*seat);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                auto dm = Open(*seat);
+                TakeAnna(*dm);
+                dm->SaveStock();
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto dm = Open(*seat);
+    EXPECT_EQ(Count(*dm, "2", kA), 1000 - 16);
+    int64_t sum = 0;
+    std::set<std::string> ids;
+    for (const StockMovement& m : dm->OpenStockStore()->Journal())
+        if (m.kind == MovementKind::Taken) sum += *m.change, ids.insert(m.id);
+    EXPECT_EQ(sum, -32);
+    EXPECT_EQ(ids.size(), 8u);
+    EXPECT_FALSE(fs::exists(seat->Path() / "Scorta.maz")) << "the server is the store, not the file";
+}
+
+TEST_F(SharedStock, ATakingAtOneSeatShowsAtTheOtherAndUndoPutsItBackOnce) {
+    const auto office = Seat(), bench = Seat();
+    Import(*office);
+    auto atOffice = Open(*office);
+    auto atBench = Open(*bench);
+    TakeAnna(*atBench);
+    atBench->SaveStock();
+
+    EXPECT_TRUE(atOffice->RefreshStock());
+    EXPECT_EQ(Count(*atOffice, "2", kA), 998);
+    ASSERT_EQ(atOffice->LastTaking().size(), 2u);
+    atOffice->UndoLastTaking();
+    atBench->UndoLastTaking();  // the same taking, at the same time
+    atOffice->SaveStock();
+    atBench->SaveStock();
+    EXPECT_EQ(Count(*Open(*office), "2", kA), 1000);
+    EXPECT_EQ(Count(*atBench, "2", kA), 1000);
+}
+
+TEST_F(SharedStock, ImportAndExportGiveTheStockFileBackByteForByte) {
+    const auto seat = Seat();
+    const std::string content = CrLf({StockLine("Mirage", "5", -3), StockLine("QtaMin", "2", 3), StockLine("Romano", "2", 7)});
+    WriteFile(seat->Path() / "Vecchia" / "Scorta.maz", content);
+    WriteFile(seat->Path() / "Vecchia" / "MovimentiScorta.csv",
+              std::string(kJournalHeader) + "\r\n2026-01-01 10:00:00,taken,Romano,Classico,2,A,-2,7,Rossi.LAP,x1\r\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run({"stock", "--dir", seat->Path().string(), "import", (seat->Path() / "Vecchia" / "Scorta.maz").string()},
+                       seat->Path(), out, err),
+              cli::kOk)
+        << err.str();
+    ASSERT_EQ(cli::Run({"stock", "--dir", seat->Path().string(), "export", (seat->Path() / "Copia.maz").string()},
+                       seat->Path(), out, err),
+              cli::kOk)
+        << err.str();
+    EXPECT_EQ(ReadFile(seat->Path() / "Copia.maz"), content);
+    auto dm = Open(*seat);
+    ASSERT_EQ(dm->OpenStockStore()->Journal().size(), 1u);
+    EXPECT_EQ(dm->OpenStockStore()->Journal()[0].id, "x1");
+}
+
+TEST_F(SharedStock, AConnectionDroppedInTheMiddleOfATakingTakesNothing) {
+    const auto seat = Seat();
+    Import(*seat);
+    PgStockStore store(server->Connection() + " application_name=vorna-dropped");
+    const StockState before = store.Read();
+    EXPECT_THROW(store.Change([&](const StockState& now, StockStore&) {
+                     // The server goes away for this seat while it takes.
+                     Sql(server->Connection(),
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                         "'vorna-dropped'");
+                     StockWrite write;
+                     write.write = true;
+                     write.content = now.content + "Romano|Classico|9" + std::string(42, '|') + "\r\n";
+                     return write;
+                 }),
+                 IoError);
+    PgStockStore again(server->Connection());
+    EXPECT_EQ(again.Read().content, before.content) << "nothing half-taken";
+    EXPECT_EQ(again.Read().stamp, before.stamp);
+    // The seat goes on: the next change connects again.
+    EXPECT_NO_THROW(store.Change([](const StockState&, StockStore&) { return StockWrite{}; }));
+}
+
+TEST_F(SharedStock, AServerThatCannotBeReachedIsToldWithoutThePassword) {
+    try {
+        PgStockStore store("host=/nonexistent/folder dbname=vorna user=banco password=Segreto123");
+        FAIL() << "connected to nothing";
+    } catch (const IoError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find("Segreto123"), std::string::npos) << what;
+        EXPECT_NE(what.find("stock's server"), std::string::npos) << what;
+    }
+    // Tables of another version are not touched.
+    { PgStockStore first(server->Connection()); }
+    ASSERT_TRUE(Sql(server->Connection(), "UPDATE vorna_schema SET version = 99"));
+    try {
+        PgStockStore store(server->Connection());
+        FAIL() << "used tables of another version";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("99"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace vorna

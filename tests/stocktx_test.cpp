@@ -1,0 +1,577 @@
+// Many hands on one stock: the lock around every change of the stock file,
+// a taking as one transaction across the stock and its journal (killed at
+// any step), copies of the program that change the stock at once, and the
+// bounds of the counts.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datamodule.h"
+#include "filelock.h"
+#include "files.h"
+#include "fixture.h"
+#include "journal.h"
+#include "stock.h"
+#include "stockstore.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace vorna {
+namespace {
+
+using test::CrLf;
+using test::ProgramDir;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr int kA = 15, kN = 28, kB = 16;
+
+std::string StockLine(const std::string& font, const std::string& height, int value) {
+    std::string line = font + "|Classico|" + height;
+    for (int k = 0; k < kStockCounters; ++k) line += "|" + std::to_string(value);
+    return line;
+}
+
+// A program directory with a stock of 1000 of every piece at heights 2 and 3.
+class ManyHands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(Stock(), CrLf({StockLine("QtaMin", "2", 3), StockLine("Romano", "2", 1000),
+                                 StockLine("Romano", "3", 1000)}));
+    }
+    fs::path Stock() const { return prog.Path() / "Scorta.maz"; }
+    fs::path Journal() const { return prog.Path() / "MovimentiScorta.csv"; }
+
+    std::unique_ptr<TdmVorna> Open() const {
+        auto dm = std::make_unique<TdmVorna>(prog.Path());
+        dm->LoadTypefaceCatalogue();
+        return dm;
+    }
+    static size_t RowOf(const TdmVorna& dm, const std::string& height) {
+        for (size_t i = 0; i < dm.tbMag.Size(); ++i)
+            if (!dm.tbMag.Row(i).bMinimum && dm.tbMag.Row(i).sCorpo == height) return i;
+        ADD_FAILURE() << "no row " << height;
+        return 0;
+    }
+    // The count of a piece on disk.
+    int32_t OnDisk(const std::string& height, int counter) const {
+        TdmVorna dm(prog.Path());
+        return dm.tbMag.Row(RowOf(dm, height)).Count(counter);
+    }
+    // Prints "ANNA" (two A, two N) at height index 0 ("2").
+    static void TakeAnna(TdmVorna& dm, const std::string& layout = "Rossi.LAP") {
+        dm.sFileLayout = layout;
+        dm.ConsumeStock(test::SlabOf(dm, {{0, 0, 0, "ANNA"}}), nullptr);
+    }
+    // The sum of the journal's changes (both files, the old one included).
+    int64_t JournalSum() const {
+        int64_t sum = 0;
+        for (const fs::path& f : {prog.Path() / "MovimentiScorta.1.csv", Journal()})
+            for (const StockMovement& m : ReadJournal(f)) sum += m.change.value_or(0);
+        return sum;
+    }
+    // What the stock holds of every piece less 1000 each: the change of the stock.
+    int64_t StockChange() const {
+        TdmVorna dm(prog.Path());
+        int64_t sum = 0;
+        for (const StockRow& r : dm.tbMag.Rows())
+            if (!r.bMinimum)
+                for (int k = 0; k < kStockCounters; ++k) sum += r.Count(k) - 1000;
+        return sum;
+    }
+    // A journal just past the size at which it starts afresh.
+    std::string BigJournal() const {
+        std::string big = std::string(kJournalHeader) + "\r\n";
+        const std::string line = "2026-01-01 10:00:00,edited,Romano,Classico,9,A,0,1,manual,old\r\n";
+        while (big.size() <= kJournalRotateBytes) big += line;
+        return big;
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(prog.Path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ProgramDir prog;
+};
+
+// Runs `body` in `count` child processes that start it at the same moment;
+// true when every one ended with 0.
+template <typename Body>
+bool InProcesses(int count, Body body) {
+    int gate[2];
+    if (::pipe(gate) != 0) return false;
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) > 0) {
+            }
+            int status = 0;
+            try {
+                status = body(i);
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // all start now
+    bool all = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        all = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && all;
+    }
+    return all;
+}
+
+// --- the lock ---
+
+TEST(FileLockTest, ASecondHolderWaitsForTheFirstAndGivesUpNamingTheLock) {
+    TempDir t;
+    const fs::path file = t / "Scorta.maz.lock";
+    {
+        FileLock first(file);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            FileLock second(file, std::chrono::milliseconds(300));
+            ADD_FAILURE() << "two holders at once";
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find("Scorta.maz.lock"), std::string::npos) << e.what();
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    }
+    EXPECT_FALSE(fs::exists(file)) << "the lock file goes with its holder";
+
+    // A waiting holder gets it as soon as it is let go.
+    auto held = std::make_unique<FileLock>(file);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.reset();
+    });
+    EXPECT_NO_THROW(FileLock waiting(file, std::chrono::seconds(5)));
+    letGo.join();
+
+    // A lock file that cannot be made.
+    EXPECT_THROW(FileLock(t / "missing" / "Scorta.maz.lock", std::chrono::milliseconds(10)), IoError);
+}
+
+TEST_F(ManyHands, ASaveWaitsForTheLockAndChangesNothingWhenItIsHeldTooLong) {
+    auto dm = Open();
+    dm->stockLockWait = std::chrono::milliseconds(200);
+    TakeAnna(*dm);
+    const std::string stock = ReadFile(Stock());
+    {
+        FileLock other(StockLockFile(Stock()));
+        EXPECT_THROW(dm->SaveStock(), IoError);
+    }
+    EXPECT_EQ(ReadFile(Stock()), stock);
+    EXPECT_FALSE(fs::exists(Journal()));
+    EXPECT_TRUE(dm->bScortaModificata);
+    dm->SaveStock();  // the movements waited for it
+    EXPECT_EQ(OnDisk("2", kA), 998);
+}
+
+// --- many copies at once ---
+
+class EightAtOnce : public ManyHands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EightAtOnce, EveryTakingReachesTheStockAndTheJournal) {
+    const bool bigJournal = GetParam();
+    const std::string big = BigJournal();
+    if (bigJournal) WriteFile(Journal(), big);
+    ASSERT_TRUE(InProcesses(8, [&](int) {
+        auto dm = Open();
+        TakeAnna(*dm);
+        dm->SaveStock();
+        return 0;
+    }));
+    EXPECT_EQ(OnDisk("2", kA), 1000 - 8 * 2);
+    EXPECT_EQ(OnDisk("2", kN), 1000 - 8 * 2);
+    EXPECT_EQ(StockChange(), -32);
+    EXPECT_EQ(JournalSum(), -32);
+    std::set<std::string> ids;
+    for (const StockMovement& m : ReadJournal(Journal())) ids.insert(m.id);
+    EXPECT_EQ(ids.size(), 8u) << "every taking has an id of its own";
+    if (bigJournal) {
+        EXPECT_EQ(ReadFile(prog.Path() / "MovimentiScorta.1.csv"), big);
+    }
+    EXPECT_FALSE(fs::exists(StockLockFile(Stock())));
+    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, EightAtOnce, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PastItsSize" : "Fresh"; });
+
+TEST_F(ManyHands, TakingsAndUndoingsAtOnceLoseNothing) {
+    // Four takings saved first, then four copies put back the last one while
+    // four others take: exactly one taking is put back.
+    for (int i = 0; i < 4; ++i) {
+        auto dm = Open();
+        TakeAnna(*dm, "Bianchi.LAP");
+        dm->SaveStock();
+    }
+    ASSERT_TRUE(InProcesses(8, [&](int i) {
+        auto dm = Open();
+        if (i % 2 == 0)
+            TakeAnna(*dm);
+        else
+            dm->UndoLastTaking();
+        dm->SaveStock();
+        return 0;
+    }));
+    // Which takings the undoings found depends on when each read the
+    // journal; each is put back once, whole, and the stock says the same.
+    std::map<std::string, int> undone;
+    for (const StockMovement& m : ReadJournal(Journal()))
+        if (m.kind == MovementKind::Undone) ++undone[m.id];
+    ASSERT_GE(undone.size(), 1u);
+    for (const auto& [id, lines] : undone) EXPECT_EQ(lines, 2) << id;
+    const int takings = 4 + 4 - static_cast<int>(undone.size());
+    EXPECT_EQ(OnDisk("2", kA), 1000 - takings * 2);
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+// --- a kill at any step ---
+
+const char* killStep = nullptr;
+void KillAtStep(const char* step) {
+    if (killStep && std::strcmp(step, killStep) == 0) ::_exit(9);
+}
+
+class KilledAt : public ManyHands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasTaken) {
+    const std::string step = GetParam();
+    {
+        auto dm = Open();
+        TakeAnna(*dm, "Primo.LAP");
+        dm->SaveStock();
+    }
+    std::string big = ReadFile(Journal());
+    if (step == "rotated") {
+        // Past its size: the next taking starts it afresh.
+        while (big.size() <= kJournalRotateBytes)
+            big += "2026-01-01 10:00:00,edited,Romano,Classico,9,A,0,1,manual,old\r\n";
+        WriteFile(Journal(), big);
+    }
+
+    ASSERT_FALSE(InProcesses(1, [&](int) {
+        killStep = GetParam();
+        SetWriteStepHook(KillAtStep);
+        auto dm = Open();
+        TakeAnna(*dm, "Secondo.LAP");
+        dm->SaveStock();
+        return 0;  // not reached: killed
+    }));
+    ASSERT_TRUE(fs::exists(StockMarkerFile(Stock())) || step == "stock");
+
+    // The next start completes the taking: the marker was whole.
+    auto dm = Open();
+    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+    EXPECT_EQ(dm->tbMag.Row(RowOf(*dm, "2")).Count(kA), 1000 - 4);
+    EXPECT_EQ(StockChange(), -8);
+    int64_t sum = 0;
+    for (const fs::path& f : {prog.Path() / "MovimentiScorta.1.csv", Journal()})
+        for (const StockMovement& m : ReadJournal(f))
+            if (m.kind == MovementKind::Taken) sum += *m.change;
+    EXPECT_EQ(sum, -8) << "each taking in the journal once";
+    if (step == "rotated") {
+        EXPECT_EQ(ReadFile(prog.Path() / "MovimentiScorta.1.csv"), big);
+    }
+    const std::vector<std::string> files = Entries();
+
+    // Undo puts back the second taking, and nothing more.
+    ASSERT_EQ(dm->LastTaking().size(), 2u);
+    EXPECT_EQ(dm->LastTaking().front().layout, "Secondo.LAP");
+    dm->UndoLastTaking();
+    dm->SaveStock();
+    EXPECT_EQ(OnDisk("2", kA), 998);
+    EXPECT_EQ(Entries(), files) << "nothing left behind";
+    EXPECT_EQ(files.size(), step == "rotated" ? 5u : 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledAt, ::testing::Values("marker", "rotated", "journal", "stock"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(ManyHands, AMarkerLeftHalfWrittenIsPassedOverAndNothingIsApplied) {
+    const std::string stock = ReadFile(Stock());
+    WriteFile(StockMarkerFile(Stock()), "vorna-stock-change 1 100 2000\n2026-01-01 10:00:00,taken,Rom");
+    auto dm = Open();
+    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+    EXPECT_EQ(ReadFile(Stock()), stock);
+    EXPECT_FALSE(fs::exists(Journal()));
+}
+
+TEST_F(ManyHands, AStockThatCannotBeWrittenPutsTheJournalBackAndLeavesNoMarker) {
+    const std::string big = BigJournal();
+    WriteFile(Journal(), big);  // the failing save rotates it first
+    auto dm = Open();
+    TakeAnna(*dm);
+    const std::string stock = ReadFile(Stock());
+    ::chmod(Stock().c_str(), 0444);  // read-only: not to be written over
+    EXPECT_THROW(dm->SaveStock(), IoError);
+    ::chmod(Stock().c_str(), 0644);
+    EXPECT_EQ(ReadFile(Stock()), stock);
+    EXPECT_EQ(ReadFile(Journal()), big);
+    EXPECT_FALSE(fs::exists(prog.Path() / "MovimentiScorta.1.csv"));
+    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+}
+
+// --- two copies: what each did is kept ---
+
+TEST_F(ManyHands, AnEditInOneCopyAndATakingInAnotherAreBothKept) {
+    auto window = Open();
+    const size_t three = RowOf(*window, "3");
+    const std::optional<int32_t> before = window->tbMag.Row(three).counters[kB];
+    window->tbMag.Row(three).counters[kB] = 42;
+    window->NoteStockEdit(three, kB, before);
+
+    auto cli = Open();
+    TakeAnna(*cli);
+    cli->SaveStock();
+
+    EXPECT_FALSE(window->StockEditsClash()) << "different counts: nothing to ask";
+    window->SaveStock();
+    EXPECT_EQ(OnDisk("2", kA), 998);
+    EXPECT_EQ(OnDisk("3", kB), 42);
+    EXPECT_EQ(window->tbMag.Row(RowOf(*window, "2")).Count(kA), 998) << "the window shows the other's taking";
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+TEST_F(ManyHands, OnlyACountSetByHandInBothCopiesIsAskedAbout) {
+    auto window = Open();
+    const size_t two = RowOf(*window, "2");
+    window->tbMag.Row(two).counters[kA] = 500;  // counted the pieces: 500
+    window->NoteStockEdit(two, kA, 1000);
+
+    // Another copy takes some of them: the count typed in stands.
+    auto cli = Open();
+    TakeAnna(*cli);
+    cli->SaveStock();
+    EXPECT_FALSE(window->StockEditsClash());
+
+    // Another copy sets the same count by hand: that is asked.
+    auto other = Open();
+    const size_t otherTwo = RowOf(*other, "2");
+    other->tbMag.Row(otherTwo).counters[kA] = 7;
+    other->NoteStockEdit(otherTwo, kA, 998);
+    other->SaveStock();
+    EXPECT_TRUE(window->StockEditsClash());
+    window->SaveStock();  // the operator said yes
+    EXPECT_EQ(OnDisk("2", kA), 500);
+    EXPECT_EQ(OnDisk("2", kN), 998);
+}
+
+TEST_F(ManyHands, PuttingBackATakingTheTableNeverHadGoesOntoTheStockAsItIs) {
+    auto window = Open();  // read before the taking
+    auto cli = Open();
+    TakeAnna(*cli);
+    cli->SaveStock();
+
+    ASSERT_EQ(window->LastTaking().size(), 2u);
+    window->UndoLastTaking();
+    window->SaveStock();
+    EXPECT_EQ(OnDisk("2", kA), 1000);
+    EXPECT_EQ(OnDisk("2", kN), 1000);
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+TEST_F(ManyHands, TheSameTakingPutBackByTwoCopiesIsPutBackOnce) {
+    {
+        auto dm = Open();
+        TakeAnna(*dm);
+        dm->SaveStock();
+    }
+    auto first = Open();
+    auto second = Open();
+    first->UndoLastTaking();
+    second->UndoLastTaking();
+    first->SaveStock();
+    second->SaveStock();
+    EXPECT_TRUE(second->SavedMovements().empty());
+    EXPECT_EQ(OnDisk("2", kA), 1000);
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+TEST_F(ManyHands, RefreshingShowsAnotherCopysChangesUnderThisCopysOwn) {
+    auto window = Open();
+    TakeAnna(*window, "Mio.LAP");  // not saved
+    EXPECT_FALSE(window->RefreshStock()) << "nothing changed on disk";
+    auto cli = Open();
+    TakeAnna(*cli);
+    TakeAnna(*cli);
+    cli->SaveStock();
+    EXPECT_TRUE(window->RefreshStock());
+    EXPECT_EQ(window->tbMag.Row(RowOf(*window, "2")).Count(kA), 1000 - 6);
+    ASSERT_EQ(window->lstMovimenti.size(), 2u);
+    EXPECT_EQ(window->lstMovimenti[0].after, 994);
+    window->SaveStock();
+    EXPECT_EQ(OnDisk("2", kA), 994);
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+// --- the journal's own robustness ---
+
+TEST_F(ManyHands, ALastLineWithoutItsLineEndIsNotGluedToTheNextMovement) {
+    WriteFile(Journal(), std::string(kJournalHeader) + "\r\n2026-01-01 10:00:00,edited,Romano,Classico,3,B,1,1001,manual");
+    auto dm = Open();
+    TakeAnna(*dm);
+    dm->SaveStock();
+    const auto journal = ReadJournal(Journal());
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0].kind, MovementKind::Edited);
+    EXPECT_EQ(dm->LastTaking().size(), 2u);
+}
+
+TEST_F(ManyHands, TwoTakingsOfTheSameNameInTheSameSecondAreUndoneOneAtATime) {
+    auto dm = Open();
+    TakeAnna(*dm, "Rossi.LAP");
+    TakeAnna(*dm, "Rossi.LAP");
+    dm->SaveStock();
+    ASSERT_EQ(dm->LastTaking().size(), 2u);
+    dm->UndoLastTaking();
+    dm->SaveStock();
+    EXPECT_EQ(OnDisk("2", kA), 998);
+    EXPECT_TRUE(dm->LastTaking().empty()) << "undone once, not offered again";
+}
+
+TEST_F(ManyHands, CountsAndMovementsBeyondTheBoundAreRefused) {
+    // A forged journal line: not a movement, never put back.
+    for (const char* forged : {"2026-01-01 10:00:00,taken,Romano,Classico,2,A,-2147483648,0,Rossi.LAP,x",
+                               "2026-01-01 10:00:00,taken,Romano,Classico,2,A,-1000001,0,Rossi.LAP,x"}) {
+        StockMovement m;
+        EXPECT_FALSE(ParseJournalLine(forged, m)) << forged;
+    }
+    StockMovement m;
+    EXPECT_TRUE(ParseJournalLine("2026-01-01 10:00:00,taken,Romano,Classico,2,A,-1000000,0,Rossi.LAP,x", m));
+
+    // A count at the bound: the taking that would pass it is refused whole.
+    WriteFile(Stock(), CrLf({StockLine("Romano", "2", -kStockCountLimit + 1)}));
+    auto dm = Open();
+    const auto before = dm->tbMag.Row(0).counters;
+    try {
+        TakeAnna(*dm);
+        ADD_FAILURE() << "taken beyond the bound";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("1000000"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dm->tbMag.Row(0).counters, before);
+    EXPECT_TRUE(dm->lstMovimenti.empty());
+    EXPECT_FALSE(dm->bScortaModificata);
+
+    // A count of the file far beyond it, taken from: refused, no overflow.
+    WriteFile(Stock(), CrLf({StockLine("Romano", "2", -2147483647 - 1)}));
+    auto far = Open();
+    EXPECT_THROW(TakeAnna(*far), IoError);
+
+    // Putting back onto a count near the bound.
+    WriteFile(Stock(), CrLf({StockLine("Romano", "2", 10)}));
+    auto undo = Open();
+    TakeAnna(*undo);
+    undo->SaveStock();
+    undo->tbMag.Row(0).counters[kA] = kStockCountLimit;
+    undo->NoteStockEdit(0, kA, 8);
+    undo->SaveStock();
+    EXPECT_THROW(undo->UndoLastTaking(), IoError);
+    EXPECT_EQ(OnDisk("2", kA), kStockCountLimit);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// --- the command-line tool, eight at once on one program folder ---
+
+// Starts vorna-cli with `args`, its output thrown away; the process id.
+pid_t StartCli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{(fs::path(VORNA_DEMO_PROGRAM_DIR) / "vorna-cli").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+std::vector<int> WaitAll(const std::vector<pid_t>& pids) {
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        codes.push_back(pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return codes;
+}
+
+TEST(StockCli, EightTakingsAtOnceAreAllInTheStockAndTheJournalAndUndoPutsBackOne) {
+    TempDir t;
+    // The demo program folder without its programs.
+    for (const auto& e : fs::directory_iterator(VORNA_DEMO_PROGRAM_DIR))
+        if (e.path().filename().string().rfind("vorna", 0) != 0)
+            fs::copy(e.path(), t / e.path().filename().string(), fs::copy_options::recursive);
+    const fs::path stock = t / "Scorta.maz";
+    auto total = [&] {
+        TdmVorna dm(t.Path());
+        int64_t sum = 0;
+        for (const StockRow& r : dm.tbMag.Rows())
+            if (!r.bMinimum)
+                for (int k = 0; k < kStockCounters; ++k) sum += r.Count(k);
+        return sum;
+    };
+    auto journalSum = [&] {
+        int64_t sum = 0;
+        for (const StockMovement& m : ReadJournal(t / "MovimentiScorta.csv")) sum += m.change.value_or(0);
+        return sum;
+    };
+    const int64_t before = total();
+
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 8; ++i) pids.push_back(StartCli({"stock", "--dir", t.Path().string(), "consume", (t / "Rossi.LAP").string()}));
+    EXPECT_EQ(WaitAll(pids), std::vector<int>(8, 0));
+    const int64_t taken = before - total();
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(taken % 8, 0);
+    EXPECT_EQ(journalSum(), -taken) << "the journal says what the stock says";
+    std::set<std::string> ids;
+    for (const StockMovement& m : ReadJournal(t / "MovimentiScorta.csv")) ids.insert(m.id);
+    EXPECT_EQ(ids.size(), 8u);
+
+    pids.clear();
+    for (int i = 0; i < 8; ++i) pids.push_back(StartCli({"stock", "--dir", t.Path().string(), "undo"}));
+    WaitAll(pids);
+    EXPECT_EQ(before - total(), taken / 8 * 7) << "one taking put back, once";
+    EXPECT_EQ(journalSum(), -(before - total()));
+    EXPECT_FALSE(fs::exists(StockLockFile(stock)));
+}
+
+}  // namespace
+}  // namespace vorna
