@@ -20,15 +20,17 @@ constexpr int kProblems = 3;  // "check": the slab has problems, listed one a li
 namespace vorna {
 class TdmVorna;
 struct ProofPage;
+struct SheetChoice;
 }
 
 namespace vorna::cli {
 
 // Prints the module's print list as a PDF placing template on A4 or A3
-// paper, with labelled sheets and the assembly map when `map` is set;
-// `warn` receives what the print job reports and goes on after.
+// paper, with labelled sheets and the assembly map when `map` is set, the
+// overlap and the sheets of `choice`; `warn` receives what the print job
+// reports and goes on after.
 using PdfPrinter = std::function<void(TdmVorna& dm, const std::filesystem::path& pdf, bool a3, bool map,
-                                      const std::function<void(const std::string&)>& warn)>;
+                                      const SheetChoice& choice, const std::function<void(const std::string&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 

@@ -16,30 +16,33 @@ namespace vorna {
 
 class TdmVorna;
 
-// The sheets the module's print list takes on the paper of `paper`, as the
-// print job would print them; the list is left as it was. Throws IoError as
-// the print job would.
-std::vector<PrintedSheet> PlanPrintSheets(TdmVorna& dm, const PrintJob& paper);
+// Every sheet of the template the module's print list takes on the paper
+// of `paper` with the overlap of `choice`, as the print job would print
+// them; the list is left as it was. Throws IoError as the print job would.
+std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
 
 // Where a label of width x height mm goes on a sheet: inside its printable
-// area, clear of every piece's box and of the registration mark with its
-// numbers, as low and as far right as it can. Nothing when there is no
-// room.
+// area, clear of every piece's box, of the registration mark with its
+// numbers, of the ruler and of the trim line, as low and as far right as it
+// can. Nothing when there is no room.
 std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height);
 
 // Labels the sheets of a print job and ends it with the assembly map.
 class SheetMap : public SheetObserver {
 public:
-    // `plan` as PlanPrintSheets gives it, `composed` the print list before
-    // the job consumed it.
-    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed);
+    // `plan` as PlanPrintSheets gives it (every sheet of the template),
+    // `composed` the print list before the job consumed it. Without
+    // `mapPage` the sheets are labelled (as in the whole template) and no
+    // map follows them: a reprint of some sheets.
+    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapPage = true);
 
     void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) override;
     void JobDone(PrintJob& job, const DeviceTransform& t) override;
 
-    // The label of a sheet, Windows-1252.
+    // The label of a sheet, Windows-1252: the one place a sheet's label
+    // text is made.
     std::string LabelText(const PrintedSheet& sheet) const;
-    // The labels drawn, per page (sheet mm; nothing for a sheet without room).
+    // The labels drawn, per printed sheet (sheet mm; nothing for a sheet without room).
     const std::vector<std::optional<PrintedSheet::Box>>& Labels() const { return labels_; }
 
 private:
@@ -47,11 +50,14 @@ private:
     std::vector<PrintedSheet> plan_;
     std::vector<TRecStampa> composed_;
     std::vector<std::optional<PrintedSheet::Box>> labels_;
+    bool mapPage_;
 };
 
 // Prints the module's print list as RenderPrintList does, with a label on
-// every sheet and the assembly map after the last one.
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {});
+// every sheet and, when every sheet is printed, the assembly map after the
+// last one.
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
+                            const SheetChoice& choice = {});
 
 // Whether the operator chose labelled sheets with a map, and remembering the
 // choice in the configuration (VornaConfig::SheetMapChosen).

@@ -151,13 +151,14 @@ PdfPrintJob::~PdfPrintJob() {
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap) {
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap,
+                      const SheetChoice& choice) {
     PdfPrintJob job(target, paper, dotsPerInch);
-    CheckPrintSheets(dm, job);  // before the file is begun
+    CheckPrintSheets(dm, job, choice);  // before the file is begun
     if (sheetMap)
-        RenderPrintListWithMap(dm, job, warn);
+        RenderPrintListWithMap(dm, job, warn, choice);
     else
-        RenderPrintList(dm, job, warn);
+        RenderPrintList(dm, job, warn, nullptr, choice);
 }
 
 }  // namespace vorna

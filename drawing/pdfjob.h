@@ -10,6 +10,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "paging.h"
 #include "qtcanvas.h"
 
 namespace vorna {
@@ -104,8 +105,9 @@ class TdmVorna;
 // QGuiApplication). Throws IoError; no file is left behind on failure. A
 // job of more than kMaxPrintSheets sheets is refused before it begins. With
 // `sheetMap` every sheet is labelled and the assembly map follows them.
+// `choice` gives the overlap and the sheets to print (all when it names none).
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
-                      bool sheetMap = false);
+                      bool sheetMap = false, const SheetChoice& choice = {});
 
 }  // namespace vorna

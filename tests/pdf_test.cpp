@@ -62,8 +62,9 @@ TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(Mm(pages[0].width), 210, 0.1);
     EXPECT_NEAR(Mm(pages[0].height), 297, 0.1);
-    // Away from the mark in the top-left corner; the lines are 0.2 mm wide.
-    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, pages[0].height);
+    // Away from the mark in the top-left corner and the ruler along the
+    // bottom edge; the lines are 0.2 mm wide.
+    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, Px(280));
     ASSERT_FALSE(b.Empty());
     EXPECT_NEAR(Mm(b.right - b.left + 1) - 0.2, 100, 0.1);
     EXPECT_NEAR(Mm(b.bottom - b.top + 1) - 0.2, 100, 0.1);
@@ -78,12 +79,12 @@ TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
     PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
-    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, pages[0].height);
+    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, Px(275));
     EXPECT_NEAR(Mm(b.right - b.left + 1) - 0.2, 102, 0.1);
     EXPECT_NEAR(Mm(b.bottom - b.top + 1) - 0.2, 98, 0.1);
 }
 
-TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkStartingEachBand) {
+TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkOnEverySheet) {
     // Two rows of three squares: 330 mm wide and 320 mm tall on A4.
     for (double y : {5.0, 220.0})
         for (double x : {10.0, 120.0, 230.0}) Add(x, y);
@@ -92,9 +93,9 @@ TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkStartingEachBand)
     // Each band: the page with the first two squares and the one to the right.
     ASSERT_EQ(pages.size(), 4u);
     for (size_t i = 0; i < pages.size(); ++i) {
-        // The mark's circle passes through (5, 2.5) mm: only on a band's first page.
+        // The mark's circle passes through (5, 2.5) mm.
         const Box mark = DarkBox(pages[i], Px(4.5), Px(2), Px(5.5), Px(3));
-        EXPECT_EQ(!mark.Empty(), i % 2 == 0) << "page " << i + 1;
+        EXPECT_FALSE(mark.Empty()) << "page " << i + 1;
     }
     // The second band's squares start 5 mm below the top of their page.
     const Box second = DarkBox(pages[2], Px(20), Px(4), pages[2].width, Px(6));
@@ -193,9 +194,9 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map, const SheetChoice& choice,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
@@ -214,29 +215,40 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     EXPECT_LT(pages["a3"], pages["A4"]);
 }
 
-TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
+TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingSheetWritesNothing) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+    const cli::PdfPrinter printer = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map, const SheetChoice& choice,
                                        const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+        PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
-    // Within every limit, but its characters 100 m apart: kilometres of paper.
+    // Within every limit, but its characters 100 m apart: kilometres of
+    // paper, of which only a sheet or two per character is printed.
     Layout layout;
     std::string error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
-    layout.lines[0].text = "MARIO ROSSI MARIO ROSSI MARIO ROSSI";
+    layout.lines = {layout.lines[0]};
+    layout.lines[0].text = "MARIO ROSSI";
     layout.lines[0].spacing = kMaxLengthMM;
     WriteLayoutFile(out / "Lungo.LAP", layout);
     std::ostringstream o, e;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--dxf",
-                        (out / "t.dxf").string()},
+    ASSERT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string()},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, printer),
+              0)
+        << e.str();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const int pages = PageCount(out / "t.pdf");
+    EXPECT_GE(pages, 10);  // ten letters, each on its sheet or two
+    EXPECT_LE(pages, 20);
+
+    // A sheet the template does not have: nothing is written.
+    fs::remove(out / "t.pdf");
+    EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--sheets",
+                        "2," + std::to_string(pages + 1)},
                        VORNA_DEMO_PROGRAM_DIR, o, e, printer),
               1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    TdmVorna demo(VORNA_DEMO_PROGRAM_DIR);
-    EXPECT_EQ(e.str(), "vorna-cli: " + Cp1252ToUtf8(demo.Lookup("FogliKO")) + "\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
+    EXPECT_NE(e.str().find(std::to_string(pages + 1)), std::string::npos) << e.str();
+    EXPECT_FALSE(fs::exists(out / "t.pdf"));
 }
 
 
@@ -262,9 +274,9 @@ std::string PageSize(const fs::path& pdf) {
     return size;
 }
 
-const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map,
+const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const fs::path& pdf, bool a3, bool map, const SheetChoice& choice,
                                     const std::function<void(const std::string&)>& warn) {
-    PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+    PrintPdfTemplate(dm, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
 };
 const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
     WriteProof(dm, page, file);

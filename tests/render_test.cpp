@@ -19,6 +19,14 @@ using test::RecordingJob;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
+// The numbers of the registration marks: every text but the rulers' captions.
+std::vector<RecordingJob::Text> MarkLabels(const RecordingJob& job) {
+    std::vector<RecordingJob::Text> labels;
+    for (const auto& t : job.texts)
+        if (t.text.find("1:1") == std::string::npos) labels.push_back(t);
+    return labels;
+}
+
 // A program directory with one square outline (4 sides) as S\1\65.STA.
 class PrintJobTest : public ::testing::Test {
 protected:
@@ -39,7 +47,7 @@ protected:
     std::map<int, int> SidesPerPage(const RecordingJob& job) {
         std::map<int, int> sides;
         for (const auto& s : job.segments) ++sides[s.page];
-        for (const auto& t : job.texts) sides[t.page] -= 1;  // two labels per mark stand for its two arms
+        for (const auto& t : MarkLabels(job)) sides[t.page] -= 1;  // two labels per mark stand for its two arms
         return sides;
     }
     ProgramDir p;
@@ -54,7 +62,7 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     RenderPrintList(dm, job, [&](const std::string& w) { warnings.push_back(w); });
     EXPECT_TRUE(job.begun && job.ended && !job.aborted);
     EXPECT_EQ(job.pages, 1);
-    ASSERT_EQ(job.texts.size(), 2u);
+    ASSERT_EQ(MarkLabels(job).size(), 2u);
     EXPECT_EQ(job.texts[0].text, "20");  // iBLat - 5
     EXPECT_EQ(job.texts[1].text, "20");  // iBSup
     EXPECT_EQ(SidesPerPage(job)[1], 8);
@@ -96,7 +104,10 @@ TEST_F(PrintJobTest, ALineWiderThanThePageGoesOnOnThePageToTheRight) {
     const auto sides = SidesPerPage(job);
     EXPECT_EQ(sides.at(1), 8);
     EXPECT_EQ(sides.at(2), 8);
-    for (const auto& t : job.texts) EXPECT_EQ(t.page, 1);  // the second page has no mark
+    // Each page has its mark, at the slab coordinates of its place.
+    std::vector<std::string> labels;
+    for (const auto& t : MarkLabels(job)) labels.push_back(std::to_string(t.page) + ":" + t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1:20", "1:20", "2:120", "2:20"}));
     // The straddling character is drawn shifted left by the page width.
     bool shifted = false;
     for (const auto& s : job.segments)
@@ -114,7 +125,7 @@ TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     RenderPrintList(dm, job);
     EXPECT_EQ(job.pages, 3);
     std::vector<std::string> labels;
-    for (const auto& t : job.texts) labels.push_back(t.text);
+    for (const auto& t : MarkLabels(job)) labels.push_back(t.text);
     // Band 2 moved up by 75 mm, band 3 by two more page heights less 5 mm.
     EXPECT_EQ(labels, (std::vector<std::string>{"20", "20", "20", "95", "20", "285"}));
     const auto sides = SidesPerPage(job);
@@ -129,7 +140,7 @@ TEST_F(PrintJobTest, APieceAboveTheSheetMovesTheBandDownToItsTopMargin) {
     RecordingJob job;
     RenderPrintList(dm, job);
     EXPECT_EQ(job.pages, 1);
-    ASSERT_EQ(job.texts.size(), 2u);
+    ASSERT_EQ(MarkLabels(job).size(), 2u);
     EXPECT_EQ(job.texts[1].text, "12");  // iBSup less the 8 mm the band moved down
     int top = INT32_MAX;
     for (const auto& s : job.segments) top = std::min({top, s.from.y, s.to.y});
@@ -277,14 +288,11 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 
     // Band 1: the first three rows over two sheets; band 2: the fourth row,
     // moved up so that the tops of its text pieces are 5 mm below the edge.
+    // Every sheet has its mark.
     std::vector<std::string> labels;
-    std::vector<int> bandPages;
-    for (const auto& t : job.texts) {
-        labels.push_back(t.text);
-        if (bandPages.empty() || bandPages.back() != t.page) bandPages.push_back(t.page);
-    }
-    EXPECT_EQ(labels, (std::vector<std::string>{"25", "20", "25", "191"}));
-    ASSERT_EQ(bandPages, (std::vector<int>{1, 3}));
+    for (const auto& t : MarkLabels(job)) labels.push_back(t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"25", "20", "322", "20", "25", "191"}));
+    const std::vector<int> bandPages = {1, 3};
     EXPECT_EQ(job.pages, 3);
     const double bandShift[] = {0, 171};
 
