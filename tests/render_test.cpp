@@ -115,6 +115,71 @@ TEST_F(PrintJobTest, ALineWiderThanThePageGoesOnOnThePageToTheRight) {
     EXPECT_TRUE(shifted);
 }
 
+TEST_F(PrintJobTest, APieceLeftOfTheTemplatesOriginIsPrintedWholeOnASheetOfItsOwn) {
+    Add(-30, 5, 20, 30);  // a row wider than the slab, started left of the side margin
+    Add(10, 5, 20, 30);
+    RecordingJob job;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.pages, 2);
+    // Page 1 starts 210 mm left of the origin: the square from 180 to 190
+    // mm, whole; page 2 at the origin.
+    std::map<int, std::pair<int, int>> span;  // the outline's leftmost and rightmost x per page
+    for (const auto& s : job.segments) {
+        if (s.from.y < 200) continue;  // the mark's arms
+        auto& [lo, hi] = span.try_emplace(s.page, INT32_MAX, INT32_MIN).first->second;
+        lo = std::min({lo, s.from.x, s.to.x}), hi = std::max({hi, s.from.x, s.to.x});
+    }
+    EXPECT_EQ(span[1], std::make_pair(1800, 1900));
+    EXPECT_EQ(span[2], std::make_pair(100, 200));
+    EXPECT_EQ(MarkLabels(job)[0].text, "-190");  // the first sheet's mark at slab x 15 - 210 + 5
+}
+
+// Printing chosen sheets draws each exactly as the whole template does.
+TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
+    for (double x : {10.0, 250.0, 480.0, 700.0}) Add(x, 5, 20, 30);
+    const auto list = dm.lstStampa;
+    RecordingJob whole;
+    RenderPrintList(dm, whole);
+    ASSERT_EQ(whole.pages, 4);
+    dm.lstStampa = list;
+    RecordingJob some;
+    SheetChoice choice;
+    choice.only = {2, 4};
+    RenderPrintList(dm, some, {}, nullptr, choice);
+    ASSERT_EQ(some.pages, 2);
+    auto page = [](const RecordingJob& job, int n) {
+        std::vector<std::tuple<int, int, int, int>> lines;
+        for (const auto& s : job.segments)
+            if (s.page == n) lines.emplace_back(s.from.x, s.from.y, s.to.x, s.to.y);
+        std::vector<std::string> texts;
+        for (const auto& t : job.texts)
+            if (t.page == n) texts.push_back(t.text);
+        return std::make_pair(lines, texts);
+    };
+    EXPECT_EQ(page(some, 1), page(whole, 2));
+    EXPECT_EQ(page(some, 2), page(whole, 4));
+    // A sheet the template does not have stops the job before it prints.
+    dm.lstStampa = list;
+    RecordingJob none;
+    choice.only = {5};
+    EXPECT_THROW(RenderPrintList(dm, none, {}, nullptr, choice), IoError);
+    EXPECT_TRUE(none.aborted);
+}
+
+TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
+    Add(10, 5, 20, 30);
+    RecordingJob job;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.polylines.size(), 52u);  // the scale and its 51 ticks
+    const auto& scale = job.polylines[0];
+    ASSERT_EQ(scale.size(), 2u);
+    EXPECT_EQ(scale[1].x - scale[0].x, 500);  // 50 mm at 10 px a millimetre
+    EXPECT_EQ(scale[1].y, scale[0].y);
+    int ticks10 = 0;
+    for (size_t i = 1; i < job.polylines.size(); ++i) ticks10 += job.polylines[i][0].y - job.polylines[i][1].y == 40;
+    EXPECT_EQ(ticks10, 6);  // 0, 10, ... 50 mm
+}
+
 TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     Add(10, 5, 20, 30);
     Add(10, 80, 20, 30);   // its bottom at 110 mm is below the 100 mm page
