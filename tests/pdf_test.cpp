@@ -392,3 +392,62 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace vorna {
+namespace {
+
+TEST_F(PdfTemplateTest, TheRulerMeasuresFiftyMillimetresAtOneToOne) {
+    Add(50, 60);
+    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    const auto pages = Render(out / "t.pdf", out);
+    ASSERT_EQ(pages.size(), 1u);
+    // In the bottom-left corner: the scale, 0.2 mm wide, and its caption above it.
+    const Box ruler = DarkBox(pages[0], 0, Px(280), Px(100), pages[0].height);
+    ASSERT_FALSE(ruler.Empty());
+    EXPECT_NEAR(Mm(ruler.right - ruler.left + 1) - 0.2, 50, 0.1);
+    EXPECT_NEAR(Mm(ruler.left) + 0.1, 2, 0.1);
+}
+
+TEST(ComposeCommand, ASheetPrintedAgainIsTheWholeTemplatesSheet) {
+    TempDir out;
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
+    layout.iLarghezza = 1200, layout.iAltezza = 800;
+    WriteLayoutFile(out / "Grande.LAP", layout);
+    std::ostringstream o, e;
+    for (const char* overlap : {"0", "15"}) {
+        SCOPED_TRACE(std::string("overlap ") + overlap);
+        const fs::path whole = out / "whole.pdf", some = out / "some.pdf";
+        ASSERT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", whole.string(), "--map", "--overlap",
+                            overlap},
+                           VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+                  0)
+            << e.str();
+        ASSERT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", some.string(), "--map", "--overlap",
+                            overlap, "--sheets", "3, 1"},
+                           VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+                  0)
+            << e.str();
+        TempDir a, b;
+        const auto all = Render(whole, a, 100), chosen = Render(some, b, 100);
+        ASSERT_GE(all.size(), 4u);
+        ASSERT_EQ(chosen.size(), 2u);  // the two sheets, no map
+        EXPECT_EQ(chosen[0].pixels, all[0].pixels);
+        EXPECT_EQ(chosen[1].pixels, all[2].pixels);
+    }
+    // An overlap the paper cannot have, a list that is no list.
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", (out / "x.pdf").string(), "--overlap", "60"},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+              2);
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", (out / "x.pdf").string(), "--sheets", "3-1"},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+              2);
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--sheets", "2"}, VORNA_DEMO_PROGRAM_DIR, o, e,
+                       kPrinter, kProof),
+              2);
+    EXPECT_FALSE(fs::exists(out / "x.pdf"));
+}
+
+}  // namespace
+}  // namespace vorna
