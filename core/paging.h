@@ -64,7 +64,8 @@ struct SheetChoice {
     std::vector<int> only;
 };
 
-// The overlap a sheet of the given width may have: 0 up to half of it.
+// The widest overlap there is (a sheet narrower than twice it allows half
+// its width at most).
 constexpr double kMaxOverlapMM = 50;
 
 struct PagingInput {
@@ -95,8 +96,8 @@ constexpr double kRulerLengthMM = 50;
 constexpr double kRulerBoxWidthMM = 52, kRulerBoxHeightMM = 9;
 
 // Lays the pieces over sheets. The sheet must be at least 1 mm wide and
-// taller than kBandTopMM, and the overlap from 0 to less than half the
-// sheet's width (the caller checks both). Stops after `limit` + 1 sheets.
+// taller than kBandTopMM, and the overlap from 0 to half the sheet's width
+// at most (the caller checks both). Stops after `limit` + 1 sheets.
 TemplatePaging PageTemplate(const PagingInput& input, size_t limit = static_cast<size_t>(-1));
 
 // Where a box of width x height mm goes on a sheet: inside its printable
