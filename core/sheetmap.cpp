@@ -19,14 +19,15 @@ std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, doub
     return PlaceOnSheet(sheet, width, height, also);
 }
 
-SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapPage)
-    : dm_(dm), plan_(std::move(plan)), composed_(std::move(composed)), mapPage_(mapPage) {}
+SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapChosen,
+                   bool wholeTemplate)
+    : dm_(dm), plan_(std::move(plan)), composed_(std::move(composed)), mapChosen_(mapChosen), wholeTemplate_(wholeTemplate) {}
 
 std::string SheetMap::LabelText(const PrintedSheet& sheet) const {
     const auto columns = std::count_if(plan_.begin(), plan_.end(), [&](const PrintedSheet& s) { return s.band == sheet.band; });
     return FillIn(dm_.Lookup("EtichettaFoglio"),
                   {std::to_string(sheet.band), std::to_string(sheet.column), std::to_string(columns),
-                   std::to_string(sheet.page), std::to_string(plan_.size() + 1)});
+                   std::to_string(sheet.page), std::to_string(plan_.size() + (mapChosen_ ? 1 : 0))});
 }
 
 void SheetMap::SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) {
@@ -39,7 +40,7 @@ void SheetMap::SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedS
 }
 
 void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
-    if (plan_.empty() || !mapPage_) return;  // nothing to assemble, or a reprint
+    if (plan_.empty() || !mapChosen_ || !wholeTemplate_) return;  // nothing to assemble, no map, or a reprint
     job.NewPage();
     const double pageW = job.PrintableWidthMM(), pageH = job.PrintableHeightMM();
     const double W = dm_.iLarghezza, H = dm_.iAltezza;
@@ -89,10 +90,15 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     }
 }
 
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                   const SheetChoice& choice, bool map) {
+    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.lstStampa, map, choice.only.empty());
+    RenderPrintList(dm, job, warn, &labels, choice);
+}
+
 void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
                             const SheetChoice& choice) {
-    SheetMap map(dm, PlanPrintSheets(dm, job, choice), dm.lstStampa, choice.only.empty());
-    RenderPrintList(dm, job, warn, &map, choice);
+    PrintTemplate(dm, job, warn, choice, true);
 }
 
 bool SheetMapChosen(const TdmVorna& dm) { return dm.Config().SheetMapChosen(); }

@@ -1,7 +1,7 @@
 // Sheets that say where they go: a label on every sheet of a tiled placing
 // template (its band, its place in the band and its page), never over a
-// piece or a registration mark, and one more page at the end, the assembly
-// map: the slab to scale with the grid of sheets as they were printed.
+// piece, a registration mark or the ruler, and, when chosen, one more page
+// at the end, the assembly map: the slab to scale with the sheets in place.
 #pragma once
 
 #include <functional>
@@ -31,10 +31,12 @@ std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, doub
 class SheetMap : public SheetObserver {
 public:
     // `plan` as PlanPrintSheets gives it (every sheet of the template),
-    // `composed` the print list before the job consumed it. Without
-    // `mapPage` the sheets are labelled (as in the whole template) and no
-    // map follows them: a reprint of some sheets.
-    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapPage = true);
+    // `composed` the print list before the job consumed it. Every sheet is
+    // labelled; `mapChosen` adds the map page (counted in the labels' pages)
+    // after the last sheet, unless `wholeTemplate` is false (a reprint of
+    // some sheets: labelled as in the whole template, no map).
+    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed,
+             bool mapChosen = true, bool wholeTemplate = true);
 
     void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) override;
     void JobDone(PrintJob& job, const DeviceTransform& t) override;
@@ -50,16 +52,21 @@ private:
     std::vector<PrintedSheet> plan_;
     std::vector<TRecStampa> composed_;
     std::vector<std::optional<PrintedSheet::Box>> labels_;
-    bool mapPage_;
+    bool mapChosen_;
+    bool wholeTemplate_;
 };
 
-// Prints the module's print list as RenderPrintList does, with a label on
-// every sheet and, when every sheet is printed, the assembly map after the
-// last one.
+// Prints the template as the operator gets it: the module's print list as
+// RenderPrintList does with `choice`, every sheet labelled, and with `map`
+// the assembly map after the last sheet when every sheet is printed.
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                   const SheetChoice& choice, bool map);
+
+// PrintTemplate with the map.
 void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
                             const SheetChoice& choice = {});
 
-// Whether the operator chose labelled sheets with a map, and remembering the
+// Whether the operator chose the assembly map, and remembering the
 // choice in the configuration (VornaConfig::SheetMapChosen).
 bool SheetMapChosen(const TdmVorna& dm);
 void ChooseSheetMap(TdmVorna& dm, bool chosen);

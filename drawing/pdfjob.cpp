@@ -155,10 +155,7 @@ void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
                       const SheetChoice& choice) {
     PdfPrintJob job(target, paper, dotsPerInch);
     CheckPrintSheets(dm, job, choice);  // before the file is begun
-    if (sheetMap)
-        RenderPrintListWithMap(dm, job, warn, choice);
-    else
-        RenderPrintList(dm, job, warn, nullptr, choice);
+    PrintTemplate(dm, job, warn, choice, sheetMap);
 }
 
 }  // namespace vorna

@@ -104,7 +104,7 @@ class TdmVorna;
 // Prints the module's print list as a PDF placing template at 1:1 (needs a
 // QGuiApplication). Throws IoError; no file is left behind on failure. A
 // job of more than kMaxPrintSheets sheets is refused before it begins. With
-// `sheetMap` every sheet is labelled and the assembly map follows them.
+// Every sheet is labelled; with `sheetMap` the assembly map follows them.
 // `choice` gives the overlap and the sheets to print (all when it names none).
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,

@@ -22,6 +22,7 @@
 #include "pdf_pages.h"
 #include "pdfjob.h"
 #include "render.h"
+#include "sheetmap.h"
 #include "window_fixture.h"
 #include "slablimits.h"
 
@@ -244,7 +245,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     {
         QtPrintJob job(*printer);
         CheckPrintSheets(dm, job);
-        RenderPrintList(dm, job);
+        PrintTemplate(dm, job, {}, {}, false);
     }
     const fs::path printed = cups_->WaitForPdf();
     ASSERT_FALSE(printed.empty());

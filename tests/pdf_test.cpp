@@ -348,22 +348,25 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
     const int sheets = PageCount(out / "plain.pdf");
     ASSERT_GT(sheets, 3);
     EXPECT_EQ(PageCount(out / "map.pdf"), sheets + 1);
-    EXPECT_EQ(PdfText(out / "plain.pdf").find("Fascia"), std::string::npos);
-    for (int page = 1; page <= sheets; ++page)
+    for (int page = 1; page <= sheets; ++page) {
         EXPECT_NE(PdfText(out / "map.pdf", page).find("- pagina " + std::to_string(page) + " di " +
                                                     std::to_string(sheets + 1)),
                   std::string::npos)
             << "page " << page;
+        // Without the map every sheet is labelled all the same.
+        EXPECT_NE(PdfText(out / "plain.pdf", page).find("- pagina " + std::to_string(page) + " di " +
+                                                      std::to_string(sheets)),
+                  std::string::npos)
+            << "page " << page;
+    }
     EXPECT_NE(PdfText(out / "map.pdf", sheets + 1).find("Mappa di montaggio: lastra 1200 x 800 mm su " +
                                                         std::to_string(sheets) + " fogli"),
               std::string::npos);
 
-    // Page by page the two templates differ only in a label's small strip,
-    // and the plain template has nothing there: no piece, no mark.
+    // Page by page the two templates differ only in a label's small strip.
     TempDir plainPages, mapPages;
     constexpr int dpi = 100;
     auto mm = [](int pixels) { return pixels * 25.4 / dpi; };
-    const int px = static_cast<int>(dpi / 25.4);  // about 1 mm
     const auto plain = Render(out / "plain.pdf", plainPages, dpi);
     const auto labelled = Render(out / "map.pdf", mapPages, dpi);
     ASSERT_EQ(labelled.size(), plain.size() + 1);
@@ -379,7 +382,6 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
         ASSERT_FALSE(diff.Empty()) << "no label";
         EXPECT_LT(mm(diff.bottom - diff.top), 4);
         EXPECT_LT(mm(diff.right - diff.left), 90);
-        EXPECT_TRUE(DarkBox(plain[i], diff.left - px, diff.top - px, diff.right + px, diff.bottom + px).Empty());
     }
 }
 

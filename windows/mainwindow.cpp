@@ -1152,8 +1152,7 @@ void TfrVorna::StampaExecute() {
     QPrinter& printer = CurrentPrinter();
     printer.setResolution(600);
     printer.setFullPage(true);
-    // The dialog's own tab: labelled sheets and an assembly map, the
-    // overlap and the sheets to print.
+    // The dialog's own tab: the assembly map, the overlap and the sheets to print.
     TsFogli sheets(dm_);
     if (!Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
     bool sheetMap = false;
@@ -1168,10 +1167,7 @@ void TfrVorna::StampaExecute() {
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);
         const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
-        if (sheetMap)
-            RenderPrintListWithMap(dm_, job, warn, choice);
-        else
-            RenderPrintList(dm_, job, warn, nullptr, choice);
+        PrintTemplate(dm_, job, warn, choice, sheetMap);
     }
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;
