@@ -75,7 +75,11 @@ std::string SheetText(const TdmVorna& dm, const char* key, const char* english) 
 }  // namespace
 
 TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice, size_t limit) {
-    const double pw = paper.PrintableWidthMM(), ph = paper.PrintableHeightMM();
+    // The sheet in the template's millimetres: the calibration factors
+    // stretch the drawing, so a factor above 1 leaves less of the template
+    // on the paper, and nothing may run past its edge.
+    auto fit = [](double mm, double factor) { return factor > 0 ? mm / factor : mm; };
+    const double pw = fit(paper.PrintableWidthMM(), dm.dFattScalaX), ph = fit(paper.PrintableHeightMM(), dm.dFattScalaY);
     // Bands step down the page by its height: a page without a printable
     // width or height would never finish the slab.
     if (!(pw >= 1) || !(ph > kBandTopMM))
@@ -135,7 +139,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
             if (warn)
                 warn("The character " + DisplayName(OutlinePath(dm, e.sFileSagoma)) + " is " +
                      FormatFixed(e.dAltezza, 1) + " mm tall and cannot fit the printable height of " +
-                     FormatFixed(job.PrintableHeightMM(), 0) + " mm: it was left out.");
+                     FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0) +
+                     " mm: it was left out.");
         }
         const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
         OutlineCache outlines;

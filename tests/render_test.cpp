@@ -180,6 +180,22 @@ TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
     EXPECT_EQ(ticks10, 6);  // 0, 10, ... 50 mm
 }
 
+TEST_F(PrintJobTest, ASheetHoldsOnlyTheTemplateThatTheCalibrationFactorsLeaveOnThePaper) {
+    // A factor of 1.25 on a 100 mm page: 80 mm of the template per sheet,
+    // so that nothing is drawn past the paper's edge and lost.
+    dm.SetFattScalaX(1.25);
+    for (double x : {10.0, 90.0, 170.0}) Add(x, 5, 20, 30);
+    RecordingJob job;
+    job.widthMM = 100;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.pages, 3);
+    std::vector<std::string> across;
+    for (const auto& t : MarkLabels(job))
+        if (t.y > 150) across.push_back(t.text);  // the numbers below the marks: slab x
+    EXPECT_EQ(across, (std::vector<std::string>{"20", "100", "180"}));
+    for (const auto& s : job.segments) EXPECT_LE(std::max(s.from.x, s.to.x), 1000) << "page " << s.page;
+}
+
 TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     Add(10, 5, 20, 30);
     Add(10, 80, 20, 30);   // its bottom at 110 mm is below the 100 mm page
