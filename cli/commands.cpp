@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "usage: vorna-cli measure [--dir D] --font F --style S --height H [--spacing N]"
     " [--prefix TEXT --prefix-height H2 [--prefix-gap G]] [--exact] TEXT\n"
     "       vorna-cli lookup [--dir D] KEY\n"
-    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]]\n"
+    "       vorna-cli compose [--dir D] FILE.LAP [--list] [--dxf OUT.dxf] [--pdf OUT.pdf [--paper A4|A3] [--map]\n"
+    "                 [--overlap MM] [--sheets LIST]]\n"
     "                 [--proof OUT.pdf|OUT.png [--customer NAME] [--order NUMBER]] [--force]\n"
     "       vorna-cli check [--dir D] FILE.LAP\n"
     "       vorna-cli approve [--dir D] FILE.LAP [--by NAME]\n"
@@ -211,7 +212,7 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
 }
 
 Arguments ComposeArguments(const std::vector<std::string>& args) {
-    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof", "customer", "order"}, {"list", "map", "force"});
+    return Parse(args, 1, {"dir", "dxf", "pdf", "paper", "proof", "customer", "order", "overlap", "sheets"}, {"list", "map", "force"});
 }
 
 // The name a layout file is known by in the journals.
@@ -237,6 +238,19 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         a3 = paper == "A3";
     }
     if (a.flags.count("map") && !a.Value("pdf")) throw UsageError{"--map goes with --pdf"};
+    SheetChoice choice;
+    if (a.Value("overlap")) {
+        if (!a.Value("pdf")) throw UsageError{"--overlap goes with --pdf"};
+        if (!ParsePointReal(*a.Value("overlap"), choice.overlap) || !(choice.overlap >= 0) ||
+            !(choice.overlap <= kMaxOverlapMM))
+            throw UsageError{"--overlap takes millimetres from 0 to " + std::to_string(static_cast<int>(kMaxOverlapMM)) +
+                             ", not \"" + *a.Value("overlap") + "\""};
+    }
+    if (a.Value("sheets")) {
+        if (!a.Value("pdf")) throw UsageError{"--sheets goes with --pdf"};
+        if (!ParseSheetList(*a.Value("sheets"), choice.only) || choice.only.empty())
+            throw UsageError{"--sheets takes sheet numbers and ranges such as 2,5-7, not \"" + *a.Value("sheets") + "\""};
+    }
     if (a.Value("pdf") && !printPdf) throw UsageError{"this build cannot print PDF files"};
     if (a.Value("proof") && !writeProof) throw UsageError{"this build cannot write proofs"};
     ProofDetails details;
@@ -286,7 +300,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // The template goes first: a print job that is refused (too many
     // sheets) leaves no file at all behind.
     if (a.Value("pdf"))
-        printPdf(*dm, slab, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0,
+        printPdf(*dm, slab, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0, choice,
                  [&](const std::string& text) { err << text << '\n'; });
     if (a.Value("proof")) {
         const std::time_t now = std::time(nullptr);

@@ -22,15 +22,18 @@ namespace vorna {
 class TdmVorna;
 struct ComposedSlab;
 struct ProofPage;
+struct SheetChoice;
 }
 
 namespace vorna::cli {
 
 // Prints a composed slab as a PDF placing template on A4 or A3 paper, with
-// labelled sheets and the assembly map when `map` is set; `warn` receives
-// what the print job reports and goes on after.
+// labelled sheets and the assembly map when `map` is set, the overlap and
+// the sheets of `choice`; `warn` receives what the print job reports and
+// goes on after.
 using PdfPrinter = std::function<void(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& pdf,
-                                      bool a3, bool map, const std::function<void(const std::string&)>& warn)>;
+                                      bool a3, bool map, const SheetChoice& choice,
+                                      const std::function<void(const std::string&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 

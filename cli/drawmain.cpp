@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
     };
     const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const vorna::ComposedSlab& slab,
                                                 const std::filesystem::path& pdf, bool a3, bool map,
+                                                const vorna::SheetChoice& choice,
                                                 const std::function<void(const std::string&)>& warn) {
         startQt();
-        vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map);
+        vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map, choice);
     };
     const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
                                                    const std::filesystem::path& file) {

@@ -19,10 +19,32 @@ SquareEdges CalibrationSquare(int width, int height, double pixelsPerMM, double 
     return {Rounded(cx - hx), Rounded(cy - hy), Rounded(cx + hx), Rounded(cy + hy)};
 }
 
+std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double measuredX, double measuredY) {
+    auto plausible = [](double mm) { return mm >= kMinMeasuredSideMM && mm <= kMaxMeasuredSideMM; };
+    if (!plausible(measuredX) || !plausible(measuredY)) return std::nullopt;
+    return PrinterScale{inForce.x * kCalibrationSideMM / measuredX, inForce.y * kCalibrationSideMM / measuredY};
+}
+
 SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height) {
     dm.SetPixMMStampante(canvas.PixelsPerInchX() / 25.4);
     const SquareEdges e = CalibrationSquare(width, height, dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
+    // The instruction, centred below the square, then the factors in force.
+    auto text = [&](const char* key, const char* english) {
+        const std::string t = dm.Lookup(key);
+        return t.starts_with("E - ") || t.starts_with("B - ") ? std::string(english) : t;
+    };
+    const std::string lines[] = {
+        text("IstruzioniQuadrato", "Measure the square: it must be 100 mm wide and 100 mm high."),
+        text("IstruzioniQuadrato2", "Type the measured width and height in the calibration window, then print it again."),
+        "X " + FormatLocaleReal(dm.dFattScalaX) + "   Y " + FormatLocaleReal(dm.dFattScalaY)};
+    // In grey: the square is the one black thing on the page.
+    canvas.SetPen({150, 150, 150}, 1, true);
+    int y = e.bottom + DevicePixels(8 * dm.dPixMMStampante);
+    for (const std::string& line : lines) {
+        canvas.TextOut((e.left + e.right) / 2 - canvas.TextWidth(line) / 2, y, line);
+        y += canvas.TextHeight(line) * 3 / 2;
+    }
     return e;
 }
 

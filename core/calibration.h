@@ -3,7 +3,10 @@
 // operator to measure.
 #pragma once
 
+#include <optional>
+
 #include "canvas.h"
+#include "config.h"
 
 namespace vorna {
 
@@ -20,10 +23,24 @@ struct SquareEdges {
 // to the even neighbour.
 SquareEdges CalibrationSquare(int width, int height, double pixelsPerMM, double scaleX, double scaleY);
 
+// The side of the calibration square, and the measures of it the
+// operator may type: a measure further from the side than this is a
+// misreading (centimetres, a missing digit), not a printer's error.
+constexpr double kCalibrationSideMM = 100;
+constexpr double kMinMeasuredSideMM = 80, kMaxMeasuredSideMM = 120;
+
+// The factors that print the square at its side, when the square printed
+// through `inForce` measured measuredX x measuredY mm: each factor times
+// the side over its measure. Nothing when a measure lies outside
+// kMinMeasuredSideMM..kMaxMeasuredSideMM.
+std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double measuredX, double measuredY);
+
 // Draws the calibration square on a printer page whose printable area is
 // width x height pixels, with the canvas's pen and brush. Sets the module's
 // printer pixels per millimetre from the canvas's horizontal resolution and
-// uses the module's scale factors.
+// uses the module's scale factors. Below the square, the instruction to
+// measure it (in the operator's language) and the factors it was printed
+// through.
 SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height);
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files.h"
+#include "paging.h"
 
 namespace vorna {
 
@@ -60,6 +61,33 @@ void VornaConfig::SetScaleFactors(const PrinterScale& scale) {
     file_.WriteFloat(kScale, "FattScalaY", scale.y);
 }
 
+std::string VornaConfig::PrinterScaleSection(const std::string& printer) {
+    std::string section = std::string(kScale) + ": " + printer;
+    for (char& c : section)
+        if (c == '[' || c == ']' || static_cast<unsigned char>(c) < 32) c = '_';
+    return section;
+}
+
+bool VornaConfig::HasPrinterScale(const std::string& printer) const {
+    if (printer.empty()) return false;
+    const std::string section = PrinterScaleSection(printer);
+    return !file_.ReadString(section, "FattScalaX", "").empty() && !file_.ReadString(section, "FattScalaY", "").empty();
+}
+
+PrinterScale VornaConfig::ScaleFactors(const std::string& printer) const {
+    const PrinterScale general = ScaleFactors();
+    if (!HasPrinterScale(printer)) return general;
+    const std::string section = PrinterScaleSection(printer);
+    return {file_.ReadFloat(section, "FattScalaX", general.x), file_.ReadFloat(section, "FattScalaY", general.y)};
+}
+
+void VornaConfig::SetScaleFactors(const std::string& printer, const PrinterScale& scale) {
+    if (printer.empty()) return SetScaleFactors(scale);
+    const std::string section = PrinterScaleSection(printer);
+    file_.WriteFloat(section, "FattScalaX", scale.x);
+    file_.WriteFloat(section, "FattScalaY", scale.y);
+}
+
 int32_t VornaConfig::TypefaceCount() const { return file_.ReadInteger(kFont, "NFont", 0); }
 
 std::string VornaConfig::TypefaceName(int32_t typeface) const {
@@ -109,6 +137,15 @@ bool VornaConfig::SheetMapChosen() const { return file_.ReadInteger(kVorna, "Map
 
 void VornaConfig::ChooseSheetMap(bool chosen) {
     if (SheetMapChosen() != chosen) file_.WriteString(kVorna, "MappaFogli", chosen ? "1" : "0");
+}
+
+double VornaConfig::SheetOverlap() const {
+    const double mm = file_.ReadFloat(kVorna, "SovrapposizioneFogli", 0);
+    return mm >= 0 && mm <= kMaxOverlapMM ? mm : 0;
+}
+
+void VornaConfig::ChooseSheetOverlap(double mm) {
+    if (SheetOverlap() != mm) file_.WriteFloat(kVorna, "SovrapposizioneFogli", mm);
 }
 
 }  // namespace vorna

@@ -72,10 +72,22 @@ public:
     std::string NewsPage() const;
 
     // --- printer ---
-    // The scale factors of the printer; 1 each when missing.
+    // The general scale factors; 1 each when missing.
     PrinterScale ScaleFactors() const;
     // Writes the horizontal factor, then the vertical one.
     void SetScaleFactors(const PrinterScale& scale);
+    // The scale factors of a printer by its name (Windows-1252): its own
+    // pair when the file has one, else the general pair. An empty name
+    // is the general pair.
+    PrinterScale ScaleFactors(const std::string& printer) const;
+    // Whether the file keeps a pair of the printer's own.
+    bool HasPrinterScale(const std::string& printer) const;
+    // Writes the printer's own pair (the general pair for an empty name).
+    void SetScaleFactors(const std::string& printer, const PrinterScale& scale);
+    // The section that keeps a printer's own pair: "Fattori di Scala: "
+    // and its name, with the characters a section name cannot hold ([ ] and
+    // control characters) as "_".
+    static std::string PrinterScaleSection(const std::string& printer);
 
     // --- typefaces and styles ---
     // How many typefaces there are; 0 when missing.
@@ -115,6 +127,11 @@ public:
     // the value 1. Choosing writes 1 or 0, and only when the choice changes.
     bool SheetMapChosen() const;
     void ChooseSheetMap(bool chosen);
+    // The overlap of neighbouring template sheets in mm, "SovrapposizioneFogli":
+    // 0 when missing or not a number from 0 to kMaxOverlapMM. Choosing
+    // writes it only when it changes.
+    double SheetOverlap() const;
+    void ChooseSheetOverlap(double mm);
 
 private:
     IniFile file_;

@@ -69,8 +69,8 @@ void TdmVorna::BuildAdvanceColumns() {
     }
 }
 
-void TdmVorna::ReadScaleFactors() {
-    const PrinterScale scale = config_.ScaleFactors();
+void TdmVorna::ReadScaleFactors(const std::string& printer) {
+    const PrinterScale scale = config_.ScaleFactors(printer);
     SetFattScalaX(scale.x);
     SetFattScalaY(scale.y);
 }

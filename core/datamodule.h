@@ -124,8 +124,9 @@ public:
     void SetPixMMStampante(double v) { dPixMMStampante = v; }
 
     // --- catalogue ---
-    // Reads the printer scale factors of Vorna.ini into dFattScalaX/Y.
-    void ReadScaleFactors();
+    // Reads the printer scale factors of Vorna.ini into dFattScalaX/Y: the
+    // named printer's own pair, or the general one (VornaConfig::ScaleFactors).
+    void ReadScaleFactors(const std::string& printer = {});
     // Reads the typeface names of Vorna.ini in order and loads the styles
     // and kerning pairs of each; returns the names. Throws IoError when a
     // kerning file cannot be read (what was loaded so far stays).

@@ -1,19 +1,14 @@
 #include "render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "datamodule.h"
 #include "files.h"
 #include "messages.h"
 #include "numbers.h"
 
 namespace vorna {
-
-namespace {
-
-// Height of the band margin: the first character of a band starts this far
-// below the top edge of its page.
-constexpr double kBandTop = 5;
-
-}  // namespace
 
 int DeviceTransform::X(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleX); }
 int DeviceTransform::Y(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleY); }
@@ -68,93 +63,99 @@ void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX
     canvas.TextOut(t.X(markX + 4.5), t.Y(markY) - canvas.TextHeight(labelY), labelY);
 }
 
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
-                     SheetObserver* observer) {
-    auto& list = dm.lstStampa;
-    auto pending = [](const TRecStampa& e) { return !e.sFileSagoma.empty(); };
+namespace {
 
+// A text of the sheets (Windows-1252) from the language file, or `english`
+// when the file lacks it.
+std::string SheetText(const TdmVorna& dm, const char* key, const char* english) {
+    const std::string text = dm.Lookup(key);
+    return text.starts_with("E - ") || text.starts_with("B - ") ? std::string(english) : text;
+}
+
+}  // namespace
+
+TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice, size_t limit) {
+    // The sheet in the template's millimetres: the calibration factors
+    // stretch the drawing, so a factor above 1 leaves less of the template
+    // on the paper, and nothing may run past its edge.
+    auto fit = [](double mm, double factor) { return factor > 0 ? mm / factor : mm; };
+    const double pw = fit(paper.PrintableWidthMM(), dm.dFattScalaX), ph = fit(paper.PrintableHeightMM(), dm.dFattScalaY);
+    // Bands step down the page by its height: a page without a printable
+    // width or height would never finish the slab.
+    if (!(pw >= 1) || !(ph > kBandTopMM))
+        throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
+                                   {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
+    const double most = std::min(kMaxOverlapMM, std::floor(pw / 2));
+    if (!(choice.overlap >= 0) || !(choice.overlap <= most))
+        throw IoError(OperatorText("SovrapposizioneKO", "The overlap of the sheets must be from 0 to %1 mm.",
+                                   {FormatFixed(most, 0)}));
+    PagingInput in;
+    in.sheetWidth = pw, in.sheetHeight = ph, in.overlap = choice.overlap;
+    in.originX = dm.iBLat - kTemplateOffsetX;
+    in.originY = dm.iBSup - kTemplateOffsetY;
+    for (const TRecStampa& e : dm.lstStampa)
+        if (!e.sFileSagoma.empty()) in.pieces.push_back({in.originX + e.dX, in.originY + e.dY, e.dLarghezza, e.dAltezza});
+    return PageTemplate(in, limit);
+}
+
+void DrawRuler(Canvas& canvas, const DeviceTransform& t, const PrintedSheet::Box& box, const std::string& caption) {
+    const double x0 = box.x + 1, base = box.y + box.height;
+    // Each stroke is a line of its own, drawn as a polyline of two points.
+    auto stroke = [&](double x1, double y1, double x2, double y2) {
+        canvas.Polyline({{t.X(x1), t.Y(y1)}, {t.X(x2), t.Y(y2)}});
+    };
+    stroke(x0, base, x0 + kRulerLengthMM, base);
+    for (int mm = 0; mm <= static_cast<int>(kRulerLengthMM); ++mm) {
+        const double length = mm % 10 == 0 ? 4 : mm % 5 == 0 ? 3 : 1.5;
+        stroke(x0 + mm, base, x0 + mm, base - length);
+    }
+    canvas.TextOut(t.X(x0 + 6), t.Y(box.y), caption);
+}
+
+void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double height) {
+    constexpr double dash = 3, gap = 2;
+    for (double y = 0; y < height; y += dash + gap)
+        canvas.Polyline({{t.X(x), t.Y(y)}, {t.X(x), t.Y(std::min(y + dash, height))}});
+}
+
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                     SheetObserver* observer, const SheetChoice& choice) {
+    const auto& list = dm.lstStampa;
     job.BeginDocument();
     try {
         dm.SetPixMMStampante(job.PixelsPerInchX() / 25.4);
         const DeviceTransform t = DeviceTransform::Printer(dm);
-        const double pw = job.PrintableWidthMM(), ph = job.PrintableHeightMM();
-        // Bands step across and down the page by its size: a page without a
-        // printable width or height would never finish the slab.
-        if (!(pw >= 1) || !(ph > kBandTop))
-            throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
-                                       {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
-        const double offX = dm.iBLat - kTemplateOffsetX;
-        double offY = dm.iBSup - kTemplateOffsetY;
-        bool firstPage = true;
-        OutlineCache outlines;
-        PrintedSheet sheet;  // the one being printed
-        auto sheetDone = [&] {
-            if (observer) observer->SheetDone(job, t, sheet);
-        };
-
-        for (;;) {
-            // A band is placed by its highest pending piece, wherever the
-            // list has it: a row's shorter prefix pieces come before its text
-            // pieces but stand lower on the same baseline.
-            size_t r = list.size();
-            for (size_t k = 0; k < list.size(); ++k)
-                if (pending(list[k]) && (r == list.size() || list[k].dY < list[r].dY)) r = k;
-            if (r == list.size()) break;
-
-            // Whole on the sheet as it stands: neither above its top edge nor
-            // reaching its printable height.
-            auto fits = [&](const TRecStampa& e) { return e.dY >= 0 && e.dY + e.dAltezza < ph; };
-            // A character taller than a band can hold would never fit: leave it out.
-            if (!fits(list[r]) && kBandTop + list[r].dAltezza >= ph) {
-                if (warn)
-                    warn("The character " + DisplayName(OutlinePath(dm, list[r].sFileSagoma)) + " is " +
-                         FormatFixed(list[r].dAltezza, 1) + " mm tall and cannot fit the printable height of " +
-                         FormatFixed(ph, 0) + " mm: it was left out.");
-                list[r].sFileSagoma.clear();
-                continue;
-            }
-            // Move the band until its highest piece fits the sheet: up a page
-            // at a time while it lies beyond the sheet, then to the band's top
-            // margin (down to it when the piece would start above the sheet).
-            // Every other pending piece is as low or lower.
-            while (!fits(list[r])) {
-                const double shift = list[r].dY < ph ? list[r].dY - kBandTop : ph - kBandTop;
-                for (TRecStampa& e : list)
-                    if (pending(e)) e.dY -= shift;
-                offY += shift;
-            }
-
-            if (!firstPage) {
-                sheetDone();
-                job.NewPage();
-            }
-            firstPage = false;
-            DrawRegistrationMark(job, t, 5, 5, offX, offY);
-            sheet = {sheet.page + 1, sheet.band + 1, 1, offX, offY, pw, ph, true, {}};
-
-            for (;;) {  // the pages of the band, left to right
-                bool handled = false;
-                for (TRecStampa& e : list) {
-                    if (!pending(e) || e.dY + e.dAltezza >= ph) continue;
-                    handled = true;
-                    if (e.dX < pw) {
-                        DrawOutline(outlines.Get(dm, e.sFileSagoma), job, t, e.dX, e.dY + e.dAltezza);
-                        sheet.pieces.push_back({e.dX, e.dY, e.dLarghezza, e.dAltezza});
-                    }
-                    if (e.dX + e.dLarghezza < pw)
-                        e.sFileSagoma.clear();
-                    else
-                        e.dX -= pw;  // it goes on on the page to the right
-                }
-                bool more = false;
-                for (const TRecStampa& e : list) more = more || (pending(e) && e.dY + e.dAltezza < ph);
-                if (!handled || !more) break;
-                sheetDone();
-                job.NewPage();
-                sheet = {sheet.page + 1, sheet.band, sheet.column + 1, sheet.slabX + pw, offY, pw, ph, false, {}};
-            }
+        const TemplatePaging paging = PlanPrintList(dm, job, choice);
+        std::vector<size_t> entry;  // the list entry of each piece planned
+        for (size_t k = 0; k < list.size(); ++k)
+            if (!list[k].sFileSagoma.empty()) entry.push_back(k);
+        int missing = 0;
+        const std::vector<PrintedSheet> sheets = ChosenSheets(paging.sheets, choice.only, &missing);
+        if (missing)
+            throw IoError(OperatorText("FoglioInesistente", "The template has %1 sheets: there is no sheet %2. Nothing was printed.",
+                                       {std::to_string(paging.sheets.size()), std::to_string(missing)}));
+        for (size_t k : paging.leftOut) {
+            const TRecStampa& e = list[entry[k]];
+            if (warn)
+                warn("The character " + DisplayName(OutlinePath(dm, e.sFileSagoma)) + " is " +
+                     FormatFixed(e.dAltezza, 1) + " mm tall and cannot fit the printable height of " +
+                     FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0) +
+                     " mm: it was left out.");
         }
-        if (sheet.page > 0) sheetDone();
+        const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
+        OutlineCache outlines;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const PrintedSheet& sheet = sheets[i];
+            if (i > 0) job.NewPage();
+            DrawRegistrationMark(job, t, sheet.markX, sheet.markY, sheet.slabX, sheet.slabY);
+            for (size_t p = 0; p < sheet.pieces.size(); ++p) {
+                const PrintedSheet::Box& b = sheet.pieces[p];
+                DrawOutline(outlines.Get(dm, list[entry[sheet.pieceIndex[p]]].sFileSagoma), job, t, b.x, b.y + b.height);
+            }
+            if (sheet.trimX) DrawTrimLine(job, t, *sheet.trimX, sheet.height);
+            DrawRuler(job, t, sheet.ruler, ruler);
+            if (observer) observer->SheetDone(job, t, sheet);
+        }
         if (observer) observer->JobDone(job, t);
     } catch (...) {
         job.Abort();

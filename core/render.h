@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "outline.h"
+#include "paging.h"
 
 namespace vorna {
 
@@ -45,23 +46,6 @@ void DrawOutlineFile(const std::filesystem::path& file, Canvas& canvas, const De
 void DrawRegistrationMark(Canvas& canvas, const DeviceTransform& t, double markX, double markY, double offsetX,
                           double offsetY);
 
-// A sheet of a print job, told to a SheetObserver when it is complete.
-struct PrintedSheet {
-    struct Box {
-        double x = 0, y = 0, width = 0, height = 0;  // mm
-    };
-    int page = 0;    // 1-based, in the order the sheets are printed
-    int band = 0;    // 1-based, top to bottom
-    int column = 0;  // 1-based, left to right within the band
-    // The slab coordinates of the sheet's top-left corner (of its printable
-    // area), and its size in mm.
-    double slabX = 0, slabY = 0;
-    double width = 0, height = 0;
-    bool mark = false;  // the band's first sheet carries the registration mark
-    // The boxes of the pieces drawn on the sheet, in sheet mm.
-    std::vector<Box> pieces;
-};
-
 // Follows a print job sheet by sheet, and may draw on it.
 class SheetObserver {
 public:
@@ -72,15 +56,33 @@ public:
     virtual void JobDone(PrintJob& job, const DeviceTransform& t) = 0;
 };
 
-// Prints the module's print list (lstStampa) at 1:1: a band of pages per
-// stretch of the slab's height, each band starting with a registration
-// mark, the pages of a band continuing to the right. The list is consumed.
-// A character too tall for any band is left out and reported to `warn`
-// with its outline file; every other character is printed. When an outline
-// file cannot be read the job is aborted and IoError names the file.
-// An observer follows the sheets as they are printed.
+// The sheets the module's print list (lstStampa) takes on the paper of
+// `paper`, laid out as PageTemplate says with the overlap of `choice`: the
+// template's origin (the print list's 0, 0) starts the grid. The list is
+// left as it is. Throws IoError, in the operator's language, when the paper
+// has no printable area or the overlap does not fit it. Planning stops past
+// `limit` sheets.
+TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {},
+                             size_t limit = static_cast<size_t>(-1));
+
+// Prints the module's print list at 1:1 as PlanPrintList lays it out: each
+// printed sheet with its registration mark, its pieces, its trim line and
+// its 1:1 ruler; with `choice.only`, only those sheets, each drawn as in the
+// whole template. The list is left as it was. A character too tall for any band
+// is left out and reported to `warn` with its outline file; every other
+// character is printed. When an outline file cannot be read, or a chosen
+// sheet does not exist, the job is aborted and IoError says why. An
+// observer follows the sheets as they are printed.
 void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
-                     SheetObserver* observer = nullptr);
+                     SheetObserver* observer = nullptr, const SheetChoice& choice = {});
+
+// The 1:1 ruler in its box (sheet mm): a scale of kRulerLengthMM with a
+// tick every millimetre, longer ones every 5 and 10, and its caption.
+void DrawRuler(Canvas& canvas, const DeviceTransform& t, const PrintedSheet::Box& box, const std::string& caption);
+
+// A dashed vertical line at sheet x `x`, from top to bottom of a sheet
+// `height` mm high.
+void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double height);
 
 // Draws the first two entries of the print list at true size, 10 mm from
 // the canvas's left and top edges (the kerning-pair view).

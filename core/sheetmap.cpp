@@ -9,77 +9,45 @@
 
 namespace vorna {
 
-namespace {
-
-using Box = PrintedSheet::Box;
-
-// Room kept between a label and a piece.
-constexpr double kClearance = 1;
-// The registration mark with its two numbers, from the sheet's corner.
-constexpr Box kMarkArea{0, 0, 20, 24};
-
-bool Overlap(const Box& a, const Box& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice) {
+    return PlanPrintList(dm, paper, choice).sheets;
 }
 
-class Collector : public SheetObserver {
-public:
-    std::vector<PrintedSheet> sheets;
-    void SheetDone(PrintJob&, const DeviceTransform&, const PrintedSheet& sheet) override { sheets.push_back(sheet); }
-    void JobDone(PrintJob&, const DeviceTransform&) override {}
-};
-
-}  // namespace
-
-std::vector<PrintedSheet> PlanPrintSheets(TdmVorna& dm, const PrintJob& paper) {
-    Collector collector;
-    CountPrintSheets(dm, paper, kMaxPrintSheets, &collector);
-    return collector.sheets;
+std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height) {
+    std::vector<PrintedSheet::Box> also = {sheet.ruler};
+    if (sheet.trimX) also.push_back({*sheet.trimX - 0.5, 0, 1, sheet.height});
+    return PlaceOnSheet(sheet, width, height, also);
 }
 
-std::optional<Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height) {
-    std::vector<Box> obstacles;
-    for (const Box& b : sheet.pieces)
-        obstacles.push_back({b.x - kClearance, b.y - kClearance, b.width + 2 * kClearance, b.height + 2 * kClearance});
-    if (sheet.mark) obstacles.push_back(kMarkArea);
-    const double lowest = sheet.height - 1 - height, rightmost = sheet.width - 1 - width;
-    if (lowest < 1 || rightmost < 1) return std::nullopt;
-    // The bottom edge first, then the top edge, then every row upwards;
-    // along a row from the right.
-    std::vector<double> rows = {lowest, 1};
-    for (double y = lowest - 1; y > 1; y -= 1) rows.push_back(y);
-    for (double y : rows)
-        for (double x = rightmost; x >= 1; x -= 1) {
-            const Box label{x, y, width, height};
-            auto hit = std::find_if(obstacles.begin(), obstacles.end(), [&](const Box& o) { return Overlap(o, label); });
-            if (hit == obstacles.end()) return label;
-            // Past the piece in the way at once.
-            x = std::min(x, hit->x - width) + 1;
-        }
-    return std::nullopt;
-}
-
-SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed)
-    : dm_(dm), plan_(std::move(plan)), composed_(std::move(composed)) {}
+SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapChosen,
+                   bool wholeTemplate, std::string code)
+    : dm_(dm),
+      plan_(std::move(plan)),
+      composed_(std::move(composed)),
+      mapChosen_(mapChosen),
+      wholeTemplate_(wholeTemplate),
+      code_(std::move(code)) {}
 
 std::string SheetMap::LabelText(const PrintedSheet& sheet) const {
     const auto columns = std::count_if(plan_.begin(), plan_.end(), [&](const PrintedSheet& s) { return s.band == sheet.band; });
-    return FillIn(dm_.Lookup("EtichettaFoglio"),
-                  {std::to_string(sheet.band), std::to_string(sheet.column), std::to_string(columns),
-                   std::to_string(sheet.page), std::to_string(plan_.size() + 1)});
+    const std::string label = FillIn(dm_.Lookup("EtichettaFoglio"),
+                                     {std::to_string(sheet.band), std::to_string(sheet.column), std::to_string(columns),
+                                      std::to_string(sheet.page), std::to_string(plan_.size() + (mapChosen_ ? 1 : 0))});
+    // The slab's code: a sheet of another slab, or of the slab before a change, is seen at once.
+    return code_.empty() ? label : label + "  " + code_;
 }
 
 void SheetMap::SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) {
     const std::string text = LabelText(sheet);
     const double width = job.TextWidth(text) / (t.pixelsPerMM * t.scaleX);
     const double height = job.TextHeight(text) / (t.pixelsPerMM * t.scaleY);
-    const std::optional<Box> place = PlaceSheetLabel(sheet, width, height);
+    const std::optional<PrintedSheet::Box> place = PlaceSheetLabel(sheet, width, height);
     if (place) job.TextOut(t.X(place->x), t.Y(place->y), text);
     labels_.push_back(place);
 }
 
 void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
-    if (plan_.empty()) return;  // nothing was printed: nothing to assemble
+    if (plan_.empty() || !mapChosen_ || !wholeTemplate_) return;  // nothing to assemble, no map, or a reprint
     job.NewPage();
     const double pageW = job.PrintableWidthMM(), pageH = job.PrintableHeightMM();
     const double W = dm_.iLarghezza, H = dm_.iAltezza;
@@ -99,6 +67,7 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
                 FillIn(dm_.Lookup("MappaTitolo"), {std::to_string(dm_.iLarghezza), std::to_string(dm_.iAltezza),
                                                    std::to_string(plan_.size()), std::to_string(n)}));
     job.TextOut(t.X(10), t.Y(13), dm_.Lookup("MappaLegenda"));
+    if (!code_.empty()) job.TextOut(t.X(10), t.Y(18), FillIn(dm_.Lookup("CodiceLastra"), {code_}));
 
     // The pieces' boxes, then the slab, then the sheets over them.
     pen({150, 150, 150}, 0.1);
@@ -119,8 +88,7 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     // The registration marks, at least big enough to see.
     pen({0, 0, 0}, 0.2);
     for (const PrintedSheet& s : plan_) {
-        if (!s.mark) continue;
-        const double cx = ox + (s.slabX + 5) / n, cy = oy + (s.slabY + 5) / n;
+        const double cx = ox + (s.slabX + s.markX) / n, cy = oy + (s.slabY + s.markY) / n;
         const double r = std::max(2.5 / n, 1.2), arm = r + 1.5;
         job.Ellipse(t.X(cx - r), t.Y(cy - r), t.X(cx + r), t.Y(cy + r));
         job.MoveTo(t.X(cx - arm), t.Y(cy));
@@ -130,9 +98,15 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     }
 }
 
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn) {
-    SheetMap map(dm, PlanPrintSheets(dm, job), dm.lstStampa);
-    RenderPrintList(dm, job, warn, &map);
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                   const SheetChoice& choice, bool map, const std::string& code) {
+    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.lstStampa, map, choice.only.empty(), code);
+    RenderPrintList(dm, job, warn, &labels, choice);
+}
+
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                            const SheetChoice& choice) {
+    PrintTemplate(dm, job, warn, choice, true);
 }
 
 bool SheetMapChosen(const TdmVorna& dm) { return dm.Config().SheetMapChosen(); }

@@ -1,7 +1,7 @@
 // Sheets that say where they go: a label on every sheet of a tiled placing
 // template (its band, its place in the band and its page), never over a
-// piece or a registration mark, and one more page at the end, the assembly
-// map: the slab to scale with the grid of sheets as they were printed.
+// piece, a registration mark or the ruler, and, when chosen, one more page
+// at the end, the assembly map: the slab to scale with the sheets in place.
 #pragma once
 
 #include <functional>
@@ -16,30 +16,36 @@ namespace vorna {
 
 class TdmVorna;
 
-// The sheets the module's print list takes on the paper of `paper`, as the
-// print job would print them; the list is left as it was. Throws IoError as
-// the print job would.
-std::vector<PrintedSheet> PlanPrintSheets(TdmVorna& dm, const PrintJob& paper);
+// Every sheet of the template the module's print list takes on the paper
+// of `paper` with the overlap of `choice`, as the print job would print
+// them; the list is left as it was. Throws IoError as the print job would.
+std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
 
 // Where a label of width x height mm goes on a sheet: inside its printable
-// area, clear of every piece's box and of the registration mark with its
-// numbers, as low and as far right as it can. Nothing when there is no
-// room.
+// area, clear of every piece's box, of the registration mark with its
+// numbers, of the ruler and of the trim line, as low and as far right as it
+// can. Nothing when there is no room.
 std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height);
 
 // Labels the sheets of a print job and ends it with the assembly map.
 class SheetMap : public SheetObserver {
 public:
-    // `plan` as PlanPrintSheets gives it, `composed` the print list before
-    // the job consumed it.
-    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed);
+    // `plan` as PlanPrintSheets gives it (every sheet of the template),
+    // `composed` the print list before the job consumed it. Every sheet is
+    // labelled; `mapChosen` adds the map page (counted in the labels' pages)
+    // after the last sheet, unless `wholeTemplate` is false (a reprint of
+    // some sheets: labelled as in the whole template, no map).
+    // `code` is the slab's code, printed beside every label and on the map.
+    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed,
+             bool mapChosen = true, bool wholeTemplate = true, std::string code = {});
 
     void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) override;
     void JobDone(PrintJob& job, const DeviceTransform& t) override;
 
-    // The label of a sheet, Windows-1252.
+    // The label of a sheet, Windows-1252: the one place a sheet's label
+    // text is made.
     std::string LabelText(const PrintedSheet& sheet) const;
-    // The labels drawn, per page (sheet mm; nothing for a sheet without room).
+    // The labels drawn, per printed sheet (sheet mm; nothing for a sheet without room).
     const std::vector<std::optional<PrintedSheet::Box>>& Labels() const { return labels_; }
 
 private:
@@ -47,13 +53,23 @@ private:
     std::vector<PrintedSheet> plan_;
     std::vector<TRecStampa> composed_;
     std::vector<std::optional<PrintedSheet::Box>> labels_;
+    bool mapChosen_;
+    bool wholeTemplate_;
+    std::string code_;
 };
 
-// Prints the module's print list as RenderPrintList does, with a label on
-// every sheet and the assembly map after the last one.
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {});
+// Prints the template as the operator gets it: the module's print list as
+// RenderPrintList does with `choice`, every sheet labelled, and with `map`
+// the assembly map after the last sheet when every sheet is printed.
+// `code`, the slab's code, is printed beside every sheet's label and on the map.
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+                   const SheetChoice& choice, bool map, const std::string& code = {});
 
-// Whether the operator chose labelled sheets with a map, and remembering the
+// PrintTemplate with the map.
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
+                            const SheetChoice& choice = {});
+
+// Whether the operator chose the assembly map, and remembering the
 // choice in the configuration (VornaConfig::SheetMapChosen).
 bool SheetMapChosen(const TdmVorna& dm);
 void ChooseSheetMap(TdmVorna& dm, bool chosen);

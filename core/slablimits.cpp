@@ -38,28 +38,6 @@ bool BoundText(std::string& text) {
     return true;
 }
 
-// A print job that only counts its sheets.
-class SheetCounter : public BlankPrintJob {
-public:
-    struct Enough {};
-
-    SheetCounter(const PrintJob& paper, int limit) : paper_(paper), limit_(limit) {}
-    int Sheets() const { return sheets_; }
-
-    void BeginDocument() override { sheets_ = 1; }
-    void NewPage() override {
-        if (++sheets_ > limit_) throw Enough{};
-    }
-    int PrintableWidthMM() const override { return paper_.PrintableWidthMM(); }
-    int PrintableHeightMM() const override { return paper_.PrintableHeightMM(); }
-    double PixelsPerInchX() const override { return paper_.PixelsPerInchX(); }
-
-private:
-    const PrintJob& paper_;
-    int limit_;
-    int sheets_ = 0;
-};
-
 }  // namespace
 
 bool BoundLayout(Layout& layout) {
@@ -82,28 +60,18 @@ bool BoundLayout(Layout& layout) {
     return changed;
 }
 
-int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit, SheetObserver* observer) {
-    // The print job consumes the list and sets the printer's resolution:
-    // both are put back, whatever happens.
-    struct Keep {
-        TdmVorna& dm;
-        std::vector<TRecStampa> list = dm.lstStampa;
-        double pixels = dm.dPixMMStampante;
-        ~Keep() {
-            dm.lstStampa = std::move(list);
-            dm.dPixMMStampante = pixels;
-        }
-    } keep{dm};
-    SheetCounter counter(paper, limit);
-    try {
-        RenderPrintList(dm, counter, {}, observer);
-    } catch (const SheetCounter::Enough&) {
+int CountPrintSheets(const TdmVorna& dm, const PrintJob& paper, int limit, const SheetChoice& choice) {
+    if (choice.only.empty()) {
+        const TemplatePaging paging = PlanPrintList(dm, paper, choice, static_cast<size_t>(std::max(limit, 0)));
+        return static_cast<int>(paging.sheets.size());
     }
-    return counter.Sheets();
+    // The chosen sheets are numbered as in the whole template.
+    const TemplatePaging paging = PlanPrintList(dm, paper, choice);
+    return std::min(limit + 1, static_cast<int>(ChosenSheets(paging.sheets, choice.only).size()));
 }
 
-void CheckPrintSheets(TdmVorna& dm, const PrintJob& paper) {
-    if (CountPrintSheets(dm, paper) > kMaxPrintSheets) throw IoError(Cp1252ToUtf8(dm.Lookup("FogliKO")));
+void CheckPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice) {
+    if (CountPrintSheets(dm, paper, kMaxPrintSheets, choice) > kMaxPrintSheets) throw IoError(Cp1252ToUtf8(dm.Lookup("FogliKO")));
 }
 
 }  // namespace vorna

@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "paging.h"
+
 namespace vorna {
 
 class PrintJob;
-class SheetObserver;
 class TdmVorna;
 struct Layout;
 
@@ -30,16 +31,16 @@ constexpr int kMaxPrintSheets = 2000;
 // characters. True when something had to change.
 bool BoundLayout(Layout& layout);
 
-// The sheets the module's print list would take on the paper of `paper`,
-// counted by running the print job without printing; the list is left as
-// it was. Counting stops past `limit`, which then gives limit + 1. Throws
-// IoError as the print job would (an outline file that cannot be read).
-// An observer follows the sheets as the job would print them.
-int CountPrintSheets(TdmVorna& dm, const PrintJob& paper, int limit = kMaxPrintSheets,
-                     SheetObserver* observer = nullptr);
+// The sheets the module's print list takes on the paper of `paper` with the
+// choice of sheets and overlap of `choice`: only the sheets that will be
+// printed count. Counting stops past `limit`, which then gives limit + 1.
+// Nothing is printed and the list is left as it was. Throws IoError as the
+// print job would before it prints (no printable area, an overlap too wide).
+int CountPrintSheets(const TdmVorna& dm, const PrintJob& paper, int limit = kMaxPrintSheets,
+                     const SheetChoice& choice = {});
 
 // Refuses a print job that would need more than kMaxPrintSheets sheets:
 // IoError with the text of "FogliKO", before anything is printed.
-void CheckPrintSheets(TdmVorna& dm, const PrintJob& paper);
+void CheckPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
 
 }  // namespace vorna

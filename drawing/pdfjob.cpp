@@ -154,19 +154,20 @@ PdfPrintJob::~PdfPrintJob() {
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap) {
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap,
+                      const SheetChoice& choice) {
     dm.lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
-    PrintPdfTemplate(dm, target, paper, warn, dotsPerInch, sheetMap);
+    PdfPrintJob job(target, paper, dotsPerInch);
+    CheckPrintSheets(dm, job, choice);  // before the file is begun
+    PrintTemplate(dm, job, warn, choice, sheetMap, SlabCode(slab));
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap) {
+                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap,
+                      const SheetChoice& choice) {
     PdfPrintJob job(target, paper, dotsPerInch);
-    CheckPrintSheets(dm, job);  // before the file is begun
-    if (sheetMap)
-        RenderPrintListWithMap(dm, job, warn);
-    else
-        RenderPrintList(dm, job, warn);
+    CheckPrintSheets(dm, job, choice);  // before the file is begun
+    PrintTemplate(dm, job, warn, choice, sheetMap);
 }
 
 }  // namespace vorna

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "paging.h"
 #include "qtcanvas.h"
 
 namespace vorna {
@@ -104,13 +105,14 @@ struct ComposedSlab;
 // Prints the module's print list as a PDF placing template at 1:1 (needs a
 // QGuiApplication). Throws IoError; no file is left behind on failure. A
 // job of more than kMaxPrintSheets sheets is refused before it begins. With
-// `sheetMap` every sheet is labelled and the assembly map follows them.
+// Every sheet is labelled; with `sheetMap` the assembly map follows them.
+// `choice` gives the overlap and the sheets to print (all when it names none).
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
-                      bool sheetMap = false);
+                      bool sheetMap = false, const SheetChoice& choice = {});
 // The same for a composed slab.
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
-                      bool sheetMap = false);
+                      bool sheetMap = false, const SheetChoice& choice = {});
 
 }  // namespace vorna

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration.h"
+#include "config.h"
 #include "datamodule.h"
 #include "fixture.h"
 #include "recording_canvas.h"
@@ -49,6 +50,72 @@ TEST(CalibrationTest, DrawnWithTheModulesFactorsAndTheCanvasResolution) {
     ASSERT_EQ(canvas.rectangles.size(), 1u);
     EXPECT_EQ(canvas.rectangles[0], e);
     EXPECT_EQ(e, (SquareEdges{1275, 2351, 3685, 4665}));
+}
+
+TEST(CalibrationTest, TheMeasuredSquareGivesFactorsThatPrintItAtItsSide) {
+    // A printer that prints 0.98 of the width and 1.01 of the height asked.
+    const double printerX = 0.98, printerY = 1.01;
+    const struct {
+        PrinterScale inForce;
+        double measuredX, measuredY;
+    } cases[] = {
+        {{1, 1}, 98, 101},
+        // Already corrected once, but badly: the printed square tells again.
+        {{1.01, 0.995}, 98.98, 100.495},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.measuredX << " x " << c.measuredY);
+        const std::optional<PrinterScale> scale = CalibratedScale(c.inForce, c.measuredX, c.measuredY);
+        ASSERT_TRUE(scale.has_value());
+        EXPECT_DOUBLE_EQ(scale->x, c.inForce.x * 100 / c.measuredX);
+        EXPECT_DOUBLE_EQ(scale->y, c.inForce.y * 100 / c.measuredY);
+        // Printed again through them at 600 dpi, the square measures 100 mm.
+        const double ppmm = 600 / 25.4;
+        const SquareEdges e = CalibrationSquare(4960, 7016, ppmm, scale->x, scale->y);
+        if (c.measuredX == 98) {
+            EXPECT_DOUBLE_EQ(scale->x, 100.0 / 98);
+            EXPECT_DOUBLE_EQ(scale->y, 100.0 / 101);
+        }
+        EXPECT_NEAR((e.right - e.left) / ppmm * printerX, 100, 0.1);
+        EXPECT_NEAR((e.bottom - e.top) / ppmm * printerY, 100, 0.1);
+    }
+    // Measures that are misreadings, not a printer's error.
+    for (auto [x, y] : {std::pair{9.8, 100.0}, {100.0, 0.0}, {100.0, -100.0}, {980.0, 1010.0}, {79.9, 100.0}})
+        EXPECT_FALSE(CalibratedScale({1, 1}, x, y).has_value()) << x << " x " << y;
+}
+
+TEST(CalibrationTest, EachPrinterKeepsItsOwnFactorsAndFallsBackToTheGeneralPair) {
+    ProgramDir p;
+    VornaConfig config(p.Path() / "Vorna.ini");
+    config.SetScaleFactors({1.01, 0.99});
+    EXPECT_FALSE(config.HasPrinterScale("Ufficio"));
+    EXPECT_DOUBLE_EQ(config.ScaleFactors("Ufficio").x, 1.01);
+    EXPECT_DOUBLE_EQ(config.ScaleFactors("").y, 0.99);
+    config.SetScaleFactors("Ufficio", {1.02, 0.98});
+    config.SetScaleFactors("Laboratorio [piano terra]", {0.97, 1.03});
+    // Read back from the file, as the next start of the program does.
+    const VornaConfig again(p.Path() / "Vorna.ini");
+    EXPECT_DOUBLE_EQ(again.ScaleFactors("Ufficio").x, 1.02);
+    EXPECT_DOUBLE_EQ(again.ScaleFactors("Ufficio").y, 0.98);
+    EXPECT_DOUBLE_EQ(again.ScaleFactors("Laboratorio [piano terra]").y, 1.03);
+    EXPECT_DOUBLE_EQ(again.ScaleFactors("Magazzino").x, 1.01);
+    EXPECT_DOUBLE_EQ(again.ScaleFactors().x, 1.01);  // the general pair is untouched
+    TdmVorna dm{p.Path()};
+    dm.ReadScaleFactors("Ufficio");
+    EXPECT_DOUBLE_EQ(dm.dFattScalaX, 1.02);
+    dm.ReadScaleFactors();
+    EXPECT_DOUBLE_EQ(dm.dFattScalaX, 1.01);
+}
+
+TEST(CalibrationTest, ThePrintedSquareSaysWhatToDoInTheOperatorsLanguage) {
+    ProgramDir p{ProgramDir::DefaultIni(), {{"IstruzioniQuadrato", "Misurare il quadrato: deve essere di 100 mm."}}};
+    TdmVorna dm{p.Path()};
+    SquareCanvas canvas;
+    canvas.ppi = 600;
+    DrawCalibrationSquare(dm, canvas, 4960, 7016);
+    ASSERT_GE(canvas.texts.size(), 2u);
+    EXPECT_EQ(canvas.texts[0].text, "Misurare il quadrato: deve essere di 100 mm.");
+    EXPECT_GT(canvas.texts[0].y, 4689);  // below the square
 }
 
 }  // namespace

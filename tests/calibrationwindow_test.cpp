@@ -2,6 +2,7 @@
 // and the test square printed to a PDF and measured.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "calibrationwindow.h"
+#include "decimalupdown.h"
 #include "datamodule.h"
 #include "inifile.h"
 #include "qttext.h"
@@ -290,6 +292,51 @@ TEST_F(CalibrationWindowTest, NoFileNameNoPrint) {
     EXPECT_EQ(prompter.Dialogs("save-file"), 1);
     EXPECT_TRUE(prompter.Errors().empty());
     EXPECT_FALSE(fs::exists(out / "earlier.pdf"));
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// Following the window's instructions on a printer that prints 0.98 of the
+// width and 1.01 of the height: the second square is 100 mm.
+TEST_F(CalibrationWindowTest, TheMeasuredSquareGivesTheFactorsThatMakeItAHundredMillimetres) {
+    Ini().WriteFloat(kSection, "FattScalaX", 1.0);
+    Ini().WriteFloat(kSection, "FattScalaY", 1.0);
+    TempDir out;
+    const auto printer = PdfPrinter();
+    TfrTest& w = Open(printer.get());
+    EXPECT_FALSE(Find<QLabel>(w, "lbSpiega")->text().isEmpty());
+
+    // A misreading is refused and changes nothing.
+    Type(w, "edLarghezzaMisurata", "9,8");
+    Type(w, "edAltezzaMisurata", "101");
+    Click(w, "btCalcola");
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaX", 0), 1.0);
+
+    Type(w, "edLarghezzaMisurata", "98");
+    Click(w, "btCalcola");
+    EXPECT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_NEAR(Ini().ReadFloat(kSection, "FattScalaX", 0), 100.0 / 98, 1e-4);
+    EXPECT_NEAR(Ini().ReadFloat(kSection, "FattScalaY", 0), 100.0 / 101, 1e-4);
+    EXPECT_NEAR(Module().dFattScalaX, 100.0 / 98, 1e-4);
+    double shown = 0;
+    ASSERT_TRUE(FieldNumber(Find<QLineEdit>(w, "edFattoreScalaX"), shown));
+    EXPECT_EQ(shown, Module().dFattScalaX);
+    // The measures belong to the square printed before.
+    EXPECT_TRUE(Field("edLarghezzaMisurata").isEmpty());
+    EXPECT_TRUE(Field("edAltezzaMisurata").isEmpty());
+    EXPECT_FALSE(Find<QLabel>(w, "lbEsito")->text().isEmpty());
+
+    prompter.files = {QString::fromStdString((out / "square.pdf").string())};
+    Click(w, "btStampa");
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+    const Box box = MeasurePage(out / "square.pdf", out);
+    EXPECT_NEAR(box.width * 0.98, 100, 0.15);
+    EXPECT_NEAR(box.height * 1.01, 100, 0.15);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "pdf_pages.h"
 #include "pdfjob.h"
 #include "render.h"
+#include "sheetmap.h"
 #include "window_fixture.h"
 #include "slablimits.h"
 
@@ -244,7 +245,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     {
         QtPrintJob job(*printer);
         CheckPrintSheets(dm, job);
-        RenderPrintList(dm, job);
+        PrintTemplate(dm, job, {}, {}, false);
     }
     const fs::path printed = cups_->WaitForPdf();
     ASSERT_FALSE(printed.empty());
@@ -261,9 +262,9 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
         EXPECT_NEAR(Mm(pages[i].width), 210, 0.5);
         EXPECT_NEAR(Mm(pages[i].height), 297, 0.5);
-        // The registration mark starts each band's first page, in its corner.
+        // Every sheet has its registration mark, in its corner.
         const Box mark = DarkBox(pages[i], Px(4.5), Px(2), Px(5.5), Px(3));
-        EXPECT_EQ(!mark.Empty(), i % 2 == 0);
+        EXPECT_FALSE(mark.Empty());
         // Everything on the page lies where the file has it.
         const Box want = DarkBox(expected[i], 0, 0, expected[i].width, expected[i].height);
         const Box got = DarkBox(pages[i], 0, 0, pages[i].width, pages[i].height);
@@ -274,8 +275,8 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
         EXPECT_NEAR(Mm(got.bottom), Mm(want.bottom), 0.5);
     }
     // The second band's squares, whole on their sheet, at true height;
-    // the lines are 0.2 mm wide.
-    const Box band = DarkBox(pages[2], Px(20), Px(4), pages[2].width, pages[2].height);
+    // the lines are 0.2 mm wide. Above the ruler along the bottom edge.
+    const Box band = DarkBox(pages[2], Px(20), Px(4), pages[2].width, Px(280));
     ASSERT_FALSE(band.Empty());
     EXPECT_NEAR(Mm(band.bottom - band.top + 1) - 0.2, 100, 0.5);
 }

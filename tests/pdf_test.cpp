@@ -67,8 +67,9 @@ TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(Mm(pages[0].width), 210, 0.1);
     EXPECT_NEAR(Mm(pages[0].height), 297, 0.1);
-    // Away from the mark in the top-left corner; the lines are 0.2 mm wide.
-    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, pages[0].height);
+    // Away from the mark in the top-left corner and the ruler along the
+    // bottom edge; the lines are 0.2 mm wide.
+    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, Px(280));
     ASSERT_FALSE(b.Empty());
     EXPECT_NEAR(Mm(b.right - b.left + 1) - 0.2, 100, 0.1);
     EXPECT_NEAR(Mm(b.bottom - b.top + 1) - 0.2, 100, 0.1);
@@ -83,12 +84,12 @@ TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
     PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
-    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, pages[0].height);
+    const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, Px(275));
     EXPECT_NEAR(Mm(b.right - b.left + 1) - 0.2, 102, 0.1);
     EXPECT_NEAR(Mm(b.bottom - b.top + 1) - 0.2, 98, 0.1);
 }
 
-TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkStartingEachBand) {
+TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkOnEverySheet) {
     // Two rows of three squares: 330 mm wide and 320 mm tall on A4.
     for (double y : {5.0, 220.0})
         for (double x : {10.0, 120.0, 230.0}) Add(x, y);
@@ -97,9 +98,9 @@ TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkStartingEachBand)
     // Each band: the page with the first two squares and the one to the right.
     ASSERT_EQ(pages.size(), 4u);
     for (size_t i = 0; i < pages.size(); ++i) {
-        // The mark's circle passes through (5, 2.5) mm: only on a band's first page.
+        // The mark's circle passes through (5, 2.5) mm.
         const Box mark = DarkBox(pages[i], Px(4.5), Px(2), Px(5.5), Px(3));
-        EXPECT_EQ(!mark.Empty(), i % 2 == 0) << "page " << i + 1;
+        EXPECT_FALSE(mark.Empty()) << "page " << i + 1;
     }
     // The second band's squares start 5 mm below the top of their page.
     const Box second = DarkBox(pages[2], Px(20), Px(4), pages[2].width, Px(6));
@@ -199,8 +200,8 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
     const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+                                       const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
@@ -219,29 +220,40 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     EXPECT_LT(pages["a3"], pages["A4"]);
 }
 
-TEST(ComposeCommand, APrintOfTooManySheetsIsRefusedBeforeAnyFileIsWritten) {
+TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingSheetWritesNothing) {
     TempDir out;
     const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const std::function<void(const std::string&)>& warn) {
-        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+                                       const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
-    // Within every limit, but its characters 100 m apart: kilometres of paper.
+    // Within every limit, but its characters 100 m apart: kilometres of
+    // paper, of which only a sheet or two per character is printed.
     Layout layout;
     std::string error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
-    layout.lines[0].text = "MARIO ROSSI MARIO ROSSI MARIO ROSSI";
+    layout.lines = {layout.lines[0]};
+    layout.lines[0].text = "MARIO ROSSI";
     layout.lines[0].spacing = kMaxLengthMM;
     WriteLayoutFile(out / "Lungo.LAP", layout);
     std::ostringstream o, e;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--dxf",
-                        (out / "t.dxf").string()},
+    ASSERT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string()},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, printer),
+              0)
+        << e.str();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const int pages = PageCount(out / "t.pdf");
+    EXPECT_GE(pages, 10);  // ten letters, each on its sheet or two
+    EXPECT_LE(pages, 20);
+
+    // A sheet the template does not have: nothing is written.
+    fs::remove(out / "t.pdf");
+    EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--sheets",
+                        "2," + std::to_string(pages + 1)},
                        VORNA_DEMO_PROGRAM_DIR, o, e, printer),
               1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    TdmVorna demo(VORNA_DEMO_PROGRAM_DIR);
-    EXPECT_EQ(e.str(), "vorna-cli: " + Cp1252ToUtf8(demo.Lookup("FogliKO")) + "\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
+    EXPECT_NE(e.str().find(std::to_string(pages + 1)), std::string::npos) << e.str();
+    EXPECT_FALSE(fs::exists(out / "t.pdf"));
 }
 
 
@@ -268,8 +280,8 @@ std::string PageSize(const fs::path& pdf) {
 }
 
 const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                    const std::function<void(const std::string&)>& warn) {
-    PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map);
+                                   const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+    PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
 };
 const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
     WriteProof(dm, page, file);
@@ -428,22 +440,25 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
     const int sheets = PageCount(out / "plain.pdf");
     ASSERT_GT(sheets, 3);
     EXPECT_EQ(PageCount(out / "map.pdf"), sheets + 1);
-    EXPECT_EQ(PdfText(out / "plain.pdf").find("Fascia"), std::string::npos);
-    for (int page = 1; page <= sheets; ++page)
+    for (int page = 1; page <= sheets; ++page) {
         EXPECT_NE(PdfText(out / "map.pdf", page).find("- pagina " + std::to_string(page) + " di " +
                                                     std::to_string(sheets + 1)),
                   std::string::npos)
             << "page " << page;
+        // Without the map every sheet is labelled all the same.
+        EXPECT_NE(PdfText(out / "plain.pdf", page).find("- pagina " + std::to_string(page) + " di " +
+                                                      std::to_string(sheets)),
+                  std::string::npos)
+            << "page " << page;
+    }
     EXPECT_NE(PdfText(out / "map.pdf", sheets + 1).find("Mappa di montaggio: lastra 1200 x 800 mm su " +
                                                         std::to_string(sheets) + " fogli"),
               std::string::npos);
 
-    // Page by page the two templates differ only in a label's small strip,
-    // and the plain template has nothing there: no piece, no mark.
+    // Page by page the two templates differ only in a label's small strip.
     TempDir plainPages, mapPages;
     constexpr int dpi = 100;
     auto mm = [](int pixels) { return pixels * 25.4 / dpi; };
-    const int px = static_cast<int>(dpi / 25.4);  // about 1 mm
     const auto plain = Render(out / "plain.pdf", plainPages, dpi);
     const auto labelled = Render(out / "map.pdf", mapPages, dpi);
     ASSERT_EQ(labelled.size(), plain.size() + 1);
@@ -459,7 +474,6 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
         ASSERT_FALSE(diff.Empty()) << "no label";
         EXPECT_LT(mm(diff.bottom - diff.top), 4);
         EXPECT_LT(mm(diff.right - diff.left), 90);
-        EXPECT_TRUE(DarkBox(plain[i], diff.left - px, diff.top - px, diff.right + px, diff.bottom + px).Empty());
     }
 }
 
@@ -472,3 +486,62 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace vorna {
+namespace {
+
+TEST_F(PdfTemplateTest, TheRulerMeasuresFiftyMillimetresAtOneToOne) {
+    Add(50, 60);
+    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    const auto pages = Render(out / "t.pdf", out);
+    ASSERT_EQ(pages.size(), 1u);
+    // In the bottom-left corner: the scale, 0.2 mm wide, and its caption above it.
+    const Box ruler = DarkBox(pages[0], 0, Px(280), Px(100), pages[0].height);
+    ASSERT_FALSE(ruler.Empty());
+    EXPECT_NEAR(Mm(ruler.right - ruler.left + 1) - 0.2, 50, 0.1);
+    EXPECT_NEAR(Mm(ruler.left) + 0.1, 2, 0.1);
+}
+
+TEST(ComposeCommand, ASheetPrintedAgainIsTheWholeTemplatesSheet) {
+    TempDir out;
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
+    layout.iLarghezza = 1200, layout.iAltezza = 800;
+    WriteLayoutFile(out / "Grande.LAP", layout);
+    std::ostringstream o, e;
+    for (const char* overlap : {"0", "15"}) {
+        SCOPED_TRACE(std::string("overlap ") + overlap);
+        const fs::path whole = out / "whole.pdf", some = out / "some.pdf";
+        ASSERT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", whole.string(), "--map", "--overlap",
+                            overlap},
+                           VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+                  0)
+            << e.str();
+        ASSERT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", some.string(), "--map", "--overlap",
+                            overlap, "--sheets", "3, 1"},
+                           VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+                  0)
+            << e.str();
+        TempDir a, b;
+        const auto all = Render(whole, a, 100), chosen = Render(some, b, 100);
+        ASSERT_GE(all.size(), 4u);
+        ASSERT_EQ(chosen.size(), 2u);  // the two sheets, no map
+        EXPECT_EQ(chosen[0].pixels, all[0].pixels);
+        EXPECT_EQ(chosen[1].pixels, all[2].pixels);
+    }
+    // An overlap the paper cannot have, a list that is no list.
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", (out / "x.pdf").string(), "--overlap", "60"},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+              2);
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--pdf", (out / "x.pdf").string(), "--sheets", "3-1"},
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof),
+              2);
+    EXPECT_EQ(cli::Run({"compose", (out / "Grande.LAP").string(), "--sheets", "2"}, VORNA_DEMO_PROGRAM_DIR, o, e,
+                       kPrinter, kProof),
+              2);
+    EXPECT_FALSE(fs::exists(out / "x.pdf"));
+}
+
+}  // namespace
+}  // namespace vorna

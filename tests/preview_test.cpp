@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -45,11 +46,13 @@ protected:
         // The print dialog prints to `pdf`, ticking or clearing the sheet
         // map's box as `chooseMap` says and noting how it was offered.
         prompter.printDialog = [this](QPrinter& printer, const QList<QWidget*>& optionTabs) {
-            for (QWidget* tab : optionTabs)
+            for (QWidget* tab : optionTabs) {
                 if (auto* box = tab->findChild<QCheckBox*>("cbMappaFogli")) {
                     mapOffered = box->isChecked();
                     if (chooseMap) box->setChecked(*chooseMap);
                 }
+                if (inSheetsTab && tab->objectName() == "tsMappaFogli") inSheetsTab(*tab);
+            }
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(pdf.string()));
             return true;
@@ -88,6 +91,7 @@ protected:
     fs::path pdf = dir / "print.pdf";  // where the chosen printer prints
     std::optional<bool> chooseMap;     // ticks or clears the sheet map's box in the print dialog
     std::optional<bool> mapOffered;    // how the print dialog offered it
+    std::function<void(QWidget&)> inSheetsTab;  // what the operator does in the "Fogli" tab
 };
 
 TEST_F(PreviewTest, ScalesTheSlabIntoItsBackground) {
@@ -291,6 +295,46 @@ TEST_F(PreviewTest, ThePrintDialogOffersTheSheetMapAndRemembersTheChoice) {
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->StampaExecute();
     EXPECT_EQ(mapOffered, std::optional<bool>(true));
+}
+
+TEST_F(PreviewTest, TheSheetsTabPrintsChosenSheetsWithTheOverlapItRemembers) {
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    ASSERT_TRUE(row);
+    const int a = StockTable::CounterByName("iA");
+    const int before = dm->tbMag.Row(*row).Count(a);
+    std::optional<int> overlapOffered;
+    QString sheets = "x";
+    inSheetsTab = [&](QWidget& tab) {
+        auto* overlap = tab.findChild<QSpinBox*>("seSovrapposizioneFogli");
+        ASSERT_NE(overlap, nullptr);
+        EXPECT_FALSE(overlap->accessibleName().isEmpty());
+        overlapOffered = overlap->value();
+        overlap->setValue(12);
+        tab.findChild<QLineEdit*>("edFogliDaStampare")->setText(sheets);
+    };
+    // A list that is no list: told, nothing printed.
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_EQ(overlapOffered, std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(pdf));
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0], FromCp1252(dm->Lookup("FogliSceltiKO")));
+
+    // Sheet 1 printed again: no question about the stock, nothing taken.
+    sheets = "1";
+    prompter.answers = {true};
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), before);
+    EXPECT_EQ(TdmVorna(dir.Path()).Config().SheetOverlap(), 12);
+    for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
+
+    // Offered as chosen last time.
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_EQ(overlapOffered, std::optional<int>(12));
 }
 
 TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {

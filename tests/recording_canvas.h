@@ -31,6 +31,7 @@ public:
     std::vector<Segment> segments;
     std::vector<Oval> ovals;
     std::vector<Text> texts;
+    std::vector<std::vector<DevicePoint>> polylines;
 
     void BeginDocument() override {
         begun = true;
@@ -51,7 +52,7 @@ public:
     }
     void Ellipse(int l, int t, int r, int b) override { ovals.push_back({pages, l, t, r, b}); }
     void Rectangle(int, int, int, int) override {}
-    void Polyline(const std::vector<DevicePoint>&) override {}
+    void Polyline(const std::vector<DevicePoint>& points) override { polylines.push_back(points); }
     void PolyPolygon(const std::vector<std::vector<DevicePoint>>&, bool) override {}
     void TextOut(int x, int y, const std::string& text) override { texts.push_back({pages, x, y, text}); }
     int TextWidth(const std::string& text) override { return 10 * static_cast<int>(text.size()); }

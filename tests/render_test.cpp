@@ -19,6 +19,14 @@ using test::RecordingJob;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
+// The numbers of the registration marks: every text but the rulers' captions.
+std::vector<RecordingJob::Text> MarkLabels(const RecordingJob& job) {
+    std::vector<RecordingJob::Text> labels;
+    for (const auto& t : job.texts)
+        if (t.text.find("1:1") == std::string::npos) labels.push_back(t);
+    return labels;
+}
+
 // A program directory with one square outline (4 sides) as S\1\65.STA.
 class PrintJobTest : public ::testing::Test {
 protected:
@@ -39,7 +47,7 @@ protected:
     std::map<int, int> SidesPerPage(const RecordingJob& job) {
         std::map<int, int> sides;
         for (const auto& s : job.segments) ++sides[s.page];
-        for (const auto& t : job.texts) sides[t.page] -= 1;  // two labels per mark stand for its two arms
+        for (const auto& t : MarkLabels(job)) sides[t.page] -= 1;  // two labels per mark stand for its two arms
         return sides;
     }
     ProgramDir p;
@@ -54,13 +62,19 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     RenderPrintList(dm, job, [&](const std::string& w) { warnings.push_back(w); });
     EXPECT_TRUE(job.begun && job.ended && !job.aborted);
     EXPECT_EQ(job.pages, 1);
-    ASSERT_EQ(job.texts.size(), 2u);
+    ASSERT_EQ(MarkLabels(job).size(), 2u);
     EXPECT_EQ(job.texts[0].text, "20");  // iBLat - 5
     EXPECT_EQ(job.texts[1].text, "20");  // iBSup
     EXPECT_EQ(SidesPerPage(job)[1], 8);
     EXPECT_TRUE(warnings.empty());
     EXPECT_DOUBLE_EQ(dm.dPixMMStampante, 10);
-    for (const auto& e : dm.lstStampa) EXPECT_TRUE(e.sFileSagoma.empty());  // the list is consumed
+    // The job reads the pieces and leaves them: a second print gives the same template.
+    ASSERT_EQ(dm.lstStampa.size(), 2u);
+    for (const auto& e : dm.lstStampa) EXPECT_FALSE(e.sFileSagoma.empty());
+    RecordingJob again;
+    RenderPrintList(dm, again);
+    EXPECT_EQ(again.pages, job.pages);
+    EXPECT_EQ(again.texts.size(), job.texts.size());
 }
 
 TEST_F(PrintJobTest, DrawsTheMarkAtItsPlace) {
@@ -96,12 +110,96 @@ TEST_F(PrintJobTest, ALineWiderThanThePageGoesOnOnThePageToTheRight) {
     const auto sides = SidesPerPage(job);
     EXPECT_EQ(sides.at(1), 8);
     EXPECT_EQ(sides.at(2), 8);
-    for (const auto& t : job.texts) EXPECT_EQ(t.page, 1);  // the second page has no mark
+    // Each page has its mark, at the slab coordinates of its place.
+    std::vector<std::string> labels;
+    for (const auto& t : MarkLabels(job)) labels.push_back(std::to_string(t.page) + ":" + t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1:20", "1:20", "2:120", "2:20"}));
     // The straddling character is drawn shifted left by the page width.
     bool shifted = false;
     for (const auto& s : job.segments)
         if (s.page == 2 && s.from == DevicePoint{-400, 350}) shifted = true;
     EXPECT_TRUE(shifted);
+}
+
+TEST_F(PrintJobTest, APieceLeftOfTheTemplatesOriginIsPrintedWholeOnASheetOfItsOwn) {
+    Add(-30, 5, 20, 30);  // a row wider than the slab, started left of the side margin
+    Add(10, 5, 20, 30);
+    RecordingJob job;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.pages, 2);
+    // Page 1 starts 210 mm left of the origin: the square from 180 to 190
+    // mm, whole; page 2 at the origin.
+    std::map<int, std::pair<int, int>> span;  // the outline's leftmost and rightmost x per page
+    for (const auto& s : job.segments) {
+        if (s.from.y < 200) continue;  // the mark's arms
+        auto& [lo, hi] = span.try_emplace(s.page, INT32_MAX, INT32_MIN).first->second;
+        lo = std::min({lo, s.from.x, s.to.x}), hi = std::max({hi, s.from.x, s.to.x});
+    }
+    EXPECT_EQ(span[1], std::make_pair(1800, 1900));
+    EXPECT_EQ(span[2], std::make_pair(100, 200));
+    EXPECT_EQ(MarkLabels(job)[0].text, "-190");  // the first sheet's mark at slab x 15 - 210 + 5
+}
+
+// Printing chosen sheets draws each exactly as the whole template does.
+TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
+    for (double x : {10.0, 250.0, 480.0, 700.0}) Add(x, 5, 20, 30);
+    const auto list = dm.lstStampa;
+    RecordingJob whole;
+    RenderPrintList(dm, whole);
+    ASSERT_EQ(whole.pages, 4);
+    dm.lstStampa = list;
+    RecordingJob some;
+    SheetChoice choice;
+    choice.only = {2, 4};
+    RenderPrintList(dm, some, {}, nullptr, choice);
+    ASSERT_EQ(some.pages, 2);
+    auto page = [](const RecordingJob& job, int n) {
+        std::vector<std::tuple<int, int, int, int>> lines;
+        for (const auto& s : job.segments)
+            if (s.page == n) lines.emplace_back(s.from.x, s.from.y, s.to.x, s.to.y);
+        std::vector<std::string> texts;
+        for (const auto& t : job.texts)
+            if (t.page == n) texts.push_back(t.text);
+        return std::make_pair(lines, texts);
+    };
+    EXPECT_EQ(page(some, 1), page(whole, 2));
+    EXPECT_EQ(page(some, 2), page(whole, 4));
+    // A sheet the template does not have stops the job before it prints.
+    dm.lstStampa = list;
+    RecordingJob none;
+    choice.only = {5};
+    EXPECT_THROW(RenderPrintList(dm, none, {}, nullptr, choice), IoError);
+    EXPECT_TRUE(none.aborted);
+}
+
+TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
+    Add(10, 5, 20, 30);
+    RecordingJob job;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.polylines.size(), 52u);  // the scale and its 51 ticks
+    const auto& scale = job.polylines[0];
+    ASSERT_EQ(scale.size(), 2u);
+    EXPECT_EQ(scale[1].x - scale[0].x, 500);  // 50 mm at 10 px a millimetre
+    EXPECT_EQ(scale[1].y, scale[0].y);
+    int ticks10 = 0;
+    for (size_t i = 1; i < job.polylines.size(); ++i) ticks10 += job.polylines[i][0].y - job.polylines[i][1].y == 40;
+    EXPECT_EQ(ticks10, 6);  // 0, 10, ... 50 mm
+}
+
+TEST_F(PrintJobTest, ASheetHoldsOnlyTheTemplateThatTheCalibrationFactorsLeaveOnThePaper) {
+    // A factor of 1.25 on a 100 mm page: 80 mm of the template per sheet,
+    // so that nothing is drawn past the paper's edge and lost.
+    dm.SetFattScalaX(1.25);
+    for (double x : {10.0, 90.0, 170.0}) Add(x, 5, 20, 30);
+    RecordingJob job;
+    job.widthMM = 100;
+    RenderPrintList(dm, job);
+    ASSERT_EQ(job.pages, 3);
+    std::vector<std::string> across;
+    for (const auto& t : MarkLabels(job))
+        if (t.y > 150) across.push_back(t.text);  // the numbers below the marks: slab x
+    EXPECT_EQ(across, (std::vector<std::string>{"20", "100", "180"}));
+    for (const auto& s : job.segments) EXPECT_LE(std::max(s.from.x, s.to.x), 1000) << "page " << s.page;
 }
 
 TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
@@ -114,7 +212,7 @@ TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     RenderPrintList(dm, job);
     EXPECT_EQ(job.pages, 3);
     std::vector<std::string> labels;
-    for (const auto& t : job.texts) labels.push_back(t.text);
+    for (const auto& t : MarkLabels(job)) labels.push_back(t.text);
     // Band 2 moved up by 75 mm, band 3 by two more page heights less 5 mm.
     EXPECT_EQ(labels, (std::vector<std::string>{"20", "20", "20", "95", "20", "285"}));
     const auto sides = SidesPerPage(job);
@@ -129,7 +227,7 @@ TEST_F(PrintJobTest, APieceAboveTheSheetMovesTheBandDownToItsTopMargin) {
     RecordingJob job;
     RenderPrintList(dm, job);
     EXPECT_EQ(job.pages, 1);
-    ASSERT_EQ(job.texts.size(), 2u);
+    ASSERT_EQ(MarkLabels(job).size(), 2u);
     EXPECT_EQ(job.texts[1].text, "12");  // iBSup less the 8 mm the band moved down
     int top = INT32_MAX;
     for (const auto& s : job.segments) top = std::min({top, s.from.y, s.to.y});
@@ -277,14 +375,11 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 
     // Band 1: the first three rows over two sheets; band 2: the fourth row,
     // moved up so that the tops of its text pieces are 5 mm below the edge.
+    // Every sheet has its mark.
     std::vector<std::string> labels;
-    std::vector<int> bandPages;
-    for (const auto& t : job.texts) {
-        labels.push_back(t.text);
-        if (bandPages.empty() || bandPages.back() != t.page) bandPages.push_back(t.page);
-    }
-    EXPECT_EQ(labels, (std::vector<std::string>{"25", "20", "25", "191"}));
-    ASSERT_EQ(bandPages, (std::vector<int>{1, 3}));
+    for (const auto& t : MarkLabels(job)) labels.push_back(t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"25", "20", "322", "20", "25", "191"}));
+    const std::vector<int> bandPages = {1, 3};
     EXPECT_EQ(job.pages, 3);
     const double bandShift[] = {0, 171};
 

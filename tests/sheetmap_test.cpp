@@ -96,9 +96,8 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
                                 [&](const auto& t) { return t.page == s.page && t.text == text; }),
                   1);
         for (const Box& piece : s.pieces) EXPECT_FALSE(Overlap(*label, piece));
-        if (s.mark) {
-            EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
-        }
+        EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));  // the mark and its numbers
+        EXPECT_FALSE(Overlap(*label, s.ruler));
         EXPECT_GE(label->x, 0);
         EXPECT_LE(label->y + label->height, s.height);
     }
@@ -106,7 +105,7 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
               "Fascia 1, foglio 2 di " + std::to_string(columnsOfBand1) + " - pagina 2 di " +
                   std::to_string(plain.pages + 1));
 
-    // The map: its title, a number for every sheet, a mark for every band.
+    // The map: its title, a number for every printed sheet, a mark for every sheet.
     const int last = labelled.pages;
     auto textsOnMap = [&](const std::string& text) {
         return std::count_if(labelled.texts.begin(), labelled.texts.end(),
@@ -116,27 +115,27 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
     EXPECT_EQ(textsOnMap("Mappa: 1200 x 800 mm, " + std::to_string(plain.pages) + " fogli, 1:10"), 1);
     for (const PrintedSheet& s : sheets) EXPECT_EQ(textsOnMap(std::to_string(s.page)), 1) << s.page;
     const auto marks = std::count_if(labelled.ovals.begin(), labelled.ovals.end(), [&](const auto& o) { return o.page == last; });
-    EXPECT_EQ(marks, sheets.back().band);
+    EXPECT_EQ(marks, static_cast<long>(sheets.size()));
 }
 
 TEST(SheetLabel, GoesWhereNothingIsDrawn) {
     const double w = 210, h = 297;
     struct Case {
         const char* what;
-        bool mark;
         std::vector<Box> pieces;
         bool fits;
     } cases[] = {
-        {"an empty sheet", false, {}, true},
-        {"a row along the bottom edge", true, {{0, 250, 210, 47}}, true},
-        {"the bottom and the top taken", true, {{0, 250, 210, 47}, {0, 0, 210, 30}}, true},
-        {"pieces in every corner", true, {{150, 260, 60, 37}, {0, 260, 60, 37}, {150, 0, 60, 30}}, true},
-        {"one piece over the whole sheet", false, {{-5, 0, 220, 297}}, false},
+        {"an empty sheet", {}, true},
+        {"a row along the bottom edge", {{0, 250, 210, 47}}, true},
+        {"the bottom and the top taken", {{0, 250, 210, 47}, {0, 0, 210, 30}}, true},
+        {"pieces in every corner", {{150, 260, 60, 37}, {0, 260, 60, 37}, {150, 0, 60, 30}}, true},
+        {"one piece over the whole sheet", {{-5, 0, 220, 297}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrintedSheet sheet;
-        sheet.width = w, sheet.height = h, sheet.mark = c.mark, sheet.pieces = c.pieces;
+        sheet.width = w, sheet.height = h, sheet.markX = 5, sheet.markY = 5, sheet.pieces = c.pieces;
+        sheet.ruler = {1, h - 10, 52, 9};
         const auto label = PlaceSheetLabel(sheet, 60, 3);
         ASSERT_EQ(label.has_value(), c.fits);
         if (!label) continue;
@@ -145,13 +144,12 @@ TEST(SheetLabel, GoesWhereNothingIsDrawn) {
         EXPECT_LE(label->x + label->width, w);
         EXPECT_LE(label->y + label->height, h);
         for (const Box& b : c.pieces) EXPECT_FALSE(Overlap(*label, {b.x - 1, b.y - 1, b.width + 2, b.height + 2}));
-        if (c.mark) {
-            EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
-        }
+        EXPECT_FALSE(Overlap(*label, {0, 0, 20, 24}));
+        EXPECT_FALSE(Overlap(*label, sheet.ruler));
     }
     // On a free sheet: at the bottom right.
     PrintedSheet free;
-    free.width = w, free.height = h;
+    free.width = w, free.height = h, free.markX = 5, free.markY = 5;
     const auto label = PlaceSheetLabel(free, 60, 3);
     EXPECT_DOUBLE_EQ(label->x + label->width, w - 1);
     EXPECT_DOUBLE_EQ(label->y + label->height, h - 1);

@@ -109,9 +109,21 @@ TEST_F(PrintSheets, AreCountedWithoutPrintingAndWithoutTouchingTheList) {
     EXPECT_NO_THROW(CheckPrintSheets(dm, paper));
 }
 
+TEST_F(PrintSheets, OnlyTheSheetsThatCarryPiecesCount) {
+    // 250 characters 100 m apart (476 sheet widths): kilometres of paper,
+    // 250 sheets of it printed.
+    for (int i = 0; i < 250; ++i) Add(20 + i * 476 * 210.0, 20);
+    EXPECT_EQ(CountPrintSheets(dm, paper), 250);
+    EXPECT_NO_THROW(CheckPrintSheets(dm, paper));
+    // Reprinting two of them counts two.
+    SheetChoice choice;
+    choice.only = {3, 200};
+    EXPECT_EQ(CountPrintSheets(dm, paper, kMaxPrintSheets, choice), 2);
+}
+
 TEST_F(PrintSheets, AJobOfTooManySheetsIsRefusedQuicklyBeforeItBegins) {
-    // Characters 100 m apart: a line as long as a few kilometres of paper.
-    for (int i = 0; i < 250; ++i) Add(20 + i * 99999.0, 20);
+    // More characters than sheets allowed, each on a sheet of its own.
+    for (int i = 0; i < kMaxPrintSheets + 50; ++i) Add(20 + (i % 250) * 99999.0, 20 + (i / 250) * 400.0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CountPrintSheets(dm, paper), kMaxPrintSheets + 1);
     try {
@@ -122,7 +134,7 @@ TEST_F(PrintSheets, AJobOfTooManySheetsIsRefusedQuicklyBeforeItBegins) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(paper.begun);
-    EXPECT_EQ(dm.lstStampa.size(), 250u);
+    EXPECT_EQ(dm.lstStampa.size(), static_cast<size_t>(kMaxPrintSheets + 50));
     EXPECT_FALSE(dm.lstStampa.back().sFileSagoma.empty());
 }
 

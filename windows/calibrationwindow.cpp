@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <cmath>
+#include <optional>
 
 #include "calibration.h"
 #include "commandbar.h"
@@ -17,6 +19,7 @@
 #include "files.h"
 #include "numbers.h"
 #include "pdfjob.h"
+#include "proof.h"
 #include "prompter.h"
 #include "qtcanvas.h"
 #include "qttext.h"
@@ -26,8 +29,8 @@ namespace vorna {
 
 namespace {
 
-constexpr int kClientWidth = 311;
-constexpr int kClientHeight = 162;
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 300;
 
 QString PrinterName(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -59,9 +62,41 @@ TfrTest::TfrTest(TdmVorna& dm, QWidget* parent, QPrinter* printer) : QDialog(par
         grid->addWidget(label, row, 0);
         grid->addLayout(box, row, 1);
     };
+    lbStampante_ = new QLabel(this);
+    lbStampante_->setObjectName("lbStampante");
+    column->addWidget(lbStampante_);
     field(0, "X", lbFattoreScalaX_, edFattoreScalaX_, UpDownFattoreScalaX_);
     field(1, "Y", lbFattoreScalaY_, edFattoreScalaY_, UpDownFattoreScalaY_);
     column->addLayout(grid);
+
+    // The measured square: the factors are calculated from it.
+    lbSpiega_ = new QLabel(this);
+    lbSpiega_->setObjectName("lbSpiega");
+    lbSpiega_->setWordWrap(true);
+    column->addWidget(lbSpiega_);
+    auto* measures = new QGridLayout();
+    auto measure = [&](int row, const char* name, QLabel*& label, QLineEdit*& edit) {
+        label = new QLabel(this);
+        label->setObjectName(QString("lb") + name);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QString("ed") + name);
+        edit->setMaximumWidth(90);
+        edit->setPlaceholderText("100");
+        measures->addWidget(label, row, 0);
+        measures->addWidget(edit, row, 1);
+    };
+    measure(0, "LarghezzaMisurata", lbLarghezzaMisurata_, edLarghezzaMisurata_);
+    measure(1, "AltezzaMisurata", lbAltezzaMisurata_, edAltezzaMisurata_);
+    btCalcola_ = new QPushButton(this);
+    btCalcola_->setObjectName("btCalcola");
+    connect(btCalcola_, &QPushButton::clicked, this, [this] { btCalcolaExecute(); });
+    measures->addWidget(btCalcola_, 0, 2, 2, 1);
+    measures->setColumnStretch(3, 1);
+    column->addLayout(measures);
+    lbEsito_ = new QLabel(this);
+    lbEsito_->setObjectName("lbEsito");
+    lbEsito_->setWordWrap(true);
+    column->addWidget(lbEsito_);
     column->addStretch(1);
 
     tbNavigator_ = CommandToolBar(this, 24);
@@ -88,7 +123,16 @@ void TfrTest::FormShow() {
     acSalva_->setText(Text(dm_, "Salva"));
     acStampa_->setText(Text(dm_, "Stampa"));
     acEsci_->setText(Text(dm_, "Esci"));
-    const PrinterScale stored = dm_.Config().ScaleFactors();
+    lbSpiega_->setText(Text(dm_, "TaraturaSpiega"));
+    lbLarghezzaMisurata_->setText(Text(dm_, "LarghezzaMisurata"));
+    lbAltezzaMisurata_->setText(Text(dm_, "AltezzaMisurata"));
+    btCalcola_->setText(Text(dm_, "Calcola"));
+    const std::string key = PrinterKey();
+    lbStampante_->setText(key.empty() ? Text(dm_, "StampanteGenerale") : FromCp1252(key));
+    // The square prints through the printer's own factors, or the general ones.
+    const PrinterScale stored = dm_.Config().ScaleFactors(key);
+    dm_.SetFattScalaX(stored.x);
+    dm_.SetFattScalaY(stored.y);
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
     NameControls();
@@ -103,6 +147,10 @@ void TfrTest::NameControls() {
         const char* caption;
     } fields[] = {{edFattoreScalaX_, UpDownFattoreScalaX_, "FattoreScalaX"},
                   {edFattoreScalaY_, UpDownFattoreScalaY_, "FattoreScalaY"}};
+    edLarghezzaMisurata_->setAccessibleName(Text(dm_, "LarghezzaMisurata"));
+    edAltezzaMisurata_->setAccessibleName(Text(dm_, "AltezzaMisurata"));
+    btCalcola_->setAccessibleName(Text(dm_, "Calcola"));
+    lbStampante_->setAccessibleName(lbStampante_->text());
     for (const auto& f : fields) {
         const QString caption = Text(dm_, f.caption);
         f.edit->setAccessibleName(caption);
@@ -129,12 +177,51 @@ bool TfrTest::ReadFactor(QLineEdit* field, double& value) {
     return false;
 }
 
+std::string TfrTest::PrinterKey() const {
+    const QPrinter& printer = printer_ ? *printer_ : CurrentPrinter();
+    // A printer to a file has no paper of its own: the general pair.
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return {};
+    return ToCp1252(printer.printerName());
+}
+
+void TfrTest::SaveFactors(double x, double y) {
+    dm_.Config().SetScaleFactors(PrinterKey(), {x, y});
+    dm_.SetFattScalaX(x);
+    dm_.SetFattScalaY(y);
+}
+
 void TfrTest::acSalvaExecute() {
     double x = 0, y = 0;
     if (!ReadFactor(edFattoreScalaX_, x) || !ReadFactor(edFattoreScalaY_, y)) return;
-    dm_.Config().SetScaleFactors({x, y});
-    dm_.SetFattScalaX(x);
-    dm_.SetFattScalaY(y);
+    SaveFactors(x, y);
+}
+
+void TfrTest::btCalcolaExecute() {
+    double width = 0, height = 0;
+    const bool read = FieldNumber(edLarghezzaMisurata_, width) && FieldNumber(edAltezzaMisurata_, height);
+    // The square was printed through the factors in force.
+    const std::optional<PrinterScale> scale =
+        read ? CalibratedScale({dm_.dFattScalaX, dm_.dFattScalaY}, width, height) : std::nullopt;
+    if (!scale) {
+        Prompter::Current().Information(this, Text(dm_, "MisuraKO"));
+        const bool widthRight = FieldNumber(edLarghezzaMisurata_, width) && width >= kMinMeasuredSideMM &&
+                                width <= kMaxMeasuredSideMM;
+        QLineEdit* wrong = widthRight ? edAltezzaMisurata_ : edLarghezzaMisurata_;
+        wrong->setFocus();
+        wrong->selectAll();
+        return;
+    }
+    // Rounded as the field shows them, so that what is saved is what is seen.
+    const double x = std::round(scale->x * 1e4) / 1e4, y = std::round(scale->y * 1e4) / 1e4;
+    edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(x)));
+    edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(y)));
+    SaveFactors(x, y);
+    // Measures belong to the square printed before: typed again they
+    // would correct the correction.
+    edLarghezzaMisurata_->clear();
+    edAltezzaMisurata_->clear();
+    lbEsito_->setText(FromCp1252(FillIn(dm_.Lookup("TaraturaCalcolata"),
+                                        {ToCp1252(lbStampante_->text()), FormatLocaleReal(x), FormatLocaleReal(y)})));
 }
 
 void TfrTest::acStampaExecute() {

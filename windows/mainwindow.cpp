@@ -34,6 +34,7 @@
 #include "qtlanguage.h"
 #include "render.h"
 #include "sheetmap.h"
+#include "sheetstab.h"
 #include "settingswindow.h"
 #include "slablimits.h"
 #include "splashwindow.h"
@@ -1194,24 +1195,14 @@ void TfrVorna::StampaExecute() {
     QPrinter& printer = CurrentPrinter();
     printer.setResolution(600);
     printer.setFullPage(true);
-    // The dialog's own tab: labelled sheets and an assembly map, as the
-    // operator chose them last time.
-    QWidget sheets;
-    sheets.setObjectName("tsMappaFogli");
-    sheets.setWindowTitle(Text(dm_, "MappaScheda"));
-    auto* mapBox = new QCheckBox(Text(dm_, "MappaFogli"), &sheets);
-    mapBox->setObjectName("cbMappaFogli");
-    mapBox->setAccessibleName(Text(dm_, "MappaFogli"));
-    mapBox->setChecked(SheetMapChosen(dm_));
-    (new QVBoxLayout(&sheets))->addWidget(mapBox);
+    // The dialog's own tab: the assembly map, the overlap and the sheets to print.
+    TsFogli sheets(dm_);
     if (!Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
-    const bool sheetMap = mapBox->isChecked();
-    try {
-        ChooseSheetMap(dm_, sheetMap);
-    } catch (const std::exception& e) {
-        // Vorna.ini could not keep the choice: this print has it all the same.
-        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
-    }
+    bool sheetMap = false;
+    SheetChoice choice;
+    if (!sheets.Accept(this, sheetMap, choice)) return;
+    // The chosen printer's own calibration, or the general one.
+    dm_.ReadScaleFactors(printer.outputFileName().isEmpty() ? ToCp1252(printer.printerName()) : std::string());
     if (!dm_.bNonStampare) {
         // A piece without an outline is left out: the template is whole without it.
         ComposedSlab printed = slab;
@@ -1219,13 +1210,12 @@ void TfrVorna::StampaExecute() {
         LeaveOutMissingOutlines(dm_, printed, files);
         dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
-        CheckPrintSheets(dm_, job);
+        CheckPrintSheets(dm_, job, choice);
         const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
-        if (sheetMap)
-            RenderPrintListWithMap(dm_, job, warn);
-        else
-            RenderPrintList(dm_, job, warn);
+        PrintTemplate(dm_, job, warn, choice, sheetMap, SlabCode(slab));
     }
+    // Sheets printed again take no pieces: the slab's were taken already.
+    if (!choice.only.empty()) return;
     QString question = Text(dm_, "ScalaLett");
     const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_, slab));
     if (!stock.AllThere()) {
