@@ -97,17 +97,13 @@ TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     setObjectName("frVorna");
     setWindowIcon(Icon("vorna"));
     BuildWindow();
+    ConnectHistory();
     // A field that takes the focus, by the keyboard or by the program, is
     // scrolled into sight: typing never goes where the operator cannot see.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this) ShowField(now);
     });
-    resize(1275, 769);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        resize(std::min(width(), free.width()), std::min(height(), free.height()));
-        move(free.center() - rect().center());
-    }
+    PlaceWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -316,6 +312,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     if (s.kind == RowDescription::Kind::Dates && !s.sideBySide) {
         // The death date stands on a row of its own with the spacing above it.
         auto* holder = new QWidget(parent);
+        holder->setProperty(RowScrollArea::kRowGroup, true);
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(2);
@@ -454,7 +451,14 @@ QWidget* TfrVorna::BuildBottom() {
         b->setFont(f);
         layoutButtons_->addButton(b, k);
         grid->addWidget(b, (k - 1) / 2, (k - 1) % 2);
-        connect(b, &QToolButton::clicked, this, [this, k] { Guarded(this, [&] { SelectLayout(k); }); });
+        connect(b, &QToolButton::clicked, this, [this, k] {
+            // A layout chosen anew starts with empty rows: unsaved work is asked about first.
+            if (!WorkMayBeLeft()) {
+                layoutButtons_->button(ActiveLayout())->setChecked(true);
+                return;
+            }
+            Guarded(this, [&] { SelectLayout(k); });
+        });
     }
     layoutButtons_->button(1)->setChecked(true);
     box->addWidget(buttons);
@@ -470,7 +474,7 @@ QWidget* TfrVorna::BuildBottom() {
         {"acAnteprima", "*Anteprima", "anteprima", [this] { AnteprimaExecute(); }},
         {"acImposta", "*Imposta", "imposta", [this] { ImpostaExecute(); }},
         {"acStampa", "*Stampa", "stampa", [this] { StampaExecute(); }},
-        {"acScarta", "*Scarta", "scarta", [this] { ApplyDefaults(); }},
+        {"acScarta", "*Scarta", "scarta", [this] { if (WorkMayBeLeft()) ApplyDefaults(); }},
         {"acMagazzino", "*Magazzino", "magazzino", [this] { MagazzinoExecute(); }},
         {"acApri", "*Apri", "apri", [this] { OpenProject(); }},
         {"acSalva", "*Salva", "salva", [this] { SaveProject(); }},
@@ -484,6 +488,7 @@ QWidget* TfrVorna::BuildBottom() {
         box->addWidget(button);
     }
     box->addStretch(1);
+    ConnectShortcuts();
     return panel;
 }
 
@@ -502,6 +507,9 @@ void TfrVorna::FormCreate() {
     } catch (const std::exception& e) {
         Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
     }
+    // The history starts from the slab the program opens with.
+    history_.Start(CurrentLayout());
+    UpdateTitle();
     // The operator learns of damaged stock lines before any save drops them.
     if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
         Prompter::Current().Warning(this, skipped);
@@ -514,7 +522,7 @@ void TfrVorna::showEvent(QShowEvent* event) {
 
 void TfrVorna::FormShow() {
     ApplyLanguage();
-    setWindowTitle(FromCp1252(dm_.Config().ProgramTitle()));
+    UpdateTitle();
 }
 
 void TfrVorna::ApplyLanguage() {
@@ -563,6 +571,7 @@ void TfrVorna::ApplyLanguage() {
                 row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
             }
     NameControls();
+    FollowLanguageEverywhere();
 }
 
 void TfrVorna::NameControls() {
@@ -819,6 +828,8 @@ void TfrVorna::ShowLayout(int layout) {
 }
 
 void TfrVorna::SelectLayout(int layout) {
+    EditBatch batch(*this, EditBatch::Mark::Fresh);
+    projectFile_.clear();  // empty rows are no file's
     pcLayout_->setCurrentIndex(layout - 1);
     gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
     dm_.SetTipoLastra(layout - 1);
@@ -844,6 +855,8 @@ void TfrVorna::ShowField(QWidget* field) {
 }
 
 void TfrVorna::ApplyDefaults() {
+    EditBatch batch(*this, EditBatch::Mark::Fresh);
+    projectFile_.clear();  // empty rows are no file's
     ClearLayouts();
     const auto defaults = LoadDefaults(dm_.DefaultsFile());
     if (!defaults) return;
@@ -999,9 +1012,16 @@ void TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    projectFile_ = fileName;
+    history_.Record(CurrentLayout());
+    history_.MarkKept();
+    UpdateTitle();
+    RememberRecent(fileName);
 }
 
 void TfrVorna::OpenProjectFrom(const QString& fileName) {
+    // The file opened is one step of the history: undo goes back to what was there.
+    EditBatch batch(*this);
     Layout layout;
     std::string error;
     bool incomplete = false;
@@ -1021,6 +1041,10 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     const bool bounded = BoundLayout(layout);
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    projectFile_ = fileName;
+    // Values brought within the limits differ from the file: they are unsaved work.
+    if (!bounded) batch.mark = EditBatch::Mark::Kept;
+    RememberRecent(fileName);
     if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
@@ -1116,6 +1140,7 @@ void TfrVorna::SaveProject() {
 }
 
 void TfrVorna::OpenProject() {
+    if (!WorkMayBeLeft()) return;
     const QString name = Prompter::Current().OpenFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter);
     if (!name.isEmpty()) OpenProjectFrom(name);
 }
@@ -1124,7 +1149,7 @@ void TfrVorna::OpenProject() {
 // Preview and print
 
 void TfrVorna::AnteprimaExecute() {
-    if (!DatesAccepted()) return;
+    if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(false);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     BuildPrintLists();
@@ -1134,7 +1159,7 @@ void TfrVorna::AnteprimaExecute() {
 }
 
 void TfrVorna::StampaExecute() {
-    if (!DatesAccepted()) return;
+    if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(true);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     dm_.SetNonStampare(false);
@@ -1161,7 +1186,9 @@ void TfrVorna::StampaExecute() {
     mapBox->setAccessibleName(Text(dm_, "MappaFogli"));
     mapBox->setChecked(SheetMapChosen(dm_));
     (new QVBoxLayout(&sheets))->addWidget(mapBox);
-    if (!Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
+    ProposePrintFile(printer);
+    // After a DXF export nothing is printed: no print dialog, the stock question all the same.
+    if (!dm_.bNonStampare && !Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
     const bool sheetMap = mapBox->isChecked();
     try {
         ChooseSheetMap(dm_, sheetMap);
@@ -1187,11 +1214,18 @@ void TfrVorna::StampaExecute() {
         question += "\n\n" + Text(dm_, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
     }
-    if (Prompter::Current().InformationQuestion(this, question))
+    if (Prompter::Current().InformationQuestion(this, question)) {
         dm_.ConsumeStock([this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
+        RefreshChecks();  // the stock line tells what the stock holds now
+    }
 }
 
 void TfrVorna::closeEvent(QCloseEvent* event) {
+    if (!WorkMayBeLeft()) {
+        event->ignore();
+        return;
+    }
+    KeepWindowPlace();
     if (dm_.bScortaModificata && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
         try {
             if (!SaveStockAsked(dm_, this)) {
@@ -1216,12 +1250,15 @@ void TfrVorna::ImpostaExecute() {
     const int32_t tipoLastraBefore = dm_.iTipoLastra;
     {
         TfrImposta settings(dm_, this);
+        // A language saved there is spoken here at once, under the settings window.
+        connect(&settings, &TfrImposta::languageChanged, this, [this] { ApplyLanguage(); });
         settings.exec();
     }
     SettingsClosed(tipoLastraBefore);
 }
 
 void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
+    EditBatch batch(*this);
     EnableLineSpacing(dm_.iInterlinea == 1);
     if (dm_.iTipoLastra != tipoLastraBefore && dm_.iTipoLastra >= 0 && dm_.iTipoLastra <= 3)
         SelectLayout(dm_.iTipoLastra + 1);
@@ -1237,7 +1274,11 @@ void TfrVorna::MeasureRows() {
 // ---------------------------------------------------------------------------
 // The stock window
 
-void TfrVorna::MagazzinoExecute() { ShowStockWindow(dm_, this); }
+void TfrVorna::MagazzinoExecute() {
+    // The stock line under the rows follows every change made in the stock window.
+    ShowStockWindow(dm_, this, [this] { RefreshChecks(); });
+    RefreshChecks();
+}
 
 void TfrVorna::AboutExecute() {
     TfrSplash about(dm_.ProgramDirectory(), this);

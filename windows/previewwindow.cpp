@@ -20,6 +20,7 @@
 #include "proof.h"
 #include "proofdrawing.h"
 #include "messages.h"
+#include "layoutfile.h"
 #include "prompter.h"
 #include "text.h"
 #include "qtcanvas.h"
@@ -257,7 +258,7 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
     findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
     findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
-    findChild<QAction*>("acDXTEXP")->setText("DXF Export");
+    findChild<QAction*>("acDXTEXP")->setText(QString::fromStdString(OperatorText("DXFExport", "DXF Export")));
     findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     const std::pair<const char*, const char*> labels[] = {
@@ -422,10 +423,15 @@ void TfrAnteprima::Recompose() {
     ComposeSlab();
 }
 
+QString TfrAnteprima::ProposedName(const char* extension) const {
+    // Named after the layout file, in the program's folder.
+    return FromPath(dm_.ProgramDirectory() /
+                    ToPath(FromCp1252(ProposedFileName(dm_.sFileLayout, extension, dm_.Lookup("NomeLastra")))));
+}
+
 void TfrAnteprima::ExportDxf() {
     ownBox_ = true;
-    const QString name = Prompter::Current().SaveFileName(
-        this, FromPath(dm_.ProgramDirectory()), "DXF (*DXF *dxf)", "DXF", false);
+    const QString name = Prompter::Current().SaveFileName(this, ProposedName(".dxf"), "DXF (*DXF *dxf)", "DXF", false);
     if (!name.isEmpty()) {
         // A piece without an outline is left out: the drawing is whole without it.
         PieceFiles files;
@@ -440,8 +446,8 @@ void TfrAnteprima::SaveProof() {
     Recompose();
     if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) return;  // told by the composition
     ownBox_ = true;
-    const QString name = Prompter::Current().SaveFileName(
-        this, FromPath(dm_.ProgramDirectory()), "PDF (*.pdf);;PNG (*.png)", "pdf");
+    const QString name =
+        Prompter::Current().SaveFileName(this, ProposedName(".pdf"), "PDF (*.pdf);;PNG (*.png)", "pdf");
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
     std::vector<ProofPiece> pieces;

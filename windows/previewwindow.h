@@ -61,6 +61,8 @@ private:
     // Recomposes with the edits and writes the proof of the slab to a file
     // the operator chooses.
     void SaveProof();
+    // The file name the save dialogs propose: the layout file's, with `extension`.
+    QString ProposedName(const char* extension) const;
     // Runs a step; an error it throws is shown in one of the window's own
     // boxes, as Inform shows a message.
     void Reported(const std::function<void()>& run);

@@ -46,6 +46,7 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
 
     // Creation.
     bModificato = false;
+    KeepStock();
     dm_.stockCaptions[0] = dm_.Lookup("Car");
     dm_.stockCaptions[1] = dm_.Lookup("Stile");
     dm_.stockCaptions[2] = dm_.Lookup("Corpo");
@@ -108,7 +109,10 @@ void TfrMagazzino::BuildWindow() {
 
     // Change tracking: the table enters its editing state through this window.
     connect(delegate_, &StockCellDelegate::Editing, this, [this] { bModificato = true; });
-    connect(model_, &StockTableModel::Edited, this, [this] { bModificato = true; });
+    connect(model_, &StockTableModel::Edited, this, [this] {
+        bModificato = true;
+        emit stockChanged();
+    });
     connect(delegate_, &StockCellDelegate::EnterPressed, grid_, &StockGrid::MoveToNextCell);
     connect(grid_, &StockGrid::DeleteRequested, this, [this] { DeleteSelectedRows(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -263,22 +267,42 @@ void TfrMagazzino::FocusedRowChanged(const QModelIndex&, const QModelIndex& prev
 
 void TfrMagazzino::acAzzeraExecute() {
     delegate_->CommitOpenEditor();
+    if (!Prompter::Current().Question(this, Text(dm_, "AzzeraDomanda"))) return;
     dm_.ResetStock();
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
+    emit stockChanged();
 }
 
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
-    if (SaveStockAsked(dm_, this)) bModificato = false;
+    if (SaveStockAsked(dm_, this)) {
+        bModificato = false;
+        KeepStock();
+    }
 }
 
 void TfrMagazzino::acEsciExecute() {
     delegate_->CommitOpenEditor();
-    if (bModificato && Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
+    if (bModificato) {
+        if (Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
+        DropChanges();
+    }
     close();
+}
+
+void TfrMagazzino::KeepStock() { kept_ = {dm_.tbMag, dm_.lstQtaMin, dm_.lstMovimenti, dm_.bScortaModificata}; }
+
+void TfrMagazzino::DropChanges() {
+    // The window closes straight after: its grid never shows the table put back.
+    dm_.tbMag = kept_.table;
+    dm_.lstQtaMin = kept_.minimums;
+    dm_.lstMovimenti = kept_.movements;
+    dm_.bScortaModificata = kept_.changed;
+    bModificato = false;
+    emit stockChanged();
 }
 
 void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& prepare, const char* missingKey,
@@ -320,14 +344,19 @@ void TfrMagazzino::acRimettiExecute() {
     QString row;
     for (const StockMovement& m : taking) {
         const QString name = FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo);
-        if (name != row) text += "\n" + name + ":", row = name;
-        text += " " + FromCp1252(m.character) + " " + QString::number(m.change ? -*m.change : 0);
+        const QString piece = FromCp1252(m.character) + QString::fromUtf8(" \u00D7") +
+                              QString::number(m.change ? -*m.change : 0);  // "A ×2"
+        if (name != row)
+            text += "\n" + name + ": " + piece, row = name;
+        else
+            text += ", " + piece;
     }
     if (!Prompter::Current().Question(this, text)) return;
     if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
+    emit stockChanged();
 }
 
 void TfrMagazzino::acMovimentiExecute() {
@@ -353,10 +382,12 @@ void TfrMagazzino::DeleteSelectedRows() {
     if (remaining > 0 && !grid_->currentIndex().isValid())
         grid_->setCurrentIndex(model_->index(std::min(*rows.begin(), remaining - 1), StockTableModel::kColumnFont));
     UpdateNavigator();
+    emit stockChanged();
 }
 
-void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
+void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>& onChange) {
     TfrMagazzino window(dm, parent);
+    if (onChange) QObject::connect(&window, &TfrMagazzino::stockChanged, &window, onChange);
     window.exec();
 }
 
