@@ -561,7 +561,7 @@ TEST_F(SettingsWindowTest, LeavingWithAChoiceNotSavedOnAnotherPageAsks) {
     ClickItem(w, "rgTipoLastraDefault", 2);
     Click(w, "btSalvaDefault");  // this page's choices only
 
-    prompter.keeps = {Prompter::Keep::Cancel};
+    prompter.keeps = {Prompter::Keep::Cancel, Prompter::Keep::Cancel};
     Click(w, "btEsci");
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(prompter.Dialogs("save-question"), 1);
@@ -667,7 +667,8 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     };
     // A layout 4 opened from its file, with a piece the stock lacks.
     main_->OpenProjectFrom(test::Q(program / "Famiglia Ricci.LAP"));
-    for (size_t r = 0; r < Module().tbMag.Size(); ++r) Module().tbMag.Row(r).counters.fill(0);
+    for (size_t r = 0; r < Module().tbMag.Size(); ++r)
+        if (!Module().tbMag.Row(r).bMinimum) Module().tbMag.Row(r).counters.fill(0);
     Type(*main_, Name("edScritta", DescribeLayout(4).rows.front().text, 4), "ANNA");
 
     // The report's footer changed by hand in the file while the program runs

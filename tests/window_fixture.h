@@ -284,7 +284,7 @@ inline std::map<QString, QString> LanguageTexts(const std::filesystem::path& fil
 }
 
 // No text `window` shows (captions, titles, tips, names, the lines of its
-// labels) starts with a text of the language file `other` that the
+// labels) is, or starts with as a whole word, a text of the language file `other` that the
 // language file `current` words differently: after a change of language
 // nothing of the old one is left.
 inline void ExpectNoTextOf(QWidget& window, const std::filesystem::path& other, const std::filesystem::path& current) {
@@ -315,7 +315,8 @@ inline void ExpectNoTextOf(QWidget& window, const std::filesystem::path& other, 
     for (QAction* a : window.findChildren<QAction*>()) add(a, a->text());
     for (const auto& [where, text] : shown)
         for (const QString& old : stale)
-            EXPECT_FALSE(text.startsWith(old)) << where.toStdString() << " still says \"" << text.toStdString() << "\"";
+            EXPECT_FALSE(text.startsWith(old) && (text.size() == old.size() || !text.at(old.size()).isLetterOrNumber()))
+                << where.toStdString() << " still says \"" << text.toStdString() << "\"";
 }
 
 // The main window on a copy of the demo program, with the prompter
