@@ -181,6 +181,23 @@ TEST_F(EditorTest, UndoAndRedoGoAcrossRowsLayoutsDefaultsAndAFileOpened) {
     EXPECT_TRUE(prompter.Errors().empty());
 }
 
+TEST_F(EditorTest, ALayoutChosenInTheSettingsIsAFreshStartAndCanBeUndone) {
+    Open();
+    Type(Get("edScritta1L1"), "ROSSI");
+    prompter.keeps = {Keep::Save};
+    prompter.files = {Q(dir / "Impostata.LAP")};
+    Click(Get("btSalva"));
+    const int32_t before = dm->iTipoLastra;
+    dm->SetTipoLastra(before == 2 ? 1 : 2);
+    window->SettingsClosed(before);  // as the settings window leaves it
+    EXPECT_FALSE(window->isWindowModified());
+    Click(Get("bt1"));
+    EXPECT_EQ(SaveQuestions(), 0);
+    Undo();
+    Undo();
+    EXPECT_EQ(TextOf("edScritta1L1"), "ROSSI");
+}
+
 TEST_F(EditorTest, UpperCasingKeepsTheCursorAfterWhatWasTyped) {
     Open();
     auto* edit = Get<QLineEdit>("edScritta1L1");
@@ -247,6 +264,19 @@ TEST_F(DesktopHabitsTest, EnterInARowsTextGoesToTheFirstFieldOfTheNextRow) {
     Click(Get(Name("edScritta", rows4[0].text, 4)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), Get(Name("edPreRiga", rows4[1].preRiga, 4)));
+}
+
+TEST_F(DesktopHabitsTest, CtrlSAndCtrlOSaveAndOpen) {
+    Open();
+    Type(Get("edScritta1L1"), "ROSSI");
+    prompter.files = {Q(dir / "Tasti.LAP")};
+    QTest::keyClick(Get("edScritta1L1"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(fs::exists(dir / "Tasti.LAP"));
+    EXPECT_FALSE(window->isWindowModified());
+    prompter.files = {Q(dir / "Rossi.LAP")};
+    QTest::keyClick(Get("edScritta1L1"), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(prompter.Dialogs("open-file"), 1);
+    EXPECT_EQ(SaveQuestions(), 0);
 }
 
 TEST_F(DesktopHabitsTest, ALayoutFileOnTheCommandLineOpensAndJoinsTheRecentFiles) {

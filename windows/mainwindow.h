@@ -224,6 +224,7 @@ private:
     EditHistory history_;
     int quietEdits_ = 0;  // commands under way: their changes are one step
     int restoring_ = 0;   // a state of the history is being shown
+    EditBatch::Mark innerMark_ = EditBatch::Mark::None;  // the mark of the step under way
     QString projectFile_;  // the layout file last opened or saved, or empty
     std::array<std::vector<Row>, 4> rows_;
     std::vector<QComboBox*> fontLists_;

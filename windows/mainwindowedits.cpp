@@ -22,11 +22,16 @@ namespace vorna {
 TfrVorna::EditBatch::EditBatch(TfrVorna& w, Mark m) : window(w), mark(m) { ++window.quietEdits_; }
 
 TfrVorna::EditBatch::~EditBatch() {
-    if (--window.quietEdits_ > 0 || window.restoring_ > 0) return;
+    // A command inside another (a layout chosen by the settings) marks the outer one's step.
+    if (mark != Mark::None) window.innerMark_ = mark;
+    if (--window.quietEdits_ > 0) return;
+    const Mark marked = window.innerMark_;
+    window.innerMark_ = Mark::None;
+    if (window.restoring_ > 0) return;
     try {
         window.history_.Record(window.CurrentLayout());
-        if (mark == Mark::Fresh) window.history_.MarkFresh();
-        if (mark == Mark::Kept) window.history_.MarkKept();
+        if (marked == Mark::Fresh) window.history_.MarkFresh();
+        if (marked == Mark::Kept) window.history_.MarkKept();
         window.UpdateTitle();
     } catch (const std::exception&) {
         // The history misses one step; the window goes on.
