@@ -1,4 +1,5 @@
-// Vorna Brisko: the program's entry. No argument is read.
+// Vorna Brisko: the program's entry. A layout file given as the argument
+// (the file manager opens one so) is opened once the window shows.
 #include <QApplication>
 #include <QMessageBox>
 #include <clocale>
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
     vorna::TfrVorna window(*dm);
     window.FormCreate();
     window.show();
+    window.OpenFromCommandLine(QApplication::arguments());
     return app.exec();
 }

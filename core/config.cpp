@@ -1,9 +1,11 @@
 #include "config.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "files.h"
 #include "paging.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -146,6 +148,42 @@ double VornaConfig::SheetOverlap() const {
 
 void VornaConfig::ChooseSheetOverlap(double mm) {
     if (SheetOverlap() != mm) file_.WriteFloat(kVorna, "SovrapposizioneFogli", mm);
+std::optional<VornaConfig::WindowPlace> VornaConfig::MainWindowPlace() const {
+    const std::vector<std::string> fields = SplitFields(",", file_.ReadString(kVorna, "Finestra", ""));
+    if (fields.size() != 5) return std::nullopt;
+    int32_t values[5];
+    for (size_t i = 0; i < 5; ++i) {
+        const auto [end, error] = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), values[i]);
+        if (error != std::errc() || end != fields[i].data() + fields[i].size()) return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
+    return WindowPlace{values[0], values[1], values[2], values[3], values[4] == 1};
+}
+
+void VornaConfig::SetMainWindowPlace(const WindowPlace& place) {
+    if (MainWindowPlace() == place) return;
+    file_.WriteString(kVorna, "Finestra",
+                      std::to_string(place.left) + "," + std::to_string(place.top) + "," + std::to_string(place.width) +
+                          "," + std::to_string(place.height) + "," + (place.maximised ? "1" : "0"));
+}
+
+std::vector<std::string> VornaConfig::RecentFiles() const {
+    std::vector<std::string> files;
+    for (size_t i = 1; i <= kRecentFiles; ++i) {
+        const std::string file = file_.ReadString("Recenti", "File" + std::to_string(i), "");
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    return files;
+}
+
+void VornaConfig::AddRecentFile(const std::string& file) {
+    const std::vector<std::string> before = RecentFiles();
+    std::vector<std::string> after{file};
+    for (const std::string& f : before)
+        if (f != file && after.size() < kRecentFiles) after.push_back(f);
+    if (after == before) return;
+    for (size_t i = 0; i < kRecentFiles; ++i)
+        file_.WriteString("Recenti", "File" + std::to_string(i + 1), i < after.size() ? after[i] : "");
 }
 
 }  // namespace vorna

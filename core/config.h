@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,23 @@ public:
     // writes it only when it changes.
     double SheetOverlap() const;
     void ChooseSheetOverlap(double mm);
+
+    // --- the main window ---
+    // Where the operator left the main window ("Finestra" in section
+    // [Vorna]: left, top, width, height and 1 when maximised); nothing when
+    // missing or not five numbers with a positive size.
+    struct WindowPlace {
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        bool maximised = false;
+        bool operator==(const WindowPlace&) const = default;
+    };
+    std::optional<WindowPlace> MainWindowPlace() const;
+    void SetMainWindowPlace(const WindowPlace& place);
+    // The layout files last opened or saved, newest first (keys "File1" to
+    // "File6" of section [Recenti]); written only when the list changes.
+    static constexpr size_t kRecentFiles = 6;
+    std::vector<std::string> RecentFiles() const;
+    void AddRecentFile(const std::string& file);
 
 private:
     IniFile file_;

@@ -94,4 +94,32 @@ std::string LanguageFileFor(const std::string& configured, const std::string& ab
     return name + "." + UpperAscii(abbreviation);
 }
 
+std::filesystem::path HelpPageFor(const std::filesystem::path& programDirectory,
+                                  const std::filesystem::path& languageFile) {
+    std::vector<std::string> candidates;
+    const std::string extension = languageFile.extension().string();
+    if (extension.size() > 1) candidates.push_back("Aiuto." + UpperAscii(extension.substr(1)) + ".html");
+    candidates.push_back("Aiuto.ENU.html");
+    std::error_code ec;
+    for (const std::string& name : candidates)
+        if (std::filesystem::is_regular_file(programDirectory / name, ec)) return programDirectory / name;
+    return {};
+}
+
+std::string LanguageOfFile(const std::filesystem::path& languageFile) {
+    std::string extension = languageFile.extension().string();
+    if (extension.size() != 4) return {};
+    extension = UpperAscii(extension.substr(1));
+    static const std::pair<const char*, const char*> known[] = {
+        {"ITA", "it"}, {"DEU", "de"}, {"ENU", "en"}, {"ENG", "en"}, {"ENA", "en"}, {"FRA", "fr"},
+        {"ESP", "es"}, {"PTG", "pt"}, {"PTB", "pt"}, {"NLD", "nl"}, {"PLK", "pl"}, {"CSY", "cs"},
+        {"SKY", "sk"}, {"HUN", "hu"}, {"SLV", "sl"}, {"HRV", "hr"}, {"ROM", "ro"}, {"DAN", "da"},
+        {"SVE", "sv"}, {"NOR", "nb"}, {"FIN", "fi"}, {"ELL", "el"}, {"RUS", "ru"}, {"DES", "de"},
+        {"DEA", "de"}, {"ITS", "it"}, {"FRB", "fr"}, {"FRS", "fr"}, {"ESN", "es"}, {"ESM", "es"},
+    };
+    for (const auto& [abbreviation, language] : known)
+        if (extension == abbreviation) return language;
+    return {};
+}
+
 }  // namespace vorna

@@ -16,6 +16,17 @@ namespace vorna {
 // "en_US" -> "ENU", "en_GB" -> "ENG"); empty for a locale we have none for.
 std::string LocaleAbbreviation(std::string_view localeName);
 
+// The language of a language file by the three letters of its extension, as
+// an ISO 639 code ("VORNA.ITA" -> "it", "VORNA.DEU" -> "de", "VORNA.ENU" ->
+// "en"); empty when unknown. Dates and Qt's own texts follow it.
+std::string LanguageOfFile(const std::filesystem::path& languageFile);
+
+// The help pages of the program directory: "Aiuto.ITA.html" for
+// "VORNA.ITA", the English one ("Aiuto.ENU.html") for every language file,
+// the first that exists; empty when none does.
+std::filesystem::path HelpPageFor(const std::filesystem::path& programDirectory,
+                                  const std::filesystem::path& languageFile);
+
 // The names of the files of a directory that match "VORNA.*" without regard
 // to letter case (read-only ones included, directories left out), sorted
 // by name.

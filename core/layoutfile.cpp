@@ -263,4 +263,9 @@ std::string ProjectTitle(const std::string& fileName) {
     return title;
 }
 
+std::string ProposedFileName(const std::string& layoutFile, const std::string& extension, const std::string& fallback) {
+    const std::string title = ProjectTitle(layoutFile);
+    return (title.empty() ? fallback : title) + extension;
+}
+
 }  // namespace vorna

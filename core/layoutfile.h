@@ -53,4 +53,10 @@ void WriteLayoutFile(const std::filesystem::path& path, const Layout& layout);
 // "X.LAPIDE.LAP" -> "XIDE.LAP".
 std::string ProjectTitle(const std::string& fileName);
 
+// The name proposed for a file made from the slab (a drawing, a proof, a
+// print to a file): the project title of its layout file followed by
+// `extension`, or `fallback` followed by it while the slab comes from no
+// file. "C:\Lapidi\Rossi.LAP", ".dxf" -> "Rossi.dxf".
+std::string ProposedFileName(const std::string& layoutFile, const std::string& extension, const std::string& fallback);
+
 }  // namespace vorna

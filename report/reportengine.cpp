@@ -84,19 +84,24 @@ struct Context {
     int row = -1;
     int page = 0;   // from 1
     int total = 0;
+    bool pageTop = false;  // the row is the first data row of its page
     QString date, time;
 };
+
+QString FieldValue(const Context& ctx, int field) {
+    return ctx.pageTop ? ctx.data->ValueAtPageTop(ctx.row, field) : ctx.data->Value(ctx.row, field);
+}
 
 QString Resolve(const CompiledMemo& memo, const QString& original, const Context& ctx) {
     if (memo.constant) return original;
     if (memo.segments.size() == 1 && memo.segments[0].kind == Segment::Kind::Field)
-        return ctx.row >= 0 ? ctx.data->Value(ctx.row, memo.segments[0].field) : QString();
+        return ctx.row >= 0 ? FieldValue(ctx, memo.segments[0].field) : QString();
     QString out;
     for (const Segment& s : memo.segments) {
         switch (s.kind) {
             case Segment::Kind::Literal: out += s.literal; break;
             case Segment::Kind::Field:
-                if (ctx.row >= 0) out += ctx.data->Value(ctx.row, s.field);
+                if (ctx.row >= 0) out += FieldValue(ctx, s.field);
                 break;
             case Segment::Kind::Date: out += ctx.date; break;
             case Segment::Kind::Time: out += ctx.time; break;
@@ -110,11 +115,11 @@ QString Resolve(const CompiledMemo& memo, const QString& original, const Context
     return out;
 }
 
-QString ShortDate(const QDate& date) {
-    // The system's short date, with the year in full as the operator writes it.
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+QString ShortDate(const QDate& date, const QLocale& locale) {
+    // The short date of the language, with the year in full as the operator writes it.
+    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains("yyyy")) format.replace("yy", "yyyy");
-    return QLocale::system().toString(date, format);
+    return locale.toString(date, format);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +141,8 @@ QPageLayout PreparedReport::PageLayout() const {
     return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
 }
 
-PreparedReport Prepare(std::shared_ptr<const Template> tmpl, const DataSet* data, const QDateTime& now) {
+PreparedReport Prepare(std::shared_ptr<const Template> tmpl, const DataSet* data, const QDateTime& now,
+                       const QLocale& locale) {
     PreparedReport report;
     report.source = tmpl;
     const Template& t = *tmpl;
@@ -183,8 +189,8 @@ PreparedReport Prepare(std::shared_ptr<const Template> tmpl, const DataSet* data
     Context ctx;
     ctx.data = data;
     ctx.total = static_cast<int>(pages.size());
-    ctx.date = ShortDate(now.date());
-    ctx.time = QLocale::system().toString(now.time(), QLocale::ShortFormat);
+    ctx.date = ShortDate(now.date(), locale);
+    ctx.time = locale.toString(now.time(), QLocale::ShortFormat);
     report.pages.resize(pages.size());
     for (size_t p = 0; p < pages.size(); ++p) {
         ctx.page = static_cast<int>(p) + 1;
@@ -192,8 +198,11 @@ PreparedReport Prepare(std::shared_ptr<const Template> tmpl, const DataSet* data
         size_t count = 0;
         for (const Placement& pl : pages[p]) count += pl.band->objects.size();
         out.reserve(count);
+        bool firstRow = true;
         for (const Placement& pl : pages[p]) {
             ctx.row = pl.row;
+            ctx.pageTop = pl.band == body && firstRow;
+            if (ctx.pageTop) firstRow = false;
             const QPointF origin(t.marginLeft, pl.y);
             for (const Object& o : pl.band->objects) {
                 PlacedObject placed{&o, origin, {}};

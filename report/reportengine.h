@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPointF>
 #include <QString>
@@ -25,6 +26,9 @@ public:
     // The field of that name, without regard to case; -1 when none.
     virtual int FieldIndex(const QString& name) const = 0;
     virtual QString Value(int row, int field) const = 0;
+    // The value as the first row of a page shows it: a data set that leaves
+    // out what the rows above repeat gives it here again.
+    virtual QString ValueAtPageTop(int row, int field) const { return Value(row, field); }
 };
 
 // One object placed on a page, with its text resolved.
@@ -49,11 +53,12 @@ public:
 };
 
 // Lays out the template over the rows of `data` (none when null). Memo
-// texts are resolved: [Date] the print date of `now` in the system's short
-// format, [Time], [Page#], [TotalPages#], [Line#] the data row's number from
+// texts are resolved: [Date] the print date of `now` in the short format of
+// `locale` (the operator's language), [Time], [Page#], [TotalPages#], [Line#] the data row's number from
 // 1, and [Field] a field of the data set; other bracketed text stays as it is.
+// The first data row of every page reads its fields through ValueAtPageTop.
 PreparedReport Prepare(std::shared_ptr<const Template> tmpl, const DataSet* data,
-                       const QDateTime& now = QDateTime::currentDateTime());
+                       const QDateTime& now = QDateTime::currentDateTime(), const QLocale& locale = QLocale::system());
 
 // Paints one page on a painter whose device has its origin at the sheet's
 // top-left corner (a printer at full page, a PDF writer without margins).

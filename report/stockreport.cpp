@@ -1,10 +1,13 @@
 #include "stockreport.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include "datamodule.h"
 #include "qttext.h"
 #include "journal.h"
+#include "languages.h"
+#include "text.h"
 #include "stock.h"
 
 #include <algorithm>
@@ -22,6 +25,12 @@ QString ConfiguredPath(const std::string& value) {
 }
 
 enum : int { kFieldFont = 0, kFieldStyle = 1, kFieldHeight = 2, kFieldInc = 3, kFieldCounters = 4 };
+
+// Dates in the report read as the operator's language writes them.
+QLocale ReportLocale(const TdmVorna& dm) {
+    const std::string language = LanguageOfFile(dm.Messaggi.FileName());
+    return language.empty() ? QLocale::system() : QLocale(QString::fromStdString(language));
+}
 
 }  // namespace
 
@@ -44,7 +53,8 @@ QString StockDataSet::Value(int row, int field) const {
     const StockRow& r = dm_.tbMag.Row(static_cast<size_t>(row));
     switch (field) {
         case kFieldFont: return FromCp1252(r.sFont);
-        case kFieldStyle: return FromCp1252(r.sStile);
+        // The report shows no typeface: the minimum row is named in the style's column.
+        case kFieldStyle: return FromCp1252(r.bMinimum && IsBlank(r.sStile) ? r.sFont : r.sStile);
         case kFieldHeight: return FromCp1252(r.sCorpo);
         case kFieldInc: return QString::number(r.iAtuoInc);
         default: break;
@@ -85,7 +95,7 @@ report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& n
 
     // 6. The pages.
     StockDataSet data(dm);
-    return report::Prepare(tmpl, &data, now);
+    return report::Prepare(tmpl, &data, now, ReportLocale(dm));
 }
 
 namespace {
@@ -101,11 +111,20 @@ public:
         return -1;
     }
     QString Value(int row, int field) const override {
-        const OrderLine& l = lines_[static_cast<size_t>(row)];
         // A row's names stand on its first line only: the lines below are its group.
-        const bool first = row == 0 || lines_[static_cast<size_t>(row - 1)].sFont != l.sFont ||
-                           lines_[static_cast<size_t>(row - 1)].sStile != l.sStile ||
-                           lines_[static_cast<size_t>(row - 1)].sCorpo != l.sCorpo;
+        return Line(row, row == 0 || !SameGroup(row - 1, row), field);
+    }
+    // A group continued on a new page is named again at its top.
+    QString ValueAtPageTop(int row, int field) const override { return Line(row, true, field); }
+
+private:
+    bool SameGroup(int a, int b) const {
+        const OrderLine& x = lines_[static_cast<size_t>(a)];
+        const OrderLine& y = lines_[static_cast<size_t>(b)];
+        return x.sFont == y.sFont && x.sStile == y.sStile && x.sCorpo == y.sCorpo;
+    }
+    QString Line(int row, bool first, int field) const {
+        const OrderLine& l = lines_[static_cast<size_t>(row)];
         switch (field) {
             case 0: return first ? FromCp1252(l.sFont) : QString();
             case 1: return first ? FromCp1252(l.sStile) : QString();
@@ -118,7 +137,6 @@ public:
         }
     }
 
-private:
     static constexpr const char* kFields[] = {"sFont", "sStile", "sCorpo", "sCarattere", "iQuantita", "iMinimo",
                                               "iOrdinare"};
     std::vector<OrderLine> lines_;
@@ -137,7 +155,7 @@ report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& n
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
     for (const auto& [object, key] : captions) tmpl->SetText(object, Text(dm, key));
     OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()));
-    return report::Prepare(tmpl, &data, now);
+    return report::Prepare(tmpl, &data, now, ReportLocale(dm));
 }
 
 }  // namespace vorna

@@ -13,8 +13,8 @@ packages=(
   poppler-utils python3-ezdxf librecad xvfb xauth
   # Qt's own texts (buttons, print, file and calendar dialogs) in the operator's language
   qt6-translations-l10n
-  # checking the desktop entry
-  desktop-file-utils
+  # checking the desktop entry and the layout files' MIME type
+  desktop-file-utils shared-mime-info libxml2-utils
   # printing through a real print queue: a private CUPS server with a PDF queue
   cups cups-client printer-driver-cups-pdf
   # the shared stock: the PostgreSQL client library, and a private server for its tests

@@ -2,7 +2,8 @@
 # Puts Vorna Brisko on the operator's desktop, without root: copies the
 # program directory to a folder of the operator's and adds the program, with
 # its icon, to the desktop's menu (freedesktop.org desktop entry and hicolor
-# icon theme). Run it again after a new build: the program files are
+# icon theme), and makes the layout files (.LAP) open in it from the file
+# manager (a MIME type of their own). Run it again after a new build: the program files are
 # replaced, the operator's own files are kept.
 #
 #   scripts/install-desktop.sh [--from DIR] [--to DIR]
@@ -64,7 +65,26 @@ icons="$data/icons/hicolor/scalable/apps"
 mkdir -p "$icons"
 cp "$here/windows/icons/vorna.svg" "$icons/vorna-brisko.svg"
 
-# The desktop entry: started in its folder, as ./run.sh starts it.
+# The layout files' own MIME type, so that the file manager opens them here.
+mime="$data/mime"
+mkdir -p "$mime/packages"
+cat > "$mime/packages/vorna-brisko.xml.installing" <<'MIME'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-vorna-layout">
+    <comment>Vorna Brisko slab layout</comment>
+    <comment xml:lang="it">Lastra di Vorna Brisko</comment>
+    <comment xml:lang="de">Vorna-Brisko-Plattenlayout</comment>
+    <sub-class-of type="text/plain"/>
+    <generic-icon name="vorna-brisko"/>
+    <glob pattern="*.lap"/>
+  </mime-type>
+</mime-info>
+MIME
+mv -f "$mime/packages/vorna-brisko.xml.installing" "$mime/packages/vorna-brisko.xml"
+
+# The desktop entry: started in its folder, as ./run.sh starts it, with the
+# layout file it was given.
 apps="$data/applications"
 mkdir -p "$apps"
 entry="$apps/vorna-brisko.desktop"
@@ -81,7 +101,8 @@ Comment=Compose, print at 1:1 and export slab inscriptions; keep the stock of ch
 Comment[it]=Comporre, stampare 1:1 ed esportare le scritte delle lapidi; tenere il magazzino dei caratteri
 Comment[de]=Grabplatten-Inschriften setzen, 1:1 drucken und exportieren; Lager der Buchstaben führen
 Icon=vorna-brisko
-Exec=$quoted_exec
+Exec=$quoted_exec %f
+MimeType=application/x-vorna-layout;
 Path=$to
 Terminal=false
 Categories=Graphics;2DGraphics;
@@ -92,6 +113,7 @@ mv -f "$entry.installing" "$entry"
 
 # Menus pick the entry up by themselves; these only hurry them where present.
 command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$apps" 2>/dev/null || true
+command -v update-mime-database >/dev/null 2>&1 && update-mime-database "$mime" >/dev/null 2>&1 || true
 command -v gtk-update-icon-cache >/dev/null 2>&1 && gtk-update-icon-cache -q -t "$data/icons/hicolor" 2>/dev/null || true
 
 echo "Vorna Brisko is in $to ($copied files copied, $kept of the operator's files kept)."

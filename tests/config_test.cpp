@@ -289,3 +289,37 @@ TEST_F(VornaConfigTest, TheFileIsVornaIniOfTheProgramDirectoryInAnyLetterCase) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST(VornaConfigWindow, TheMainWindowsPlaceReadsBackAndDamagedValuesReadAsNone) {
+    test::TempDir dir;
+    test::WriteFile(dir / "Vorna.ini", "[Vorna]\r\n");
+    VornaConfig config(dir / "Vorna.ini");
+    EXPECT_FALSE(config.MainWindowPlace());
+    const VornaConfig::WindowPlace place{10, -20, 1300, 800, true};
+    config.SetMainWindowPlace(place);
+    EXPECT_EQ(VornaConfig(dir / "Vorna.ini").MainWindowPlace(), place);
+    for (const char* damaged : {"1,2,3,4", "1,2,0,4,0", "a,2,3,4,0", "1,2,3,4,0,6", "1,2,3x,4,0"}) {
+        config.File().WriteString("Vorna", "Finestra", damaged);
+        EXPECT_FALSE(config.MainWindowPlace()) << damaged;
+    }
+}
+
+TEST(VornaConfigWindow, RecentFilesAreNewestFirstOnceEachAndAtMostSix) {
+    test::TempDir dir;
+    test::WriteFile(dir / "Vorna.ini", "[Vorna]\r\n");
+    VornaConfig config(dir / "Vorna.ini");
+    EXPECT_TRUE(config.RecentFiles().empty());
+    for (const char* f : {"/a/1.LAP", "/a/2.LAP", "/a/1.LAP"}) config.AddRecentFile(f);
+    EXPECT_EQ(config.RecentFiles(), (std::vector<std::string>{"/a/1.LAP", "/a/2.LAP"}));
+    for (int i = 3; i <= 9; ++i) config.AddRecentFile("/a/" + std::to_string(i) + ".LAP");
+    const std::vector<std::string> recent = VornaConfig(dir / "Vorna.ini").RecentFiles();
+    ASSERT_EQ(recent.size(), VornaConfig::kRecentFiles);
+    EXPECT_EQ(recent.front(), "/a/9.LAP");
+    EXPECT_EQ(recent.back(), "/a/4.LAP");
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop install: the entry passes desktop-file-validate and starts the
-# program in its folder, the icon is in the hicolor theme, and installing
+# program in its folder with the file it is given, the layout files have a
+# MIME type of their own that the entry opens, the icon is in the hicolor theme, and installing
 # again replaces the program files while keeping the operator's own.
 # Usage: desktop_test.sh SOURCE_DIR PROGRAM_DIR
 set -euo pipefail
@@ -30,7 +31,16 @@ desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 [ -f "$XDG_DATA_HOME/icons/hicolor/scalable/apps/vorna-brisko.svg" ] || fail "no icon in the hicolor theme"
 grep -qx "Icon=vorna-brisko" "$entry" || fail "the entry does not name the icon"
 grep -qx "Path=$folder" "$entry" || fail "the entry does not start the program in its folder"
-grep -qx "Exec=\"$folder/vorna\"" "$entry" || fail "the entry does not run the copied program: $(grep ^Exec "$entry")"
+grep -qx "Exec=\"$folder/vorna\" %f" "$entry" || fail "the entry does not run the copied program with a file: $(grep ^Exec "$entry")"
+grep -qx "MimeType=application/x-vorna-layout;" "$entry" || fail "the entry does not open layout files"
+types="$XDG_DATA_HOME/mime/packages/vorna-brisko.xml"
+[ -f "$types" ] || fail "no MIME type for layout files"
+if command -v xmllint >/dev/null 2>&1; then
+  xmllint --noout "$types" || fail "the MIME type is not well-formed XML"
+fi
+if command -v update-mime-database >/dev/null 2>&1; then
+  grep -q "application/x-vorna-layout:\*\.lap" "$XDG_DATA_HOME/mime/globs2" || fail "the MIME database does not know *.lap"
+fi
 for f in vorna Vorna.ini DEFAULT.SET Scorta.maz VORNA.ITA Romano/Classico/STRETTE.VRN Rossi.LAP; do
   [ -e "$folder/$f" ] || fail "$f was not copied"
 done

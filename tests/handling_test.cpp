@@ -346,7 +346,14 @@ TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll)
             for (QWidget* cover : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (cover != page->widget() && cover->isVisible()) seen -= cover->geometry();
             int whole = 0;
-            for (QWidget* row : page->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            // The rows of the page; a group of rows (the dates) counts row by row.
+            QList<QWidget*> rows;
+            for (QWidget* child : page->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->property(RowScrollArea::kRowGroup).toBool())
+                    rows << child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                else
+                    rows << child;
+            for (QWidget* row : rows) {
                 if (row->isHidden()) continue;
                 const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
                 const QRect part = (seen & at).boundingRect();

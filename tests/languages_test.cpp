@@ -78,3 +78,27 @@ TEST(LanguagesTest, AnotherLanguageKeepsTheFileNameAndChangesItsExtension) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST(HelpPage, TheLanguagesPageThenTheEnglishOneThenNone) {
+    test::TempDir dir;
+    EXPECT_TRUE(HelpPageFor(dir.Path(), "VORNA.DEU").empty());
+    test::WriteFile(dir / "Aiuto.ENU.html", "en");
+    EXPECT_EQ(HelpPageFor(dir.Path(), "VORNA.DEU"), dir / "Aiuto.ENU.html");
+    test::WriteFile(dir / "Aiuto.DEU.html", "de");
+    EXPECT_EQ(HelpPageFor(dir.Path(), "VORNA.deu"), dir / "Aiuto.DEU.html");
+    EXPECT_EQ(HelpPageFor(dir.Path(), ""), dir / "Aiuto.ENU.html");
+}
+
+TEST(LanguageOfFile, NamesTheLanguageByTheExtension) {
+    EXPECT_EQ(LanguageOfFile("VORNA.ITA"), "it");
+    EXPECT_EQ(LanguageOfFile("/x/VORNA.deu"), "de");
+    EXPECT_EQ(LanguageOfFile("VORNA.ENU"), "en");
+    EXPECT_EQ(LanguageOfFile("VORNA.XYZ"), "");
+    EXPECT_EQ(LanguageOfFile("VORNA"), "");
+}
+
+}  // namespace
+}  // namespace vorna

@@ -433,5 +433,12 @@ TEST(ProjectTitle, IsTheFileNameWithoutItsFirstLapExtension) {
     for (const Case& c : cases) EXPECT_EQ(ProjectTitle(c.fileName), c.title) << c.fileName;
 }
 
+TEST(ProposedFileName, IsTheProjectTitleWithTheExtensionOrTheFallback) {
+    EXPECT_EQ(ProposedFileName("Rossi.LAP", ".dxf", "Lastra"), "Rossi.dxf");
+    EXPECT_EQ(ProposedFileName("C:\\Lapidi\\Famiglia Bianchi.lap", ".pdf", "Lastra"), "Famiglia Bianchi.pdf");
+    EXPECT_EQ(ProposedFileName("", ".pdf", "Lastra"), "Lastra.pdf");
+    EXPECT_EQ(ProposedFileName("C:\\dir\\", ".dxf", "Platte"), "Platte.dxf");
+}
+
 }  // namespace
 }  // namespace vorna

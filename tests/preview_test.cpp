@@ -25,6 +25,7 @@
 #include "previewwindow.h"
 #include "proofdialog.h"
 #include "prompter.h"
+#include "currentprinter.h"
 #include "qttext.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +167,51 @@ TEST_F(PreviewTest, DxfWithACancelledDialogStillClosesAndPrintsNothing) {
     window->StampaExecute();
     EXPECT_TRUE(dm->bNonStampare);
     EXPECT_FALSE(fs::exists(pdf));       // nothing drawn on the printer
+    EXPECT_EQ(prompter.Dialogs("print-dialog"), 0);  // nor a print dialog that would print nothing
     ASSERT_EQ(prompter.Questions().size(), 1u);      // the stock question all the same
+}
+
+TEST_F(PreviewTest, ASlabSmallerThanAMillimetreIsToldBeforeAnyPreviewOpens) {
+    dm->SetLarghezza(0);
+    for (bool printing : {false, true}) {
+        prompter.Forget();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* preview = qobject_cast<TfrAnteprima*>(QApplication::activeModalWidget())) {
+                opened = true;
+                preview->reject();
+            }
+        });
+        printing ? window->StampaExecute() : window->AnteprimaExecute();
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_EQ(prompter.Messages()[0], FromCp1252(dm->Lookup("DimGenKO")));
+    }
+}
+
+TEST_F(PreviewTest, TheFilesMadeFromTheSlabAreProposedUnderTheLayoutsName) {
+    window->OpenProjectFrom(QString::fromStdString((dir / "Rossi.LAP").string()));
+    // The save dialogs of the preview start at a name of the layout's.
+    WhenPreviewOpens([&](TfrAnteprima& preview) {
+        Click(preview, "btBozza");
+        EXPECT_EQ(prompter.directory, QString::fromStdString((dir / "Rossi.pdf").string()));
+        EXPECT_EQ(Find<QToolButton>(preview, "btDXF")->text(), FromCp1252(dm->Lookup("DXFExport")));
+        Click(preview, "btDXF");
+        EXPECT_EQ(prompter.directory, QString::fromStdString((dir / "Rossi.dxf").string()));
+    });
+    window->StampaExecute();
+    // A print to a file is offered the layout's name, not the last file printed.
+    CurrentPrinter().setOutputFileName(QString::fromStdString((dir / "Bianchi.pdf").string()));
+    QString offered;
+    prompter.printDialog = [&](QPrinter& printer, const QList<QWidget*>&) {
+        offered = printer.outputFileName();
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_EQ(offered, QString::fromStdString((dir / "Rossi.pdf").string()));
 }
 
 TEST_F(PreviewTest, DxfExportWritesTheDrawing) {
@@ -352,6 +397,20 @@ TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
         EXPECT_EQ(dm->tbMag.Row(*row).Count(a), yes ? before - 2 : before);
         EXPECT_EQ(dm->bScortaModificata, yes);
     }
+}
+
+TEST_F(PreviewTest, TheStockLineFollowsThePiecesTakenByAPrintAtOnce) {
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    ASSERT_TRUE(row);
+    dm->tbMag.Row(*row).counters[static_cast<size_t>(StockTable::CounterByName("iA"))] = 2;  // just enough
+    window->RefreshChecks();
+    auto* line = Find<QLabel>(*window, "lbScorta");
+    ASSERT_FALSE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
+    prompter.answers = {true};
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_TRUE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
 }
 
 TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {

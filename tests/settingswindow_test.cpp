@@ -552,6 +552,50 @@ TEST_F(SettingsWindowTest, TestOpensTheCalibrationWindowAndEsciCloses) {
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(SettingsWindowTest, LeavingWithAChoiceNotSavedOnAnotherPageAsks) {
+    TfrImposta& w = Open();
+    const int32_t mode = Module().iInterlinea == 0 ? 1 : 0;
+    ShowPage(w, "pcImposta", kAttuale);
+    ClickItem(w, "rgInterlineaAttuale", mode);
+    ShowPage(w, "pcImposta", kDefault);
+    ClickItem(w, "rgTipoLastraDefault", 2);
+    Click(w, "btSalvaDefault");  // this page's choices only
+
+    prompter.keeps = {Prompter::Keep::Cancel, Prompter::Keep::Cancel};
+    Click(w, "btEsci");
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(prompter.Dialogs("save-question"), 1);
+    const QString asked = prompter.Texts({"save-question"})[0];
+    EXPECT_TRUE(asked.contains(Text("Attuale"))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(Text("Default"))) << asked.toStdString();
+    QTest::keyClick(&w, Qt::Key_Escape);  // cancelled again: Escape asks the same
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(prompter.Dialogs("save-question"), 2);
+
+    prompter.keeps = {Prompter::Keep::Save};
+    Click(w, "btEsci");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Module().iInterlinea, mode);
+    EXPECT_EQ(LoadDefaults(Module().DefaultsFile())->iTipoLastra, 2);
+}
+
+TEST_F(SettingsWindowTest, DiscardingLeavesEveryChoiceAsItWasAndNothingChangedAsksNothing) {
+    const int32_t before = Module().iInterlinea;
+    TfrImposta& w = Open();
+    Click(w, "btEsci");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(prompter.Dialogs("save-question"), 0);
+
+    TfrImposta& again = Open();
+    ShowPage(again, "pcImposta", kAttuale);
+    ClickItem(again, "rgInterlineaAttuale", before == 0 ? 1 : 0);
+    prompter.keeps = {Prompter::Keep::Discard};
+    Click(again, "btEsci");
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(prompter.Dialogs("save-question"), 1);
+    EXPECT_EQ(Module().iInterlinea, before);
+}
+
 // The main window opens the settings window as the program does, and takes
 // up what changed there when it closes.
 class SettingsFromMainWindowTest : public SettingsWindowTest {
@@ -605,15 +649,27 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
             auto* list = Find<QComboBox>(settings, "cbLingue");
             EXPECT_TRUE(list->currentText().startsWith("->"));
             EXPECT_TRUE(list->currentText().toLower().contains(marked)) << list->currentText().toStdString();
-            const QString title = settings.windowTitle(), caption = MainCaption("acImposta");
             Select(settings, "cbLingue", static_cast<int>(at - abbreviations.begin()));
             Click(settings, "btSalvaGenerali");
-            // The window keeps its own captions; the main window takes the
-            // new ones when it closes.
-            EXPECT_EQ(settings.windowTitle(), title);
-            EXPECT_EQ(MainCaption("acImposta"), caption);
+            // This window and the main window under it speak the new language at once.
+            EXPECT_EQ(settings.windowTitle(), Text("Imposta"));
+            EXPECT_EQ(MainCaption("acImposta"), Text("Imposta"));
+            EXPECT_EQ(Find<QWidget>(settings, "rgTipoLastraAttuale")->findChildren<QRadioButton*>()[0]->text(),
+                      Text("TLastra1"));
+            EXPECT_TRUE(Find<QGroupBox>(*main_, "gbLayout")->title().startsWith(Text("TLastra4") + " - "))
+                << Find<QGroupBox>(*main_, "gbLayout")->title().toStdString();
+            EXPECT_TRUE(Find<QLabel>(*main_, "lbScorta")->text().startsWith(Text("ScortaManca")));
+            const fs::path now = program / ("VORNA." + std::string(abbreviation));
+            const fs::path before = program / (std::string(abbreviation) == "DEU" ? "VORNA.ITA" : "VORNA.DEU");
+            test::ExpectNoTextOf(settings, before, now);
+            test::ExpectNoTextOf(*main_, before, now);
         });
     };
+    // A layout 4 opened from its file, with a piece the stock lacks.
+    main_->OpenProjectFrom(test::Q(program / "Famiglia Ricci.LAP"));
+    for (size_t r = 0; r < Module().tbMag.Size(); ++r)
+        if (!Module().tbMag.Row(r).bMinimum) Module().tbMag.Row(r).counters.fill(0);
+    Type(*main_, Name("edScritta", DescribeLayout(4).rows.front().text, 4), "ANNA");
 
     // The report's footer changed by hand in the file while the program runs
     // stays as it was edited: the language is written into the file as it

@@ -340,10 +340,32 @@ TEST_F(StockWindowTest, NavigationBarMovesTheFocusedRow) {
 // ---------------------------------------------------------------------------
 // Reset, save, exit
 
+// Every row's names and counts, to compare tables.
+std::vector<std::string> Contents(const StockTable& table) {
+    std::vector<std::string> rows;
+    for (const StockRow& r : table.Rows()) {
+        std::string row = r.sFont + "|" + r.sStile + "|" + r.sCorpo;
+        for (const auto& c : r.counters) row += "|" + (c ? std::to_string(*c) : std::string("-"));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(StockWindowTest, ResetAsksAndNoChangesNothing) {
+    const auto before = Contents(dm->tbMag);
+    prompter.answers = {false};
+    window->findChild<QAction*>("acAzzera")->trigger();
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
+    EXPECT_EQ(prompter.shown[0].text, Text("AzzeraDomanda"));
+    EXPECT_EQ(Contents(dm->tbMag), before);
+    EXPECT_FALSE(window->bModificato);
+}
+
 TEST_F(StockWindowTest, ResetMakesEveryCountZeroAndMarksTheWindowChanged) {
     const auto minimums = dm->lstQtaMin;
+    prompter.answers = {true};
     window->findChild<QAction*>("acAzzera")->trigger();
-    EXPECT_TRUE(prompter.shown.empty());  // no question
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
     for (const StockRow& r : dm->tbMag.Rows())
         for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(r.counters[k], std::optional<int32_t>(0));
     EXPECT_TRUE(window->bModificato);
@@ -544,12 +566,37 @@ TEST_F(StockWindowTest, ExitAfterAnEditAsksAndYesKeepsTheWindowOpen) {
     EXPECT_EQ(prompter.shown[0].text, Text("ModNoSalvate"));
     EXPECT_TRUE(window->isVisible());
 
-    // No closes it without saving; the edit stays in the data module's table.
+    // No closes it without saving, and the edit is dropped from memory too.
     prompter.answers = {false};
     window->findChild<QAction*>("acEsci")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
+    EXPECT_NE(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
+    EXPECT_FALSE(dm->bScortaModificata);
+    EXPECT_TRUE(dm->lstMovimenti.empty());
     EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
+}
+
+TEST_F(StockWindowTest, LeavingAResetWithoutSavingPutsTheStockBackAndTheMainWindowAsksNothing) {
+    const auto before = Contents(dm->tbMag);
+    const auto minimums = dm->lstQtaMin;
+    prompter.answers = {true, false};  // reset: yes; stay to save: no
+    window->findChild<QAction*>("acAzzera")->trigger();
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Contents(dm->tbMag), before);
+    EXPECT_EQ(dm->lstQtaMin, minimums);
+    EXPECT_FALSE(dm->bScortaModificata);
+}
+
+TEST_F(StockWindowTest, LeavingWithoutSavingAfterASaveKeepsWhatWasSaved) {
+    const int r = RowOf("Romano", "Classico", "3");
+    Type(Cell(r, kA), "12");
+    prompter.answers = {true};  // save: yes
+    window->findChild<QAction*>("acSalva")->trigger();
+    Type(Cell(r, kA), "13");
+    prompter.answers = {false};
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
 }
 
 TEST_F(StockWindowTest, ClosingByTheTitleBarAsksNothing) {
@@ -636,7 +683,7 @@ TEST_F(StockWindowTest, TheLastTakingIsShownAndPutBackOnYes) {
     const QString asked = prompter.shown[0].text;
     EXPECT_TRUE(asked.startsWith(Text("RimettiDomanda"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains("2026-12-11 17:45:12  Rossi.LAP")) << asked.toStdString();
-    EXPECT_TRUE(asked.contains("Romano Classico 3: A 2 B 1")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("\nRomano Classico 3: A \u00D72, B \u00D71"))) << asked.toStdString();
     EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 6);
     EXPECT_FALSE(window->bModificato);
 
@@ -761,7 +808,7 @@ TEST_F(StockReportTest, ShowsEveryRowUnderTheHeaderWithoutTheTypeface) {
     EXPECT_EQ(Count(text, "Bastone"), 1u) << text;
     EXPECT_EQ(Count(text, "Romano"), 0u) << text;
     EXPECT_EQ(Count(text, "Mirage"), 0u) << text;
-    EXPECT_EQ(Count(text, Text("QtaMin").toStdString()), 0u) << text;
+    EXPECT_EQ(Count(text, Text("QtaMin").toStdString()), 1u) << "the minimum row is named: " << text;
     // The counts of a row, right after its style and height.
     EXPECT_NE(squeezed.find("Classico2.5" + std::string(15, '1') + "5"), std::string::npos) << text;
 }
@@ -781,6 +828,54 @@ TEST_F(StockReportTest, ThreeTypefaceRowsAndTheMinimumRowMakeFourDataRows) {
     EXPECT_EQ(dataMemos, 4);
     const std::string text = PdfText(Pdf(r));
     for (const char* s : {"Classico", "Lapidario", "Bastone"}) EXPECT_EQ(Count(text, s), 1u) << s;
+}
+
+// The texts of the objects named `object` on a page of a prepared report.
+std::vector<QString> Placed(const report::PreparedReport& r, size_t page, const QString& object) {
+    std::vector<QString> texts;
+    for (const report::PlacedObject& p : r.pages[page].objects)
+        if (p.object->name == object) texts.push_back(p.text);
+    return texts;
+}
+
+TEST_F(StockReportTest, TheDateOfBothReportsReadsInTheOperatorsLanguage) {
+    const QDateTime when(QDate(2026, 12, 13), QTime(10, 0));
+    fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "VORNA.DEU", dir / "VORNA.DEU");
+    const std::pair<const char*, const char*> languages[] = {{"VORNA.ITA", "13/12/2026"}, {"VORNA.DEU", "13.12.2026"}};
+    for (const auto& [file, date] : languages) {
+        SCOPED_TRACE(file);
+        dm->Messaggi.Close();
+        ASSERT_TRUE(dm->Messaggi.Open(dir / file));
+        for (const report::PreparedReport& r : {PrepareStockReport(*dm, when), PrepareOrderReport(*dm, when)}) {
+            std::vector<QString> shown;
+            for (const report::PlacedObject& p : r.pages[0].objects)
+                if (p.object->text.contains("[Date]")) shown.push_back(p.text);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], date);
+        }
+    }
+}
+
+TEST_F(StockReportTest, AGroupOfTheOrderListContinuedOnANewPageIsNamedAgain) {
+    // Two rows with every count below its minimum: 84 lines over three pages.
+    MakeProgram(tmp / "order",
+                {StockLine("QtaMin", "", "", {}, "9"), StockLine("Romano", "Classico", "5", {}, "1"),
+                 StockLine("Romano", "Lapidario", "5", {}, "2")},
+                (tmp / "order").string() + "/");
+    dir = tmp / "order";
+    Open();
+    const report::PreparedReport r = PrepareOrderReport(*dm);
+    ASSERT_GE(r.PageCount(), 3);
+    int named = 0;
+    for (size_t page = 0; page < static_cast<size_t>(r.PageCount()); ++page) {
+        const std::vector<QString> styles = Placed(r, page, "mStile"), heights = Placed(r, page, "mCorpo");
+        ASSERT_FALSE(styles.empty());
+        EXPECT_FALSE(styles.front().isEmpty()) << "page " << page + 1 << " starts without its group";
+        EXPECT_EQ(heights.front(), "5");
+        for (const QString& s : styles) named += !s.isEmpty();
+    }
+    // Named at the top of each page and where the second row starts, nowhere else.
+    EXPECT_EQ(named, r.PageCount() + 1);
 }
 
 TEST_F(StockReportTest, ALongStockRunsOverAsManyPagesAsItNeeds) {

@@ -10,7 +10,10 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
@@ -69,13 +72,16 @@ class FakePrompter : public Prompter {
 public:
     struct Shown {
         // plain, information, warning, error, question, plain-question,
-        // information-question, print-dialog, open-file, save-file
+        // information-question, save-question, print-dialog, open-file, save-file
         std::string kind;
         QString text;  // empty for the dialogs
     };
     std::vector<Shown> shown;
     std::deque<bool> answers;
     std::deque<QString> files;
+    // The answers to the save, discard or cancel questions (Discard once it
+    // is used up); these questions are kept as "save-question".
+    std::deque<Keep> keeps;
     // A file dialog the script has no name for fails the test.
     bool failUnscriptedFiles = false;
     // The folder the last file dialog started in.
@@ -94,6 +100,13 @@ public:
     bool Question(QWidget*, const QString& text) override { return Answer("question", text); }
     bool PlainQuestion(QWidget*, const QString& text) override { return Answer("plain-question", text); }
     bool InformationQuestion(QWidget*, const QString& text) override { return Answer("information-question", text); }
+    Keep SaveDiscardCancel(QWidget*, const QString& text) override {
+        shown.push_back({"save-question", text});
+        if (keeps.empty()) return Keep::Discard;
+        const Keep keep = keeps.front();
+        keeps.pop_front();
+        return keep;
+    }
     bool ChoosePrinter(QWidget*, QPrinter& printer, const QList<QWidget*>& optionTabs) override {
         shown.push_back({"print-dialog", {}});
         return printDialog && printDialog(printer, optionTabs);
@@ -256,6 +269,55 @@ inline void ExpectNamedOneByOne(QWidget& window) {
 }
 
 inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Every text of a language file, by key: records of 300 bytes, the text in
+// 100 UTF-16LE code units, then the key in 50.
+inline std::map<QString, QString> LanguageTexts(const std::filesystem::path& file) {
+    const std::string bytes = ReadFile(file);
+    std::map<QString, QString> texts;
+    auto field = [&](size_t at, size_t units) {
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + at), static_cast<qsizetype>(units));
+        return text.left(text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0))).trimmed();
+    };
+    for (size_t at = 0; at + 300 <= bytes.size(); at += 300) texts[field(at + 200, 50)] = field(at, 100);
+    return texts;
+}
+
+// No text `window` shows (captions, titles, tips, names, the lines of its
+// labels) is, or starts with as a whole word, a text of the language file `other` that the
+// language file `current` words differently: after a change of language
+// nothing of the old one is left.
+inline void ExpectNoTextOf(QWidget& window, const std::filesystem::path& other, const std::filesystem::path& current) {
+    const auto then = LanguageTexts(other), now = LanguageTexts(current);
+    std::vector<QString> stale;
+    for (const auto& [key, text] : then) {
+        const auto it = now.find(key);
+        if (text.size() >= 4 && it != now.end() && it->second != text) stale.push_back(text);
+    }
+    std::vector<std::pair<QString, QString>> shown;  // where, what
+    auto add = [&](QObject* o, const QString& text) {
+        for (const QString& line : text.split('\n')) shown.emplace_back(o->objectName(), line.trimmed());
+    };
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets << &window;
+    for (QWidget* w : widgets) {
+        if (w->objectName().startsWith("qt_")) continue;
+        add(w, w->windowTitle());
+        add(w, w->toolTip());
+        add(w, w->accessibleName());
+        if (auto* label = qobject_cast<QLabel*>(w)) add(w, label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) add(w, button->text());
+        if (auto* box = qobject_cast<QGroupBox*>(w)) add(w, box->title());
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) add(w, edit->placeholderText());
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i) add(w, tabs->tabText(i));
+    }
+    for (QAction* a : window.findChildren<QAction*>()) add(a, a->text());
+    for (const auto& [where, text] : shown)
+        for (const QString& old : stale)
+            EXPECT_FALSE(text.startsWith(old) && (text.size() == old.size() || !text.at(old.size()).isLetterOrNumber()))
+                << where.toStdString() << " still says \"" << text.toStdString() << "\"";
+}
 
 // The main window on a copy of the demo program, with the prompter
 // standing in for the operator.

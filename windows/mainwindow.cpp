@@ -98,17 +98,13 @@ TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm)
     setObjectName("frVorna");
     setWindowIcon(Icon("vorna"));
     BuildWindow();
+    ConnectHistory();
     // A field that takes the focus, by the keyboard or by the program, is
     // scrolled into sight: typing never goes where the operator cannot see.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this) ShowField(now);
     });
-    resize(1275, 769);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        resize(std::min(width(), free.width()), std::min(height(), free.height()));
-        move(free.center() - rect().center());
-    }
+    PlaceWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -317,6 +313,7 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     if (s.kind == RowDescription::Kind::Dates && !s.sideBySide) {
         // The death date stands on a row of its own with the spacing above it.
         auto* holder = new QWidget(parent);
+        holder->setProperty(RowScrollArea::kRowGroup, true);
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(2);
@@ -462,7 +459,14 @@ QWidget* TfrVorna::BuildBottom() {
         b->setFont(f);
         layoutButtons_->addButton(b, k);
         grid->addWidget(b, (k - 1) / 2, (k - 1) % 2);
-        connect(b, &QToolButton::clicked, this, [this, k] { Guarded(this, [&] { SelectLayout(k); }); });
+        connect(b, &QToolButton::clicked, this, [this, k] {
+            // A layout chosen anew starts with empty rows: unsaved work is asked about first.
+            if (!WorkMayBeLeft()) {
+                layoutButtons_->button(ActiveLayout())->setChecked(true);
+                return;
+            }
+            Guarded(this, [&] { SelectLayout(k); });
+        });
     }
     layoutButtons_->button(1)->setChecked(true);
     box->addWidget(buttons);
@@ -478,7 +482,7 @@ QWidget* TfrVorna::BuildBottom() {
         {"acAnteprima", "*Anteprima", "anteprima", [this] { AnteprimaExecute(); }},
         {"acImposta", "*Imposta", "imposta", [this] { ImpostaExecute(); }},
         {"acStampa", "*Stampa", "stampa", [this] { StampaExecute(); }},
-        {"acScarta", "*Scarta", "scarta", [this] { ApplyDefaults(); }},
+        {"acScarta", "*Scarta", "scarta", [this] { if (WorkMayBeLeft()) ApplyDefaults(); }},
         {"acMagazzino", "*Magazzino", "magazzino", [this] { MagazzinoExecute(); }},
         {"acApri", "*Apri", "apri", [this] { OpenProject(); }},
         {"acSalva", "*Salva", "salva", [this] { SaveProject(); }},
@@ -492,6 +496,7 @@ QWidget* TfrVorna::BuildBottom() {
         box->addWidget(button);
     }
     box->addStretch(1);
+    ConnectShortcuts();
     return panel;
 }
 
@@ -510,6 +515,9 @@ void TfrVorna::FormCreate() {
     } catch (const std::exception& e) {
         Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
     }
+    // The history starts from the slab the program opens with.
+    history_.Start(CurrentLayout());
+    UpdateTitle();
     // The operator learns of damaged stock lines before any save drops them.
     if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
         Prompter::Current().Warning(this, skipped);
@@ -522,7 +530,7 @@ void TfrVorna::showEvent(QShowEvent* event) {
 
 void TfrVorna::FormShow() {
     ApplyLanguage();
-    setWindowTitle(FromCp1252(dm_.Config().ProgramTitle()));
+    UpdateTitle();
 }
 
 void TfrVorna::ApplyLanguage() {
@@ -571,6 +579,7 @@ void TfrVorna::ApplyLanguage() {
                 row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
             }
     NameControls();
+    FollowLanguageEverywhere();
 }
 
 void TfrVorna::NameControls() {
@@ -828,6 +837,8 @@ void TfrVorna::ShowLayout(int layout) {
 }
 
 void TfrVorna::SelectLayout(int layout) {
+    EditBatch batch(*this, EditBatch::Mark::Fresh);
+    projectFile_.clear();  // empty rows are no file's
     pcLayout_->setCurrentIndex(layout - 1);
     gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
     dm_.SetTipoLastra(layout - 1);
@@ -853,6 +864,8 @@ void TfrVorna::ShowField(QWidget* field) {
 }
 
 void TfrVorna::ApplyDefaults() {
+    EditBatch batch(*this, EditBatch::Mark::Fresh);
+    projectFile_.clear();  // empty rows are no file's
     ClearLayouts();
     const auto defaults = LoadDefaults(dm_.DefaultsFile());
     if (!defaults) return;
@@ -1008,9 +1021,16 @@ void TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    projectFile_ = fileName;
+    history_.Record(CurrentLayout());
+    history_.MarkKept();
+    UpdateTitle();
+    RememberRecent(fileName);
 }
 
 void TfrVorna::OpenProjectFrom(const QString& fileName) {
+    // The file opened is one step of the history: undo goes back to what was there.
+    EditBatch batch(*this);
     Layout layout;
     std::string error;
     bool incomplete = false;
@@ -1030,6 +1050,10 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     const bool bounded = BoundLayout(layout);
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    projectFile_ = fileName;
+    // Values brought within the limits differ from the file: they are unsaved work.
+    if (!bounded) batch.mark = EditBatch::Mark::Kept;
+    RememberRecent(fileName);
     if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
@@ -1126,6 +1150,7 @@ void TfrVorna::SaveProject() {
 }
 
 void TfrVorna::OpenProject() {
+    if (!WorkMayBeLeft()) return;
     const QString name = Prompter::Current().OpenFileName(this, FromPath(dm_.ProgramDirectory()), kLayoutFilter);
     if (!name.isEmpty()) OpenProjectFrom(name);
 }
@@ -1134,7 +1159,7 @@ void TfrVorna::OpenProject() {
 // Preview and print
 
 void TfrVorna::AnteprimaExecute() {
-    if (!DatesAccepted()) return;
+    if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(false);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     BuildPrintLists();
@@ -1172,7 +1197,7 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
 }
 
 void TfrVorna::StampaExecute() {
-    if (!DatesAccepted()) return;
+    if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(true);
     dm_.SetIntRighe(Rows(2).front().gap->value());
     dm_.SetNonStampare(false);
@@ -1197,10 +1222,12 @@ void TfrVorna::StampaExecute() {
     printer.setFullPage(true);
     // The dialog's own tab: the assembly map, the overlap and the sheets to print.
     TsFogli sheets(dm_);
-    if (!Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
+    ProposePrintFile(printer);
+    // After a DXF export nothing is printed: no print dialog, the stock question all the same.
+    if (!dm_.bNonStampare && !Prompter::Current().ChoosePrinter(this, printer, {&sheets})) return;
     bool sheetMap = false;
     SheetChoice choice;
-    if (!sheets.Accept(this, sheetMap, choice)) return;
+    if (!dm_.bNonStampare && !sheets.Accept(this, sheetMap, choice)) return;
     // The chosen printer's own calibration, or the general one.
     dm_.ReadScaleFactors(printer.outputFileName().isEmpty() ? ToCp1252(printer.printerName()) : std::string());
     if (!dm_.bNonStampare) {
@@ -1225,6 +1252,7 @@ void TfrVorna::StampaExecute() {
     if (!Prompter::Current().InformationQuestion(this, question)) return;
     try {
         dm_.ConsumeStock(slab, [this](const std::string& text) { Prompter::Current().Error(this, FromCp1252(text)); });
+        RefreshChecks();  // the stock line tells what the stock holds now
     } catch (const IoError& e) {
         // A count that would leave its bounds: nothing was taken.
         Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
@@ -1232,6 +1260,11 @@ void TfrVorna::StampaExecute() {
 }
 
 void TfrVorna::closeEvent(QCloseEvent* event) {
+    if (!WorkMayBeLeft()) {
+        event->ignore();
+        return;
+    }
+    KeepWindowPlace();
     if (dm_.bScortaModificata && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
         try {
             if (!SaveStockAsked(dm_, this)) {
@@ -1256,12 +1289,15 @@ void TfrVorna::ImpostaExecute() {
     const int32_t tipoLastraBefore = dm_.iTipoLastra;
     {
         TfrImposta settings(dm_, this);
+        // A language saved there is spoken here at once, under the settings window.
+        connect(&settings, &TfrImposta::languageChanged, this, [this] { ApplyLanguage(); });
         settings.exec();
     }
     SettingsClosed(tipoLastraBefore);
 }
 
 void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
+    EditBatch batch(*this);
     EnableLineSpacing(dm_.iInterlinea == 1);
     if (dm_.iTipoLastra != tipoLastraBefore && dm_.iTipoLastra >= 0 && dm_.iTipoLastra <= 3)
         SelectLayout(dm_.iTipoLastra + 1);
@@ -1277,7 +1313,11 @@ void TfrVorna::MeasureRows() {
 // ---------------------------------------------------------------------------
 // The stock window
 
-void TfrVorna::MagazzinoExecute() { ShowStockWindow(dm_, this); }
+void TfrVorna::MagazzinoExecute() {
+    // The stock line under the rows follows every change made in the stock window.
+    ShowStockWindow(dm_, this, [this] { RefreshChecks(); });
+    RefreshChecks();
+}
 
 void TfrVorna::AboutExecute() {
     TfrSplash about(dm_.ProgramDirectory(), this);

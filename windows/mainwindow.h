@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "edithistory.h"
 #include "layout.h"
 #include "rows.h"
 #include "slabcheck.h"
@@ -83,6 +85,23 @@ public:
 
     TdmVorna& Module() { return dm_; }
 
+    // The history of the inscription's edits: Ctrl+Z, and Ctrl+Shift+Z or
+    // Ctrl+Y, step through it.
+    void UndoEdit();
+    void RedoEdit();
+    const EditHistory& History() const { return history_; }
+    // Before a command throws the inscription away: when it holds unsaved
+    // work the operator saves it, discards it or cancels the command.
+    // False: the command does not go on.
+    bool WorkMayBeLeft();
+    // Opens a layout file as "Apri" does once its name is known (the
+    // command line, a recent file): asks first about unsaved work, tells
+    // of an error. False when nothing was opened.
+    bool OpenAsked(const QString& fileName);
+    // The program's arguments: the first one after the program's name is a
+    // layout file to open, relative to the current folder.
+    void OpenFromCommandLine(const QStringList& arguments);
+
     // The live checks of the slab being typed: the pieces that cannot be
     // made, on their rows, and what the stock lacks, under the buttons.
     void RefreshChecks();
@@ -97,8 +116,12 @@ public:
     bool FitAccepted(QStringList& problems);
     // Takes the margins and spacings left in the preview into the editor.
     void TakeBackPreview(TfrAnteprima& preview);
+    // Before a preview or a print: a slab smaller than 1 mm is refused
+    // ("DimGenKO") before any window opens. False: go back.
+    bool DimensionsAccepted();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Pieces taken from the stock but never saved are not lost silently.
     void closeEvent(QCloseEvent* event) override;
@@ -166,7 +189,50 @@ private:
     int ActiveLayout() const;
     void SetProjectCaption(const QString& fileName);
 
+    // The inscription changed by the operator in `field` (empty for a
+    // choice or a command): one more state in the history, and the title.
+    void NoteEdit(const QString& field = {});
+    void ConnectHistory();
+    // Opens where the operator left the window, or as large as the largest
+    // layout needs where the screen allows; keeps the place on leaving.
+    void PlaceWindow();
+    void KeepWindowPlace();
+    // The texts made from the language that are not captions: the layout's
+    // caption, the live checks, the date fields' notes, the title.
+    void FollowLanguageEverywhere();
+    // The keys of the commands a desktop program has: Ctrl+S, Ctrl+O, Ctrl+P.
+    void ConnectShortcuts();
+    // The list of the layout files last opened or saved, under "Apri".
+    void BuildRecentMenu();
+    // A printer that writes a file is offered a name from the layout file's,
+    // in the folder of the last one, instead of the last file itself.
+    void ProposePrintFile(QPrinter& printer);
+    // Enter in a row's text: the first field of the next row takes the
+    // focus. False when `from` is no text of a row.
+    bool FocusNextRow(QWidget* from);
+    void RememberRecent(const QString& fileName);
+    // Shows a state of the history: the layout, its rows and dimensions.
+    void RestoreState(const Layout& state);
+    // The title: the program, the layout file, and a mark for unsaved work.
+    void UpdateTitle();
+    // A command that sets many controls at once is one step of the history,
+    // recorded when the outermost one ends, and marked as it says.
+    struct EditBatch {
+        enum class Mark { None, Fresh, Kept };
+        EditBatch(TfrVorna& window, Mark mark = Mark::None);
+        ~EditBatch();
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+        TfrVorna& window;
+        Mark mark;
+    };
+
     TdmVorna& dm_;
+    EditHistory history_;
+    int quietEdits_ = 0;  // commands under way: their changes are one step
+    int restoring_ = 0;   // a state of the history is being shown
+    EditBatch::Mark innerMark_ = EditBatch::Mark::None;  // the mark of the step under way
+    QString projectFile_;  // the layout file last opened or saved, or empty
     std::array<std::vector<Row>, 4> rows_;
     std::vector<QComboBox*> fontLists_;
     std::map<QString, QStringList> heightNames_;

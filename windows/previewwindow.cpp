@@ -23,6 +23,7 @@
 #include "proofdialog.h"
 #include "proofdrawing.h"
 #include "messages.h"
+#include "layoutfile.h"
 #include "prompter.h"
 #include "text.h"
 #include "qtcanvas.h"
@@ -269,7 +270,7 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
     findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
     findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
-    findChild<QAction*>("acDXTEXP")->setText("DXF Export");
+    findChild<QAction*>("acDXTEXP")->setText(QString::fromStdString(OperatorText("DXFExport", "DXF Export")));
     findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
@@ -512,12 +513,17 @@ void TfrAnteprima::Recompose() {
     ComposeSlab();
 }
 
+QString TfrAnteprima::ProposedName(const char* extension) const {
+    // Named after the layout file, in the program's folder.
+    return FromPath(dm_.ProgramDirectory() /
+                    ToPath(FromCp1252(ProposedFileName(dm_.sFileLayout, extension, dm_.Lookup("NomeLastra")))));
+}
+
 void TfrAnteprima::ExportDxf() {
     Recompose();
     if (slab_.pieces.empty() || !OutputAccepted()) return;
     ownBox_ = true;
-    const QString name = Prompter::Current().SaveFileName(
-        this, FromPath(dm_.ProgramDirectory()), "DXF (*DXF *dxf)", "DXF", false);
+    const QString name = Prompter::Current().SaveFileName(this, ProposedName(".dxf"), "DXF (*DXF *dxf)", "DXF", false);
     if (!name.isEmpty()) {
         // A piece without an outline is left out: the drawing is whole without it.
         ComposedSlab drawing = slab_;
@@ -536,8 +542,8 @@ void TfrAnteprima::SaveProof() {
     ProofDetails details;
     if (!ProofDetailsDialog::Ask(dm_, this, details)) return;
     ownBox_ = true;
-    const QString name = Prompter::Current().SaveFileName(
-        this, FromPath(dm_.ProgramDirectory()), "PDF (*.pdf);;PNG (*.png)", "pdf");
+    const QString name =
+        Prompter::Current().SaveFileName(this, ProposedName(".pdf"), "PDF (*.pdf);;PNG (*.png)", "pdf");
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
     SetProofApproval(dm_, slab_, dm_.sFileLayout, details);

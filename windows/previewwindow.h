@@ -76,6 +76,8 @@ private:
     // Whether an output may go on: asks when the slab does not fit or is not
     // the one approved.
     bool OutputAccepted();
+    // The file name the save dialogs propose: the layout file's, with `extension`.
+    QString ProposedName(const char* extension) const;
     // Runs a step; an error it throws is shown in one of the window's own
     // boxes, as Inform shows a message.
     void Reported(const std::function<void()>& run);

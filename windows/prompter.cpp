@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -51,6 +52,21 @@ bool Prompter::InformationQuestion(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, Caption("CapInformazione", "Information"), text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+Prompter::Keep Prompter::SaveDiscardCancel(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, Caption("CapConferma", "Confirm"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(Caption("Salva", "Save"));
+    box.button(QMessageBox::Discard)->setText(Caption("NonSalvare", "Don't save"));
+    box.button(QMessageBox::Cancel)->setText(Caption("AnnullaComando", "Cancel"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return Keep::Save;
+    case QMessageBox::Discard: return Keep::Discard;
+    default: return Keep::Cancel;
+    }
 }
 
 bool Prompter::ChoosePrinter(QWidget* parent, QPrinter& printer, const QList<QWidget*>& optionTabs) {

@@ -28,6 +28,11 @@ public:
     virtual bool PlainQuestion(QWidget* parent, const QString& text);
     // A question with Yes and No in a box of the information kind.
     virtual bool InformationQuestion(QWidget* parent, const QString& text);
+    // What to do with work that a command would throw away.
+    enum class Keep { Save, Discard, Cancel };
+    // A question with Save, Discard and Cancel; Escape and closing the box
+    // cancel.
+    virtual Keep SaveDiscardCancel(QWidget* parent, const QString& text);
     // The system's print dialog for `printer`, with the program's own
     // option tabs (each captioned with its window title); false when
     // cancelled.

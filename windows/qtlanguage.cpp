@@ -7,26 +7,13 @@
 #include <memory>
 
 #include "files.h"
+#include "languages.h"
 #include "qttext.h"
 
 namespace vorna {
 
 QString QtLanguageOf(const std::filesystem::path& languageFile) {
-    // The three letters of the file's extension, as the settings window
-    // offers them: the system's abbreviations of the languages.
-    const QString extension =
-        FromPath(languageFile.extension()).remove(0, 1).toUpper();
-    if (extension.size() != 3) return {};
-    static const std::pair<const char*, const char*> known[] = {
-        {"ITA", "it"}, {"DEU", "de"}, {"ENU", "en"}, {"ENG", "en"}, {"ENA", "en"}, {"FRA", "fr"},
-        {"ESP", "es"}, {"PTG", "pt"}, {"PTB", "pt"}, {"NLD", "nl"}, {"PLK", "pl"}, {"CSY", "cs"},
-        {"SKY", "sk"}, {"HUN", "hu"}, {"SLV", "sl"}, {"HRV", "hr"}, {"ROM", "ro"}, {"DAN", "da"},
-        {"SVE", "sv"}, {"NOR", "nb"}, {"FIN", "fi"}, {"ELL", "el"}, {"RUS", "ru"}, {"DES", "de"},
-        {"DEA", "de"}, {"ITS", "it"}, {"FRB", "fr"}, {"FRS", "fr"}, {"ESN", "es"}, {"ESM", "es"},
-    };
-    for (const auto& [abbreviation, language] : known)
-        if (extension == abbreviation) return language;
-    return {};
+    return QString::fromStdString(LanguageOfFile(languageFile));
 }
 
 void FollowLanguage(const std::filesystem::path& languageFile) {

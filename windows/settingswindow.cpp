@@ -21,6 +21,7 @@
 #include "icons.h"
 #include "kerningedit.h"
 #include "languages.h"
+#include "messages.h"
 #include "numbers.h"
 #include "prompter.h"
 #include "qtcanvas.h"
@@ -250,6 +251,7 @@ void TfrImposta::FormCreate() {
 
     Guarded(this, [&] { ReadDefaultsPage(); });
     Guarded(this, [&] { FillLanguages(); });
+    KeepShownChoices();
 }
 
 void TfrImposta::SetCaptions() {
@@ -281,6 +283,11 @@ void TfrImposta::SetCaptions() {
     for (ChoicesPage* page : {&attuale_, &default_}) {
         auto fill = [&](RadioGroup& group, const char* caption, std::vector<const char*> items, int initial) {
             group.box->setTitle(Text(dm_, caption));
+            if (!group.buttons->buttons().isEmpty()) {  // a new language: the captions only
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (auto* b = group.buttons->button(static_cast<int>(i))) b->setText(Text(dm_, items[i]));
+                return;
+            }
             for (size_t i = 0; i < items.size(); ++i) {
                 auto* button = new QRadioButton(Text(dm_, items[i]), group.box);
                 group.box->layout()->addWidget(button);
@@ -375,6 +382,11 @@ void TfrImposta::acSalvaGeneraliExecute() {
     dm_.Messaggi.Close();
     dm_.Messaggi.Open(dm_.Locate(config.LanguageFile()));
     dm_.SetStockLabels();
+    chosen_.clear();
+    // This window and the ones under it speak the new language at once.
+    SetCaptions();
+    FillLanguages();
+    emit languageChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -507,6 +519,7 @@ void TfrImposta::acSalvaAttualeExecute() {
     SlabSettings slab = dm_.Slab();
     TakeChoices(attuale_, slab);
     ApplySlabSettings(dm_, slab);
+    TakeChoices(attuale_, attualeShown_);
 }
 
 void TfrImposta::acSalvaDefaultExecute() {
@@ -515,6 +528,7 @@ void TfrImposta::acSalvaDefaultExecute() {
     d.Slab() = dm_.Slab();
     TakeChoices(default_, d);
     SaveDefaults(dm_.DefaultsFile(), d);
+    TakeChoices(default_, defaultShown_);
 }
 
 // ---------------------------------------------------------------------------
@@ -526,6 +540,60 @@ void TfrImposta::acTestExecute() {
 }
 
 void TfrImposta::acEsciExecute() { close(); }
+
+void TfrImposta::KeepShownChoices() {
+    TakeChoices(attuale_, attualeShown_);
+    TakeChoices(default_, defaultShown_);
+}
+
+std::vector<int> TfrImposta::UnsavedPages() const {
+    std::vector<int> pages;
+    if (!chosen_.empty() && LanguageFileFor(dm_.Config().LanguageFile(), chosen_) != dm_.Config().LanguageFile())
+        pages.push_back(0);
+    // A pair drawn and given another approach than the one stored.
+    if (edAvvicinamento_->isEnabled() && !edCoppia_->text().trimmed().isEmpty()) {
+        double approach = 0;
+        if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
+        const auto stored =
+            StoredApproach(dm_, cbFont_->currentIndex(), cbStile_->currentIndex(), Trim(ToCp1252(edCoppia_->text())));
+        if (approach != stored.value_or(0)) pages.push_back(1);
+    }
+    SlabSettings shown = attualeShown_;
+    TakeChoices(attuale_, shown);
+    if (!(shown == attualeShown_)) pages.push_back(2);
+    shown = defaultShown_;
+    TakeChoices(default_, shown);
+    if (!(shown == defaultShown_)) pages.push_back(3);
+    return pages;
+}
+
+void TfrImposta::reject() {
+    const std::vector<int> pages = UnsavedPages();
+    if (!pages.empty()) {
+        QStringList names;
+        for (int page : pages) names << pcImposta_->tabText(page);
+        const QString text = QString::fromStdString(OperatorText(
+            "ImpostaNonSalvate", "These pages have changes that are not saved: %1. Save them?",
+            {names.join(", ").toStdString()}));
+        switch (Prompter::Current().SaveDiscardCancel(this, text)) {
+        case Prompter::Keep::Cancel:
+            return;
+        case Prompter::Keep::Discard:
+            break;
+        case Prompter::Keep::Save: {
+            using Save = void (TfrImposta::*)();
+            const Save saves[4] = {&TfrImposta::acSalvaGeneraliExecute, &TfrImposta::acSalvaStretteExecute,
+                                   &TfrImposta::acSalvaAttualeExecute, &TfrImposta::acSalvaDefaultExecute};
+            for (int page : pages)
+                if (!Guarded(this, [&] { (this->*saves[page])(); })) return;
+            // A page that could not be saved (a language refused, a pair incomplete) keeps the window open.
+            if (!UnsavedPages().empty()) return;
+            break;
+        }
+        }
+    }
+    QDialog::reject();
+}
 
 void TfrImposta::pcImpostaChange(int page) {
     acTest_->setVisible(page == 0);

@@ -38,6 +38,15 @@ public:
     // The language picked in the list; empty until the operator picks one.
     const std::string& ChosenLanguage() const { return chosen_; }
 
+signals:
+    // The language was saved: the windows under this one follow it now.
+    void languageChanged();
+
+protected:
+    // Leaving (Esci, the title bar, Escape) with a choice not saved on any
+    // page asks to save, discard or stay.
+    void reject() override;
+
 private:
     // A radio group: a captioned box of exclusive choices.
     struct RadioGroup {
@@ -80,6 +89,10 @@ private:
     void acEsciExecute();
     void pcImpostaChange(int page);
 
+    // The pages whose choices were changed and not saved, by page number.
+    std::vector<int> UnsavedPages() const;
+    // What every page of choices shows when nothing is unsaved.
+    void KeepShownChoices();
     void ResetPairEditor();
     void SetPairFace(int style);
 
@@ -113,6 +126,7 @@ private:
     QLabel* pairPicture_ = nullptr;  // the drawn pair, or none
 
     ChoicesPage attuale_, default_;
+    SlabSettings attualeShown_, defaultShown_;
 };
 
 }  // namespace vorna

@@ -48,6 +48,7 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
 
     // Creation.
     bModificato = false;
+    KeepStock();
     dm_.stockCaptions[0] = dm_.Lookup("Car");
     dm_.stockCaptions[1] = dm_.Lookup("Stile");
     dm_.stockCaptions[2] = dm_.Lookup("Corpo");
@@ -127,7 +128,10 @@ void TfrMagazzino::BuildWindow() {
 
     // Change tracking: the table enters its editing state through this window.
     connect(delegate_, &StockCellDelegate::Editing, this, [this] { bModificato = true; });
-    connect(model_, &StockTableModel::Edited, this, [this] { bModificato = true; });
+    connect(model_, &StockTableModel::Edited, this, [this] {
+        bModificato = true;
+        emit stockChanged();
+    });
     connect(delegate_, &StockCellDelegate::EnterPressed, grid_, &StockGrid::MoveToNextCell);
     connect(grid_, &StockGrid::DeleteRequested, this, [this] { DeleteSelectedRows(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -282,10 +286,12 @@ void TfrMagazzino::FocusedRowChanged(const QModelIndex&, const QModelIndex& prev
 
 void TfrMagazzino::acAzzeraExecute() {
     delegate_->CommitOpenEditor();
+    if (!Prompter::Current().Question(this, Text(dm_, "AzzeraDomanda"))) return;
     dm_.ResetStock();
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
+    emit stockChanged();
 }
 
 void TfrMagazzino::acSalvaExecute() {
@@ -294,6 +300,7 @@ void TfrMagazzino::acSalvaExecute() {
     const size_t rows = dm_.tbMag.Size();
     if (!SaveStockAsked(dm_, this)) return;
     bModificato = false;
+    KeepStock();
     // The save brought in what other copies changed meanwhile.
     if (dm_.tbMag.Size() != rows)
         model_->Reload();
@@ -304,8 +311,23 @@ void TfrMagazzino::acSalvaExecute() {
 
 void TfrMagazzino::acEsciExecute() {
     delegate_->CommitOpenEditor();
-    if (bModificato && Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
+    if (bModificato) {
+        if (Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
+        DropChanges();
+    }
     close();
+}
+
+void TfrMagazzino::KeepStock() { kept_ = {dm_.tbMag, dm_.lstQtaMin, dm_.lstMovimenti, dm_.bScortaModificata}; }
+
+void TfrMagazzino::DropChanges() {
+    // The window closes straight after: its grid never shows the table put back.
+    dm_.tbMag = kept_.table;
+    dm_.lstQtaMin = kept_.minimums;
+    dm_.lstMovimenti = kept_.movements;
+    dm_.bScortaModificata = kept_.changed;
+    bModificato = false;
+    emit stockChanged();
 }
 
 void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& prepare, const char* missingKey,
@@ -347,14 +369,19 @@ void TfrMagazzino::acRimettiExecute() {
     QString row;
     for (const StockMovement& m : taking) {
         const QString name = FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo);
-        if (name != row) text += "\n" + name + ":", row = name;
-        text += " " + FromCp1252(m.character) + " " + QString::number(m.change ? -*m.change : 0);
+        const QString piece = FromCp1252(m.character) + QString::fromUtf8(" \u00D7") +
+                              QString::number(m.change ? -*m.change : 0);  // "A ×2"
+        if (name != row)
+            text += "\n" + name + ": " + piece, row = name;
+        else
+            text += ", " + piece;
     }
     if (!Prompter::Current().Question(this, text)) return;
     if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
+    emit stockChanged();
 }
 
 void TfrMagazzino::acMovimentiExecute() {
@@ -380,9 +407,10 @@ void TfrMagazzino::DeleteSelectedRows() {
     if (remaining > 0 && !grid_->currentIndex().isValid())
         grid_->setCurrentIndex(model_->index(std::min(*rows.begin(), remaining - 1), StockTableModel::kColumnFont));
     UpdateNavigator();
+    emit stockChanged();
 }
 
-void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
+void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>& onChange) {
     // What other copies of the program saved since: the window shows the
     // stock as it is, with this copy's unsaved changes on top.
     try {
@@ -391,6 +419,7 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent) {
         // The table as it is; the save will tell what is wrong.
     }
     TfrMagazzino window(dm, parent);
+    if (onChange) QObject::connect(&window, &TfrMagazzino::stockChanged, &window, onChange);
     window.exec();
 }
 

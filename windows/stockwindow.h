@@ -8,7 +8,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "journal.h"
+#include "stock.h"
 #include "stockgrid.h"
 
 namespace vorna {
@@ -29,10 +33,12 @@ public:
     // was opened or last saved.
     bool bModificato = false;
 
-    void acAzzeraExecute();  // every count 0, the minimums included; no question
+    void acAzzeraExecute();  // every count 0, the minimums included, after a question
     void acSalvaExecute();   // "DatMag"; on Yes the stock file is written
     void acStampaExecute();  // the stock report in the print preview
-    void acEsciExecute();    // "ModNoSalvate" when there are unsaved edits
+    // "ModNoSalvate" when there are unsaved edits; leaving without saving
+    // puts the stock back as it was when the window opened or last saved.
+    void acEsciExecute();
     // Puts back the pieces of the last taking after a question that shows
     // them; "NienteDaRimettere" when there is none.
     void acRimettiExecute();
@@ -50,6 +56,11 @@ public:
     // Shows a prepared report: the print preview, from which the operator
     // prints or saves a PDF. Tests put in their own.
     std::function<void(const report::PreparedReport&)> onShowReport;
+
+signals:
+    // The stock in the data module changed: a count, a reset, a putting
+    // back, a row deleted, or the changes dropped on leaving.
+    void stockChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,10 +86,22 @@ private:
     QToolBar* toolbar_ = nullptr;
     QTableWidget* movements_ = nullptr;
     bool rowHandlerAttached_ = false;
+    // The stock as the window found it, or as it last saved it: what
+    // leaving without saving goes back to.
+    struct Kept {
+        StockTable table;
+        std::vector<std::string> minimums;
+        std::vector<StockMovement> movements;
+        bool changed = false;
+    };
+    Kept kept_;
+    void KeepStock();
+    void DropChanges();
 };
 
-// Opens the stock window modally over `parent` and destroys it when closed.
-void ShowStockWindow(TdmVorna& dm, QWidget* parent);
+// Opens the stock window modally over `parent` and destroys it when closed;
+// `onChange` runs at every change of the stock while it is open.
+void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>& onChange = {});
 
 // Writes the stock file for the operator: first asks ("ScortaCambiata") when
 // another copy of the program saved the file since it was loaded, and

@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QHBoxLayout>
@@ -35,11 +36,12 @@ QFont Face(const QFont& base, const QString& family) {
 
 UpperLineEdit::UpperLineEdit(QWidget* parent) : QLineEdit(parent) {
     setFont(Face(font(), QString()));
-    // Typed text turns into capitals at once, keeping the cursor in place.
+    // Typed text turns into capitals at once, the cursor staying after what
+    // was typed even where a letter becomes two (ß becomes SS).
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString upper = text.toUpper();
         if (upper == text) return;
-        const int cursor = cursorPosition();
+        const int cursor = static_cast<int>(text.left(cursorPosition()).toUpper().size());
         setText(upper);
         setCursorPosition(cursor);
     });
@@ -209,6 +211,7 @@ void Gauge::Show(int widthMM, int limitMM) {
 
 RowScrollArea::RowScrollArea(QWidget* parent) : QScrollArea(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RowScrollArea::ShowWholeRows);
+    connect(qApp, &QApplication::focusChanged, this, [this] { focusRow_ = FocusRow(focusRowTop_); });
 }
 
 bool RowScrollArea::eventFilter(QObject* watched, QEvent* event) {
@@ -218,6 +221,7 @@ bool RowScrollArea::eventFilter(QObject* watched, QEvent* event) {
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
+            KeepFocusInSight();
             ShowWholeRows();
         });
     }
@@ -235,6 +239,46 @@ void RowScrollArea::SetHints(const QString& above, const QString& below) {
     ShowWholeRows();
 }
 
+QList<QWidget*> RowScrollArea::Rows() const {
+    QList<QWidget*> rows;
+    if (!widget()) return rows;
+    for (QWidget* child : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden()) continue;
+        // A group of rows counts row by row: a row of it that fits is never covered.
+        if (child->property(kRowGroup).toBool()) {
+            for (QWidget* row : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!row->isHidden()) rows << row;
+        } else {
+            rows << child;
+        }
+    }
+    return rows;
+}
+
+QWidget* RowScrollArea::FocusRow(int& top) const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !widget() || !widget()->isAncestorOf(focus)) return nullptr;
+    for (QWidget* row : Rows())
+        if (row->isAncestorOf(focus)) {
+            top = row->mapTo(widget(), QPoint(0, 0)).y();
+            return row;
+        }
+    return nullptr;
+}
+
+void RowScrollArea::KeepFocusInSight() {
+    int top = 0;
+    QWidget* row = FocusRow(top);
+    // Only a row moved by the rows above it (one of them grew) is brought
+    // back: a page the operator scrolled stays where it is.
+    const bool moved = row && row == focusRow_ && top != focusRowTop_;
+    focusRow_ = row;
+    focusRowTop_ = top;
+    if (!moved) return;
+    ensureWidgetVisible(row, 0, 0);
+    ensureWidgetVisible(QApplication::focusWidget(), 0, 8);
+}
+
 void RowScrollArea::ShowWholeRows() {
     QWidget* view = viewport();
     if (!widget()) return;
@@ -243,8 +287,7 @@ void RowScrollArea::ShowWholeRows() {
     // top, everything below the highest row cut by the bottom.
     const QRect shown = view->rect();
     int coverTop = shown.top(), coverBottom = shown.bottom() + 1;
-    for (QWidget* row : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (row->isHidden()) continue;
+    for (QWidget* row : Rows()) {
         const QRect at(row->mapTo(view, QPoint(0, 0)), row->size());
         if (at.height() > shown.height()) continue;
         if (at.top() < shown.top() && at.bottom() >= shown.top()) coverTop = std::max(coverTop, at.bottom() + 1);

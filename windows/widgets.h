@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -101,6 +102,9 @@ public:
     explicit RowScrollArea(QWidget* parent = nullptr);
     // What the curtains say: that rows lie above, or below, out of sight.
     void SetHints(const QString& above, const QString& below);
+    // A child of the widget with this property true holds rows of its own,
+    // one above the other, each of them counted as a row.
+    static constexpr const char* kRowGroup = "rowGroup";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +112,13 @@ protected:
 
 private:
     void ShowWholeRows();
+    QList<QWidget*> Rows() const;
+    // The row holding the focus, when it moved, comes back into sight.
+    void KeepFocusInSight();
+    // The row holding the focus, with its top in the widget; null when the focus is elsewhere.
+    QWidget* FocusRow(int& top) const;
+    QPointer<QWidget> focusRow_;  // the row that held the focus at the last layout, and its top
+    int focusRowTop_ = 0;
     bool pending_ = false;
     QLabel* topCurtain_ = nullptr;
     QLabel* bottomCurtain_ = nullptr;
