@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "compose.h"
 #include "datamodule.h"
 #include "journal.h"
 #include "stock.h"
@@ -55,18 +56,20 @@ private:
 };
 
 // Five rows of 40 characters at the first height of Romano Classico.
-void FillSlab(vorna::TdmVorna& dm) {
+// A full layout 4: five rows of 40 pieces at the first height.
+vorna::ComposedSlab FillSlab(vorna::TdmVorna& dm) {
     dm.LoadTypefaceCatalogue();
     dm.sFileLayout = "Pieno.LAP";
-    dm.lstRighe.clear();
-    dm.lstDate.clear();
-    for (int n = 0; n < 5; ++n) {
-        vorna::TRecRigheStampa line;
-        line.sTesto = "IN MEMORIA DI ANNA MARIA ROSSI 1950 2020";
-        line.iCorpo = 0;
-        line.iCorpoPreRiga = -1;
-        dm.lstRighe.push_back(line);
-    }
+    vorna::ComposedSlab slab;
+    for (size_t n = 0; n < 5; ++n)
+        for (unsigned char c : std::string("IN MEMORIA DI ANNA MARIA ROSSI 1950 2020")) {
+            vorna::PlacedPiece piece;
+            piece.character = c;
+            piece.heightName = dm.CorpiOrSecond(0).front().sCorpo;
+            piece.place = {vorna::SlabPlace::Part::Line, n};
+            slab.pieces.push_back(piece);
+        }
+    return slab;
 }
 
 // The sum of the journal's changes and the change of the stock since `before`.
@@ -93,9 +96,9 @@ void BM_TakingOneSeat(benchmark::State& state) {
     const TakingProgram program;
     const int64_t before = StockTotal(program);
     vorna::TdmVorna dm(program.Path());
-    FillSlab(dm);
+    const vorna::ComposedSlab slab = FillSlab(dm);
     for (auto _ : state) {
-        dm.ConsumeStock(nullptr);
+        dm.ConsumeStock(slab, nullptr);
         dm.SaveStock();
     }
     state.counters["stock rows"] = static_cast<double>(dm.tbMag.Size());
@@ -114,9 +117,9 @@ void BM_TakingEightSeatsAtOnce(benchmark::State& state) {
                 int status = 0;
                 try {
                     vorna::TdmVorna dm(program.Path());
-                    FillSlab(dm);
+                    const vorna::ComposedSlab slab = FillSlab(dm);
                     for (int i = 0; i < kEach; ++i) {
-                        dm.ConsumeStock(nullptr);
+                        dm.ConsumeStock(slab, nullptr);
                         dm.SaveStock();
                     }
                 } catch (...) {

@@ -148,6 +148,8 @@ double VornaConfig::SheetOverlap() const {
 
 void VornaConfig::ChooseSheetOverlap(double mm) {
     if (SheetOverlap() != mm) file_.WriteFloat(kVorna, "SovrapposizioneFogli", mm);
+}
+
 std::optional<VornaConfig::WindowPlace> VornaConfig::MainWindowPlace() const {
     const std::vector<std::string> fields = SplitFields(",", file_.ReadString(kVorna, "Finestra", ""));
     if (fields.size() != 5) return std::nullopt;

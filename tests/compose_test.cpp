@@ -8,6 +8,7 @@
 #include "datamodule.h"
 #include "dxf.h"
 #include "files.h"
+#include "layoutfile.h"
 #include "fixture.h"
 #include "numbers.h"
 #include "outline.h"
@@ -437,6 +438,11 @@ TEST_F(SlabTest, TheCodeFollowsEveryPieceDimensionAndMarginAndNothingElse) {
 
     // The same slab, composed again, in another locale, or read back from its file.
     EXPECT_EQ(SlabCode(Compose(base)), code);
+    WriteLayoutFile(p.Path() / "Rossi.LAP", base);
+    Layout reread;
+    std::string error;
+    ASSERT_TRUE(ReadLayoutFile(p.Path() / "Rossi.LAP", reread, error)) << error;
+    EXPECT_EQ(SlabCode(Compose(reread)), code);
     {
         test::LocaleScope comma("it_IT.UTF-8");
         ASSERT_TRUE(comma.Ok());

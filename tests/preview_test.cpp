@@ -194,6 +194,7 @@ TEST_F(PreviewTest, TheFilesMadeFromTheSlabAreProposedUnderTheLayoutsName) {
     window->OpenProjectFrom(QString::fromStdString((dir / "Rossi.LAP").string()));
     // The save dialogs of the preview start at a name of the layout's.
     WhenPreviewOpens([&](TfrAnteprima& preview) {
+        WhenDetailsAsked([](ProofDetailsDialog& details) { Click(details, "btBozzaOK"); });
         Click(preview, "btBozza");
         EXPECT_EQ(prompter.directory, QString::fromStdString((dir / "Rossi.pdf").string()));
         EXPECT_EQ(Find<QToolButton>(preview, "btDXF")->text(), FromCp1252(dm->Lookup("DXFExport")));

@@ -80,9 +80,7 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
 
     // One label per sheet, numbered as printed, with its band and column.
     ASSERT_EQ(map.Labels().size(), static_cast<size_t>(plain.pages));
-    const std::vector<PrintedSheet> plan = PlanPrintSheets(dm, labelled);  // the list is consumed: nothing left
-    EXPECT_TRUE(plan.empty());
-    dm.lstStampa = composed;
+    // The job leaves the pieces it printed: planning again gives the same sheets.
     const std::vector<PrintedSheet> sheets = PlanPrintSheets(dm, labelled);
     ASSERT_EQ(sheets.size(), map.Labels().size());
     int columnsOfBand1 = 0;
