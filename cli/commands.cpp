@@ -106,15 +106,19 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
 
 // The data module and the typeface catalogue, as the program loads them at
 // start-up.
-std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces) {
+// Kerning pairs left out as damaged are told on `err`, when given.
+std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces,
+                               std::ostream* err = nullptr) {
     const fs::path dir = a.Value("dir") ? Utf8Path(*a.Value("dir")) : defaultDir;
     auto dm = std::make_unique<TdmVorna>(dir);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
+    if (err)
+        for (const std::string& text : dm->lstStretteScartate) *err << "vorna-cli: " << text << '\n';
     return dm;
 }
 
-int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out) {
+int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
     const Arguments a = Parse(args, 1,
                               {"dir", "font", "style", "height", "spacing", "prefix", "prefix-height", "prefix-gap"},
                               {"exact"});
@@ -135,7 +139,7 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, &err);
     auto checkIndex = [](const char* what, int32_t value, size_t count) {
         if (value < 0 || static_cast<size_t>(value) >= count)
             throw UsageError{std::string(what) + " index " + std::to_string(value) +
@@ -219,7 +223,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     if (a.Value("proof") && !writeProof) throw UsageError{"this build cannot write proofs"};
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, &err);
     const Layout layout = ReadSlab(*dm, Utf8Path(a.words[0]));
     RefuseImpossibleDates(*dm, layout, err);
 
@@ -238,7 +242,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         PieceFiles files;
         const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, files);
         if (!missing.empty()) {
-            std::string text = "outline files not found:";
+            std::string text = Operator(dm->Lookup("SagomeMancanti"));
             for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
             throw Failure{text};
         }
@@ -285,6 +289,8 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     BuildPrintLists(*dm, layout);
     PieceFiles files;
     for (const PieceProblem& p : CheckPieces(*dm, files)) lines.push_back(PieceProblemText(*dm, p));
+    // Damaged kerning pairs would have changed the rows' widths.
+    for (const std::string& text : dm->lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     const StockCheck stock = CheckStock(*dm, ComputeStockNeeds(*dm));
     if (!stock.AllThere() || !stock.belowMinimum.empty())
         for (const std::string& line : StockCheckLines(*dm, stock)) lines.push_back(line);
@@ -319,7 +325,7 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
     const fs::path file = Utf8Path(fileArg);
     const Layout layout = ReadSlab(dm, file);
-    dm.sFileLayout = Utf8ToCp1252(DisplayName(file.filename()));  // names the slab in the journal
+    dm.sFileLayout = Utf8ToCp1252Reversible(DisplayName(file.filename()));  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);
     ApplyLayoutSettings(dm, layout);
     BuildPrintLists(dm, layout);
@@ -349,22 +355,32 @@ int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
         err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
         return kFailed;
     }
-    const std::vector<StockMovement> undone = dm.UndoLastTaking();
+    std::vector<StockMovement> notPutBack;
+    const std::vector<StockMovement> undone = dm.UndoLastTaking(&notPutBack);
     if (dm.StockFileChangedOnDisk())
         throw Failure{DisplayName(dm.StockFile()) + " was saved by another copy of the program meanwhile: nothing was put back; run the command again"};
     dm.SaveStock();
-    out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
-    std::string row, line;
-    for (const StockMovement& m : undone) {
-        const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
-        if (name != row) {
-            if (!line.empty()) out << Operator(line) << '\n';
-            line = name + ":", row = name;
+    out << taking.front().time << "  " << Cp1252ReversibleToUtf8(taking.front().layout) << '\n';
+    // Row by row: "Romano Classico 5: A +2 B +1".
+    auto byRow = [&](const std::vector<StockMovement>& movements, int64_t sign, std::ostream& to) {
+        std::string row, line;
+        for (const StockMovement& m : movements) {
+            const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
+            if (name != row) {
+                if (!line.empty()) to << Operator(line) << '\n';
+                line = name + ":", row = name;
+            }
+            line += " " + m.character + " +" + std::to_string(sign * m.change.value_or(0));
         }
-        line += " " + m.character + " +" + std::to_string(m.change.value_or(0));
+        if (!line.empty()) to << Operator(line) << '\n';
+    };
+    byRow(undone, 1, out);
+    if (undone.empty()) {
+        err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
+    } else if (!notPutBack.empty()) {
+        err << Operator(dm.Lookup("NonRimessi")) << '\n';
+        byRow(notPutBack, -1, err);
     }
-    if (!line.empty()) out << Operator(line) << '\n';
-    if (undone.empty()) err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
     return kOk;
 }
 
@@ -422,7 +438,7 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         const PdfPrinter& printPdf, const ProofWriter& writeProof) {
     try {
         if (args.empty()) throw UsageError{"no command given"};
-        if (args[0] == "measure") return Measure(args, defaultDir, out);
+        if (args[0] == "measure") return Measure(args, defaultDir, out, err);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
         if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf, writeProof);
         if (args[0] == "check") return Check(args, defaultDir, out);

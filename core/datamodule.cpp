@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <climits>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -10,6 +12,7 @@
 #include "advances.h"
 #include "catalogue.h"
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "text.h"
 
@@ -27,21 +30,36 @@ const std::vector<TRecStile> kNoStyles;
 TdmVorna::TdmVorna(fs::path programDirectory)
     : programDir_(std::move(programDirectory)), config_(ConfigurationFile(programDir_)) {
     sFileScorta = "Scorta.maz";
+    // A configuration larger than any can be is refused before anything is
+    // read by it (in English: the language file is named inside it).
+    if (!config_.File().Refusal().empty()) throw IoError(config_.File().Refusal());
 
     const fs::path language = Locate(config_.LanguageFile());
     std::error_code ec;
     if (!fs::exists(language, ec) || !IsRegularFile(language))
         throw FatalError("Error #1: Language file not found");
+    if (fs::file_size(language, ec) > kLanguageFileLimit && !ec)
+        throw FatalError(TooLargeText(language, kLanguageFileLimit));
     if (!Messaggi.Open(language)) throw FatalError("Error #2: Unable to open language file");
 
+    const TGestMessaggi* before = OperatorCatalogue();
     SetOperatorCatalogue(&Messaggi);
-    // Saves of an earlier run killed at the wrong moment.
-    RemoveStaleTemporaryFiles(programDir_);
+    try {
+        // Counts beyond any sane one are refused, in the operator's language,
+        // before anything is read by them.
+        if (const std::string refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
+        // Saves of an earlier run killed at the wrong moment.
+        RemoveStaleTemporaryFiles(programDir_);
 
-    dIntRighe = 0;
-    BuildHeightTables();
-    SetStockLabels();
-    LoadStock();
+        dIntRighe = 0;
+        BuildHeightTables();
+        SetStockLabels();
+        LoadStock();
+    } catch (...) {
+        // The catalogue goes with the module that is not made.
+        SetOperatorCatalogue(before);
+        throw;
+    }
 }
 
 TdmVorna::~TdmVorna() {
@@ -102,8 +120,13 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
         // The kerning file is saved in the style's folder.
         RemoveStaleTemporaryFiles(kerning.parent_path());
         if (fs::exists(kerning, ec)) {
-            const auto loaded = LoadKerningFile(kerning, m - 1);
+            size_t leftOut = 0;
+            const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);
             pairs.insert(pairs.end(), loaded.begin(), loaded.end());
+            if (leftOut > 0)
+                lstStretteScartate.push_back(
+                    OperatorText("StretteScartate", "%1: %2 pairs left out, their approach is not a number from -100 to 100 mm",
+                                 {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)}));
         }
     }
 }
@@ -211,7 +234,7 @@ TdmVorna::FileStamp TdmVorna::StockStamp(const std::string* content) const {
     std::string read;
     if (!content) {
         std::error_code ec;
-        if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), read)) return stamp;
+        if (!fs::exists(StockFile(), ec) || !ReadWholeFile(StockFile(), read, nullptr, kStockFileLimit)) return stamp;
         content = &read;
     }
     stamp.exists = true;
@@ -228,8 +251,7 @@ void TdmVorna::LoadStock() {
     std::error_code ec;
     stockStamp_ = {};
     if (fs::exists(file, ec)) {
-        std::string content, error;
-        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+        const std::string content = ReadStockFileText(file);
         ParseStockFile(content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
         stockStamp_ = StockStamp(&content);
     }
@@ -291,27 +313,35 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
     return journal_.movements;
 }
 
-std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
+std::vector<StockMovement> TdmVorna::LastTaking() const { return ReadLastTaking(JournalFile(), lstMovimenti); }
 
-std::vector<StockMovement> TdmVorna::UndoLastTaking() {
+std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
     std::vector<StockMovement> undone;
     for (const StockMovement& taken : LastTaking()) {
         if (!taken.change || taken.character.size() != 1) continue;
         const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
         if (k < 0) continue;
+        bool putBack = false;
         for (size_t i = 0; i < tbMag.Size(); ++i) {
             StockRow& r = tbMag.Row(i);
             const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
                                  r.sStile == taken.sStile && r.sCorpo == taken.sCorpo;
             if (!sameRow) continue;
-            r.counters[static_cast<size_t>(k)] = r.Count(k) - *taken.change;
+            // A forged line may take any number: the count it gives back
+            // must still be one.
+            const int64_t after = int64_t{r.Count(k)} - *taken.change;
+            const int64_t change = -int64_t{*taken.change};
+            if (after < INT32_MIN || after > INT32_MAX || change > INT32_MAX) break;
+            r.counters[static_cast<size_t>(k)] = static_cast<int32_t>(after);
             StockMovement m = Movement(MovementKind::Undone, r, taken.layout);
             m.character = taken.character;
-            m.change = -*taken.change;
+            m.change = static_cast<int32_t>(change);
             m.after = r.Count(k);
             undone.push_back(m);
+            putBack = true;
             break;
         }
+        if (!putBack && notPutBack) notPutBack->push_back(taken);
     }
     // A taking whose rows are all gone is put back as far as it can be: the
     // undo is still noted, so that it is not offered again.
@@ -361,7 +391,7 @@ fs::path TdmVorna::SaveStock() {
         std::error_code ec;
         if (fs::exists(file, ec)) {
             std::string error;
-            if (!ReadWholeFile(file, old, &error)) throw IoError(error);
+            if (!ReadWholeFile(file, old, &error, kStockFileLimit)) throw IoError(error);
             copy = DatedCopyName(file, std::time(nullptr));
             WriteFileAtomically(copy, old);
         }
@@ -401,7 +431,9 @@ void TdmVorna::ConsumeStock(const std::function<void(const std::string&)>& onNoS
         for (int k = 0; k < kStockCounters; ++k) {
             const int32_t taken = need->count[static_cast<size_t>(k)];
             if (taken == 0) continue;
-            r.counters[static_cast<size_t>(k)] = r.Count(k) - taken;
+            // A count read from a damaged file may lie at the end of the range.
+            r.counters[static_cast<size_t>(k)] =
+                static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{r.Count(k)} - taken));
             bScortaModificata = true;
             StockMovement m = Movement(MovementKind::Taken, r, layout);
             m.time = time;

@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "datamodule.h"
 #include "files.h"
+#include "outline.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,15 @@ bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
     return exists;
 }
 
+bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
+    auto it = damaged_.find(relative);
+    if (it != damaged_.end()) return it->second;
+    const fs::path file = dm.Locate(relative);
+    const bool damaged = IsRegularFile(file) && !UsableOutlineFile(file);
+    damaged_.emplace(relative, damaged);
+    return damaged;
+}
+
 std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     std::vector<PieceProblem> problems;
     std::set<std::tuple<int, size_t, unsigned char, int>> seen;
@@ -114,6 +124,8 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
                 add(PieceFault::NoPicture, picture);
             if (const std::string outline = styleDir + height + "\\" + code + ".STA"; !files.Exists(dm, outline))
                 add(PieceFault::NoOutline, outline);
+            else if (files.Damaged(dm, outline))
+                add(PieceFault::DamagedOutline, outline);
         }
     }
     return problems;
@@ -124,7 +136,9 @@ std::vector<std::string> LeaveOutMissingOutlines(TdmVorna& dm, PieceFiles& files
     auto& list = dm.lstStampa;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const TRecStampa& e) {
-                                  if (e.sFileSagoma.empty() || files.Exists(dm, e.sFileSagoma)) return false;
+                                  if (e.sFileSagoma.empty() ||
+                                      (files.Exists(dm, e.sFileSagoma) && !files.Damaged(dm, e.sFileSagoma)))
+                                      return false;
                                   if (std::find(missing.begin(), missing.end(), e.sFileSagoma) == missing.end())
                                       missing.push_back(e.sFileSagoma);
                                   return true;
@@ -208,6 +222,10 @@ std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p) {
         case PieceFault::NoAdvance: reason = Say(dm, "PezzoNoMisura"); break;
         case PieceFault::NoPicture: reason = Say(dm, "PezzoNoImmagine"); break;
         case PieceFault::NoOutline: reason = Say(dm, "PezzoNoSagoma") + " " + p.height; break;
+        case PieceFault::DamagedOutline:
+            reason = Say(dm, "PezzoSagomaRotta") + " " + p.height + ": " +
+                     Utf8ToCp1252(DisplayNameIn(dm.ProgramDirectory(), dm.Locate(p.file)));
+            break;
     }
     return SlabPlaceText(dm, p.place) + ": " + Quoted(p.character) + " - " + reason;
 }

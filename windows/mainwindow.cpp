@@ -505,6 +505,12 @@ void TfrVorna::FormCreate() {
     // The operator learns of damaged stock lines before any save drops them.
     if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
         Prompter::Current().Warning(this, skipped);
+    // Damaged kerning pairs were left out: the rows measure without them.
+    if (!dm_.lstStretteScartate.empty()) {
+        QStringList texts;
+        for (const std::string& text : dm_.lstStretteScartate) texts << QString::fromStdString(text);
+        Prompter::Current().Warning(this, texts.join('\n'));
+    }
 }
 
 void TfrVorna::showEvent(QShowEvent* event) {
@@ -998,7 +1004,7 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
 void TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
-    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    dm_.sFileLayout = Utf8ToCp1252Reversible(QFileInfo(fileName).fileName().toStdString());
 }
 
 void TfrVorna::OpenProjectFrom(const QString& fileName) {
@@ -1020,7 +1026,7 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     // operator is told.
     const bool bounded = BoundLayout(layout);
     ApplyLayout(layout, fileName);
-    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    dm_.sFileLayout = Utf8ToCp1252Reversible(QFileInfo(fileName).fileName().toStdString());
     if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
