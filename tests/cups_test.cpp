@@ -305,12 +305,13 @@ TEST_F(CupsPrintTest, NoOtherUserCanReachTheServerAndNothingLiesOutsideItsFolder
     // As another user: neither asking nor adding a queue reaches the server.
     int status = -1;
     const std::string as = "/usr/sbin/runuser -u nobody -- ";
-    const std::string added = Run(as + "/usr/sbin/lpadmin -h " + cups_->Socket().string() +
+    const std::string added = vorna::Run(as + "/usr/sbin/lpadmin -h " + cups_->Socket().string() +
                                       " -p vornaintruder -E -v file:/dev/null", &status);
     EXPECT_NE(status, 0) << added;
-    Run(as + "/usr/bin/lpstat -h " + cups_->Socket().string() + " -r", &status);
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(Run("lpstat -v").find("vornaintruder"), std::string::npos);
+    const std::string asked = vorna::Run(as + "/usr/bin/lpstat -h " + cups_->Socket().string() + " -r");
+    EXPECT_EQ(asked.find("scheduler is running"), std::string::npos) << asked;
+    EXPECT_NE(vorna::Run("lpstat -h " + cups_->Socket().string() + " -r").find("scheduler is running"), std::string::npos);
+    EXPECT_EQ(vorna::Run("lpstat -v").find("vornaintruder"), std::string::npos);
     // The backend's settings are the test's own, seen only by its server.
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/etc/cups", ec))
