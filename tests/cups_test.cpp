@@ -198,6 +198,7 @@ public:
     }
 
     const fs::path& Socket() const { return socket_; }
+    const std::string& Queue() const { return queue_; }
     const fs::path& Root() const { return root_; }
     fs::path Out() const { return root_ / "out"; }
 
@@ -312,10 +313,10 @@ TEST_F(CupsPrintTest, NoOtherUserCanReachTheServerAndNothingLiesOutsideItsFolder
     EXPECT_EQ(asked.find("scheduler is running"), std::string::npos) << asked;
     EXPECT_NE(vorna::Run("lpstat -h " + cups_->Socket().string() + " -r").find("scheduler is running"), std::string::npos);
     EXPECT_EQ(vorna::Run("lpstat -v").find("vornaintruder"), std::string::npos);
-    // The backend's settings are the test's own, seen only by its server.
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/etc/cups", ec))
-        EXPECT_EQ(e.path().filename().string().find("vornatest"), std::string::npos) << e.path();
+    // The backend's settings are the test's own, seen only by its server
+    // (other runs on the machine, of other versions, are not looked at).
+    EXPECT_FALSE(fs::exists("/etc/cups/cups-pdf-" + cups_->Queue() + ".conf"));
+    EXPECT_TRUE(fs::exists(cups_->Root() / "etc-cups" / ("cups-pdf-" + cups_->Queue() + ".conf")));
 }
 
 TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
