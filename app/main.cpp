@@ -1,5 +1,6 @@
 // Vorna Brisko: the program's entry. A layout file given as the argument
 // (the file manager opens one so) is opened once the window shows.
+#include <csignal>
 #include <QApplication>
 #include <QMessageBox>
 #include <clocale>
@@ -15,6 +16,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "");  // the operator's decimal separator
+    // A write past the file size limit fails as on a full disk, and is told
+    // so, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Boxes without a kind are captioned with the application's title.
     QApplication::setApplicationName(vorna::kApplicationTitle);
     QApplication::setApplicationDisplayName(QString());

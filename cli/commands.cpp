@@ -118,15 +118,19 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
 
 // The data module and the typeface catalogue, as the program loads them at
 // start-up.
-std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces) {
+// Kerning pairs left out as damaged are told on `err`, when given.
+std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces,
+                               std::ostream* err = nullptr) {
     const fs::path dir = a.Value("dir") ? Utf8Path(*a.Value("dir")) : defaultDir;
     auto dm = std::make_unique<TdmVorna>(dir);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
+    if (err)
+        for (const std::string& text : dm->lstStretteScartate) *err << "vorna-cli: " << text << '\n';
     return dm;
 }
 
-int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out) {
+int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
     const Arguments a = Parse(args, 1,
                               {"dir", "font", "style", "height", "spacing", "prefix", "prefix-height", "prefix-gap"},
                               {"exact"});
@@ -147,7 +151,7 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, &err);
     auto checkIndex = [](const char* what, int32_t value, size_t count) {
         if (value < 0 || static_cast<size_t>(value) >= count)
             throw UsageError{std::string(what) + " index " + std::to_string(value) +
@@ -216,7 +220,8 @@ Arguments ComposeArguments(const std::vector<std::string>& args) {
 }
 
 // The name a layout file is known by in the journals.
-std::string LayoutName(const fs::path& file) { return Utf8ToCp1252(DisplayName(file.filename())); }
+// Characters Windows-1252 lacks are kept in a form that reads back.
+std::string LayoutName(const fs::path& file) { return Utf8ToCp1252Reversible(DisplayName(file.filename())); }
 
 // A layout file composed as the preview composes it: the module's print
 // records filled from it, and the slab. Information messages go to `err`.
@@ -266,7 +271,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, &err);
     const fs::path layoutFile = Utf8Path(a.words[0]);
     const Layout layout = ReadSlab(*dm, layoutFile);
     RefuseImpossibleDates(*dm, layout, err);
@@ -285,7 +290,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         PieceFiles files;
         const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, check, files);
         if (!missing.empty()) {
-            std::string text = "outline files not found:";
+            std::string text = Operator(dm->Lookup("SagomeMancanti"));
             for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
             throw Failure{text};
         }
@@ -320,7 +325,9 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
     PieceFiles files;
-    const std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
+    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
+    // Damaged kerning pairs would have changed the rows' widths.
+    for (const std::string& text : dm->lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {
         out << Operator(dm->Lookup("ScortaOK")) << '\n';
         return kOk;
@@ -380,25 +387,35 @@ int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
         err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
         return kFailed;
     }
-    dm.UndoLastTaking();
+    std::vector<StockMovement> notPutBack;
+    dm.UndoLastTaking(&notPutBack);
     dm.SaveStock();
     // What reached the stock: nothing when another copy put the same taking
     // back meanwhile.
     std::vector<StockMovement> undone;
     for (const StockMovement& m : dm.SavedMovements())
         if (m.kind == MovementKind::Undone && m.change) undone.push_back(m);
-    out << taking.front().time << "  " << Operator(taking.front().layout) << '\n';
-    std::string row, line;
-    for (const StockMovement& m : undone) {
-        const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
-        if (name != row) {
-            if (!line.empty()) out << Operator(line) << '\n';
-            line = name + ":", row = name;
+    out << taking.front().time << "  " << Cp1252ReversibleToUtf8(taking.front().layout) << '\n';
+    // Row by row: "Romano Classico 5: A +2 B +1".
+    auto byRow = [&](const std::vector<StockMovement>& movements, int64_t sign, std::ostream& to) {
+        std::string row, line;
+        for (const StockMovement& m : movements) {
+            const std::string name = m.sFont + " " + m.sStile + " " + m.sCorpo;
+            if (name != row) {
+                if (!line.empty()) to << Operator(line) << '\n';
+                line = name + ":", row = name;
+            }
+            line += " " + m.character + " +" + std::to_string(sign * m.change.value_or(0));
         }
-        line += " " + m.character + " +" + std::to_string(m.change.value_or(0));
+        if (!line.empty()) to << Operator(line) << '\n';
+    };
+    byRow(undone, 1, out);
+    if (undone.empty()) {
+        err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
+    } else if (!notPutBack.empty()) {
+        err << Operator(dm.Lookup("NonRimessi")) << '\n';
+        byRow(notPutBack, -1, err);
     }
-    if (!line.empty()) out << Operator(line) << '\n';
-    if (undone.empty()) err << Operator(dm.Lookup("RimessiNessuno")) << '\n';
     return kOk;
 }
 
@@ -515,7 +532,7 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         const PdfPrinter& printPdf, const ProofWriter& writeProof) {
     try {
         if (args.empty()) throw UsageError{"no command given"};
-        if (args[0] == "measure") return Measure(args, defaultDir, out);
+        if (args[0] == "measure") return Measure(args, defaultDir, out, err);
         if (args[0] == "lookup") return Lookup(args, defaultDir, out);
         if (args[0] == "compose") return Compose(args, defaultDir, out, err, printPdf, writeProof);
         if (args[0] == "check") return Check(args, defaultDir, out);

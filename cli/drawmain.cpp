@@ -1,5 +1,6 @@
 // vorna-cli-draw: every command of vorna-cli, the ones that draw included
 // (a PDF placing template, a proof), on Qt. vorna-cli hands those over to it.
+#include <csignal>
 #include <QGuiApplication>
 #include <clocale>
 #include <iostream>
@@ -23,6 +24,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // the operator's decimal separator
+    // A write past the file size limit fails as on a full disk, and is told
+    // so, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0], ec);

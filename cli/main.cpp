@@ -3,6 +3,7 @@
 // proof) are handed, with the same arguments, to vorna-cli-draw beside
 // this executable: it takes the process over, so its output and its exit
 // status are the command's.
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,9 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // the operator's decimal separator
+    // A write past the file size limit fails as on a full disk, and is told
+    // so, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0], ec);

@@ -2,6 +2,7 @@
 
 #include "layout.h"
 
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -16,9 +17,9 @@ namespace vorna {
 
 namespace {
 
-std::string ReadExisting(const fs::path& file) {
+std::string ReadExisting(const fs::path& file, size_t limit) {
     std::string content, error;
-    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    if (!ReadWholeFile(file, content, &error, limit)) throw IoError(error);
     return content;
 }
 
@@ -30,10 +31,13 @@ char CharOfUnit(uint16_t unit) {
 
 }  // namespace
 
-std::vector<TRecStrette> LoadKerningFile(const fs::path& file, int32_t styleIndex) {
+bool SaneApproach(double approach) { return std::isfinite(approach) && std::fabs(approach) <= kMaxApproachMM; }
+
+std::vector<TRecStrette> LoadKerningFile(const fs::path& file, int32_t styleIndex, size_t* leftOut) {
+    if (leftOut) *leftOut = 0;
     std::error_code ec;
     if (!fs::exists(file, ec)) return {};
-    const std::string content = ReadExisting(file);
+    const std::string content = ReadExisting(file, kKerningFileLimit);
     std::vector<TRecStrette> pairs;
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
     for (size_t off = 0; off + kKerningRecordSize <= content.size(); off += kKerningRecordSize) {
@@ -43,6 +47,10 @@ std::vector<TRecStrette> LoadKerningFile(const fs::path& file, int32_t styleInde
         for (int k = 7; k >= 0; --k) bits = (bits << 8) | bytes[off + 8 + k];
         double approach;
         std::memcpy(&approach, &bits, sizeof approach);
+        if (!SaneApproach(approach)) {
+            if (leftOut) ++*leftOut;
+            continue;
+        }
         pairs.push_back({styleIndex, std::string{CharOfUnit(first), CharOfUnit(second)}, approach});
     }
     return pairs;
@@ -69,7 +77,7 @@ void SaveKerningFile(const fs::path& file, const std::vector<TRecStrette>& pairs
 std::optional<TRecDefault> LoadDefaults(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
-    const std::vector<std::string> lines = SplitLines(ReadExisting(file));
+    const std::vector<std::string> lines = SplitLines(ReadExisting(file, kDefaultsFileLimit));
     auto line = [&](size_t n) { return n <= lines.size() ? Trim(lines[n - 1]) : std::string(); };
     TRecDefault d;
     for (int n = 1; n <= kSlabSettingsLines; ++n) ReadSlabSettingsLine(d, n, line(static_cast<size_t>(n)));

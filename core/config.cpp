@@ -32,6 +32,17 @@ std::filesystem::path ConfigurationFile(const std::filesystem::path& programDire
 
 VornaConfig::VornaConfig(std::filesystem::path file) : file_(std::move(file)) {}
 
+std::string VornaConfig::Refusal() const {
+    if (!file_.Refusal().empty()) return file_.Refusal();
+    const int32_t typefaces = file_.ReadInteger(kFont, "NFont", 0);
+    if (typefaces > kMaxTypefaces)
+        return TooManyText(file_.Path(), "NFont=" + std::to_string(typefaces), kMaxTypefaces);
+    for (int32_t t = 0; t < 2; ++t)
+        if (const int32_t styles = file_.ReadInteger(StyleSection(t), "NStili", 0); styles > kMaxStyles)
+            return TooManyText(file_.Path(), "[" + StyleSection(t) + "] NStili=" + std::to_string(styles), kMaxStyles);
+    return {};
+}
+
 std::string VornaConfig::LanguageFile() const { return file_.ReadString(kVorna, "dbMessaggi", "xxx"); }
 
 void VornaConfig::SetLanguageFile(const std::string& name) { file_.WriteString(kVorna, "dbMessaggi", name); }
@@ -90,7 +101,9 @@ void VornaConfig::SetScaleFactors(const std::string& printer, const PrinterScale
     file_.WriteFloat(section, "FattScalaY", scale.y);
 }
 
-int32_t VornaConfig::TypefaceCount() const { return file_.ReadInteger(kFont, "NFont", 0); }
+int32_t VornaConfig::TypefaceCount() const {
+    return std::clamp(file_.ReadInteger(kFont, "NFont", 0), 0, kMaxTypefaces);
+}
 
 std::string VornaConfig::TypefaceName(int32_t typeface) const {
     return file_.ReadString(kFont, Numbered("TipoFont", typeface), "");
@@ -103,7 +116,9 @@ std::vector<std::string> VornaConfig::TypefaceNames() const {
     return names;
 }
 
-int32_t VornaConfig::StyleCount(int32_t typeface) const { return file_.ReadInteger(StyleSection(typeface), "NStili", 0); }
+int32_t VornaConfig::StyleCount(int32_t typeface) const {
+    return std::clamp(file_.ReadInteger(StyleSection(typeface), "NStili", 0), 0, kMaxStyles);
+}
 
 std::string VornaConfig::StyleName(int32_t typeface, int32_t style) const {
     return file_.ReadString(StyleSection(typeface), Numbered("Stile", style), "");

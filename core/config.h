@@ -34,10 +34,21 @@ struct PrinterScale {
     double y = 1.0;
 };
 
+// More typefaces, or styles of one typeface, than any workshop has: a count
+// beyond it comes from a damaged file.
+constexpr int32_t kMaxTypefaces = 100;
+constexpr int32_t kMaxStyles = 100;
+
 class VornaConfig {
 public:
     // Reads the file; a missing or unreadable one reads as empty.
     explicit VornaConfig(std::filesystem::path file);
+
+    // Why the configuration cannot be used (UTF-8), naming the file and the
+    // limit it goes past: larger than a configuration can be, or a count of
+    // typefaces or of the styles of the two typefaces with styles beyond
+    // kMaxTypefaces or kMaxStyles. Empty when it can be used.
+    std::string Refusal() const;
 
     // The file itself, for what has no accessor (tests, raw reads).
     IniFile& File() { return file_; }
@@ -91,14 +102,14 @@ public:
     static std::string PrinterScaleSection(const std::string& printer);
 
     // --- typefaces and styles ---
-    // How many typefaces there are; 0 when missing.
+    // How many typefaces there are; 0 when missing, at most kMaxTypefaces.
     int32_t TypefaceCount() const;
     // The display name of a typeface; empty when missing.
     std::string TypefaceName(int32_t typeface) const;
     // The names of every typeface, in order: the order every typeface list
     // offers them in.
     std::vector<std::string> TypefaceNames() const;
-    // How many styles a typeface has; 0 when missing.
+    // How many styles a typeface has; 0 when missing, at most kMaxStyles.
     int32_t StyleCount(int32_t typeface) const;
     // A style's display name, the system font face its text is shown in,
     // and its folder relative to the program directory (ending with a

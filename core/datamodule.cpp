@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <climits>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -10,6 +12,7 @@
 #include "advances.h"
 #include "catalogue.h"
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "pgstockstore.h"
 #include "stockstore.h"
@@ -29,21 +32,36 @@ const std::vector<TRecStile> kNoStyles;
 TdmVorna::TdmVorna(fs::path programDirectory)
     : programDir_(std::move(programDirectory)), config_(ConfigurationFile(programDir_)) {
     sFileScorta = "Scorta.maz";
+    // A configuration larger than any can be is refused before anything is
+    // read by it (in English: the language file is named inside it).
+    if (!config_.File().Refusal().empty()) throw IoError(config_.File().Refusal());
 
     const fs::path language = Locate(config_.LanguageFile());
     std::error_code ec;
     if (!fs::exists(language, ec) || !IsRegularFile(language))
         throw FatalError("Error #1: Language file not found");
+    if (fs::file_size(language, ec) > kLanguageFileLimit && !ec)
+        throw FatalError(TooLargeText(language, kLanguageFileLimit));
     if (!Messaggi.Open(language)) throw FatalError("Error #2: Unable to open language file");
 
+    const TGestMessaggi* before = OperatorCatalogue();
     SetOperatorCatalogue(&Messaggi);
-    // Saves of an earlier run killed at the wrong moment.
-    RemoveStaleTemporaryFiles(programDir_);
+    try {
+        // Counts beyond any sane one are refused, in the operator's language,
+        // before anything is read by them.
+        if (const std::string refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
+        // Saves of an earlier run killed at the wrong moment.
+        RemoveStaleTemporaryFiles(programDir_);
 
-    dIntRighe = 0;
-    BuildHeightTables();
-    SetStockLabels();
-    LoadStock();
+        dIntRighe = 0;
+        BuildHeightTables();
+        SetStockLabels();
+        LoadStock();
+    } catch (...) {
+        // The catalogue goes with the module that is not made.
+        SetOperatorCatalogue(before);
+        throw;
+    }
 }
 
 TdmVorna::~TdmVorna() {
@@ -104,8 +122,13 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
         // The kerning file is saved in the style's folder.
         RemoveStaleTemporaryFiles(kerning.parent_path());
         if (fs::exists(kerning, ec)) {
-            const auto loaded = LoadKerningFile(kerning, m - 1);
+            size_t leftOut = 0;
+            const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);
             pairs.insert(pairs.end(), loaded.begin(), loaded.end());
+            if (leftOut > 0)
+                lstStretteScartate.push_back(
+                    OperatorText("StretteScartate", "%1: %2 pairs left out, their approach is not a number from -100 to 100 mm",
+                                 {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)}));
         }
     }
 }
@@ -303,7 +326,7 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
 
 std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
 
-std::vector<StockMovement> TdmVorna::UndoLastTaking() {
+std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
     const std::vector<StockMovement> taking = LastTaking();
     if (taking.empty()) return {};
     // The counts the taking left, checked first: nothing is put back when
@@ -319,6 +342,7 @@ std::vector<StockMovement> TdmVorna::UndoLastTaking() {
         if (!taken.change || taken.character.size() != 1) continue;
         const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
         if (k < 0) continue;
+        bool putBack = false;
         for (size_t i = 0; i < tbMag.Size(); ++i) {
             StockRow& r = tbMag.Row(i);
             const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
@@ -331,8 +355,10 @@ std::vector<StockMovement> TdmVorna::UndoLastTaking() {
                                                          taken.character),
                                             std::to_string(kStockCountLimit)}));
             steps.push_back({&r, k, static_cast<int32_t>(count), &taken});
+            putBack = true;
             break;
         }
+        if (!putBack && notPutBack) notPutBack->push_back(taken);
     }
     std::vector<StockMovement> undone;
     for (const Step& step : steps) {
@@ -511,7 +537,9 @@ void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(c
         for (int k = 0; k < kStockCounters; ++k) {
             const int32_t taken = need->count[static_cast<size_t>(k)];
             if (taken == 0) continue;
-            r.counters[static_cast<size_t>(k)] = r.Count(k) - taken;
+            // A count read from a damaged file may lie at the end of the range.
+            r.counters[static_cast<size_t>(k)] =
+                static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{r.Count(k)} - taken));
             bScortaModificata = true;
             StockMovement m = Movement(MovementKind::Taken, r, layout);
             m.time = time;

@@ -87,6 +87,9 @@ public:
     // Lines of the stock file that held no row when it was loaded; the next
     // save would drop them, so it keeps the old file as a dated copy first.
     std::vector<SkippedStockLine> lstScortaScartate;
+    // For every kerning file that held damaged pairs (left out when it was
+    // read), the message that says so (UTF-8).
+    std::vector<std::string> lstStretteScartate;
     // Movements of the stock since it was last saved; the save writes them
     // to the journal beside the stock file.
     std::vector<StockMovement> lstMovimenti;
@@ -204,9 +207,11 @@ public:
     // yet, saved or not; empty when there are none.
     std::vector<StockMovement> LastTaking() const;
     // Puts the pieces of the last taking back and notes it as a movement;
-    // returns the movements of putting back (a row deleted since is passed
-    // over). Nothing when there is no taking to undo.
-    std::vector<StockMovement> UndoLastTaking();
+    // returns the movements of putting back. The lines of the taking that
+    // could not be put back (their row was deleted since, or the count would
+    // go past what a count can hold) are passed over and, when `notPutBack`
+    // is given, listed there. Nothing when there is no taking to undo.
+    std::vector<StockMovement> UndoLastTaking(std::vector<StockMovement>* notPutBack = nullptr);
     // The movements of a row, newest first, at most `limit`: those saved in
     // the journal and those not saved yet.
     std::vector<StockMovement> MovementsOf(const StockRow& row, size_t limit) const;

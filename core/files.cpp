@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <random>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "text.h"
@@ -77,7 +75,23 @@ bool IsRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& content, std::string* error) {
+std::string SizeText(uintmax_t bytes) {
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KB";
+    return std::to_string(bytes) + " B";
+}
+
+std::string TooLargeText(const fs::path& file, uintmax_t limit) {
+    return OperatorText("FileTroppoGrande", "%1 is larger than %2, more than such a file can be: it is not read",
+                        {DisplayName(file), SizeText(limit)});
+}
+
+std::string TooManyText(const fs::path& file, const std::string& what, uintmax_t limit) {
+    return OperatorText("FileTroppeVoci", "%1: %2 is more than such a file can hold (at most %3): it is not used",
+                        {DisplayName(file), what, std::to_string(limit)});
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& content, std::string* error, size_t limit) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         if (error) *error = OperatorText("FileCartella", "Cannot read %1: it is a folder", {DisplayName(path)});
@@ -87,8 +101,8 @@ bool ReadWholeFile(const fs::path& path, std::string& content, std::string* erro
         if (error) *error = OperatorText("FileSpeciale", "Cannot read %1: it is not a regular file", {DisplayName(path)});
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) {
             const int why = errno;
             *error = why == ENOENT   ? OperatorText("FileManca", "The file %1 does not exist", {DisplayName(path)})
@@ -97,15 +111,63 @@ bool ReadWholeFile(const fs::path& path, std::string& content, std::string* erro
         }
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
+    // The size is asked of the file that was opened, so a file swapped
+    // meanwhile cannot slip past the limit; reading stops at the limit in
+    // any case (a file that grows while it is read).
+    struct stat st;
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (sized && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        if (error)
+            *error = TooLargeText(path, limit);
+        return false;
+    }
+    std::string read;
+    if (sized && st.st_size > 0) read.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    bool failed = false, tooLarge = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        if (read.size() + static_cast<size_t>(n) > limit) {
+            tooLarge = true;
+            break;
+        }
+        read.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (tooLarge) {
+        if (error)
+            *error = TooLargeText(path, limit);
+        return false;
+    }
+    if (failed) {
         if (error) *error = OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(path)});
         return false;
     }
-    content = ss.str();
+    content = std::move(read);
     return true;
 }
+
+fs::path WriteTarget(const fs::path& path) {
+    fs::path target = path;
+    std::error_code ec;
+    // As the system does, a chain of more than 40 links is not followed.
+    for (int hop = 0; hop < 40 && fs::is_symlink(target, ec); ++hop) {
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+IoError::IoError(const std::string& message, IoFault fault)
+    : std::runtime_error(message), fault_(fault), reason_(FaultReasonText(fault)) {}
 
 IoFault FaultOfErrno(int error) {
     switch (error) {
@@ -219,7 +281,8 @@ int CreateNamedTemporary(const fs::path& path, std::string& named) {
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& path, std::string_view content, const std::string& message) {
+void WriteFileAtomically(const fs::path& linkOrFile, std::string_view content, const std::string& message) {
+    const fs::path path = WriteTarget(linkOrFile);
     if (const IoFault refusal = RefusalOf(path); refusal != IoFault::Unknown)
         throw IoError(FailureText(path, message), refusal);
     const mode_t mode = NewFileMode(path);
@@ -246,7 +309,8 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, const s
     }
 }
 
-fs::path CreateTemporaryBeside(const fs::path& path) {
+fs::path CreateTemporaryBeside(const fs::path& linkOrFile) {
+    const fs::path path = WriteTarget(linkOrFile);
     std::string named;
     const int fd = CreateNamedTemporary(path, named);
     if (fd < 0) Fail(path, {}, errno);
@@ -254,7 +318,8 @@ fs::path CreateTemporaryBeside(const fs::path& path) {
     return named;
 }
 
-void ReplaceWithTemporary(const fs::path& temporary, const fs::path& path, const std::string& message) {
+void ReplaceWithTemporary(const fs::path& temporary, const fs::path& linkOrFile, const std::string& message) {
+    const fs::path path = WriteTarget(linkOrFile);
     IoFault fault = RefusalOf(path);
     int error = 0;
     if (fault == IoFault::Unknown) {
@@ -266,6 +331,16 @@ void ReplaceWithTemporary(const fs::path& temporary, const fs::path& path, const
     }
     ::unlink(temporary.c_str());
     throw IoError(FailureText(path, message), fault);
+}
+
+IoFault ProbeWriteFault(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return FaultOfErrno(errno);
+    static const char kZeros[64 * 1024] = {};
+    int error = 0;
+    if (!WriteAll(fd, std::string_view(kZeros, sizeof kZeros)) || ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    return error ? FaultOfErrno(error) : IoFault::Unknown;
 }
 
 fs::path DatedCopyName(const fs::path& file, std::time_t when) {

@@ -2,6 +2,7 @@
 // whole-file reads, and writes that never leave a half-written file behind.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -25,18 +26,28 @@ enum class IoFault {
 IoFault FaultOfErrno(int error);
 // The message key of a fault's reason; empty for IoFault::Unknown.
 const char* IoFaultKey(IoFault fault);
+// The reason of a fault for the operator (UTF-8): its text in the operator's
+// catalogue, in English while none is open; empty for IoFault::Unknown.
+std::string FaultReasonText(IoFault fault);
 
 // An input/output failure that ends the running operation; the message is
 // ready to be shown to the operator (UTF-8). `Fault()` says why, when known:
 // the windows add its reason in the operator's language.
+//
+// The reason is put in words when the error is made, in the catalogue the
+// operator reads at that moment, so that it speaks the language of the
+// message even when it is shown after the catalogue was closed (the
+// command-line tool ends its work before it reports).
 class IoError : public std::runtime_error {
 public:
-    explicit IoError(const std::string& message, IoFault fault = IoFault::Unknown)
-        : std::runtime_error(message), fault_(fault) {}
+    explicit IoError(const std::string& message, IoFault fault = IoFault::Unknown);
     IoFault Fault() const { return fault_; }
+    // The reason in the operator's language (UTF-8); empty for IoFault::Unknown.
+    const std::string& Reason() const { return reason_; }
 
 private:
     IoFault fault_;
+    std::string reason_;
 };
 
 // Resolves a path relative to `dir` whose components may be separated by
@@ -60,16 +71,39 @@ std::string DisplayNameIn(const std::filesystem::path& folder, const std::filesy
 // so every reader refuses them as it refuses a missing file.
 bool IsRegularFile(const std::filesystem::path& path);
 
-// Reads a whole file; false when it does not exist, is not a regular file or
-// cannot be read, with the reason in `error`.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* error = nullptr);
+// The most a file of the program may hold, by kind: a file beyond it is
+// damaged or not what it claims to be, and is refused before it is read.
+inline constexpr size_t kKiB = 1024, kMiB = 1024 * kKiB;
+inline constexpr size_t kDefaultReadLimit = 64 * kMiB;
+
+// Reads a whole file; false when it does not exist, is not a regular file,
+// is larger than `limit` bytes (refused before anything is read, with the
+// file and the limit named) or cannot be read, with the reason in `error`.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* error = nullptr,
+                   size_t limit = kDefaultReadLimit);
+
+// A size in the operator's words: "256 KB", "64 MB".
+std::string SizeText(uintmax_t bytes);
+
+// The refusal of a file larger than `limit` bytes: "<file> is larger than
+// <limit>, ...". UTF-8.
+std::string TooLargeText(const std::filesystem::path& file, uintmax_t limit);
+// The refusal of a file that holds more entries than it sanely can:
+// "<file>: <what> is more than <limit>". UTF-8.
+std::string TooManyText(const std::filesystem::path& file, const std::string& what, uintmax_t limit);
+
+// The file a write to `path` reaches: `path` itself, or, when it is a
+// symbolic link (one placed on purpose, to a shared folder say), the file
+// at the end of its links. Writes replace that file and leave the link.
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
 
 // Writes `content` to a new file beside `path` and renames it over `path`
 // only when every byte was written and flushed. On failure the old file is
 // left as it was, the new one is removed, and IoError carries `message`
 // (or "Unable to write to <path>" when `message` is empty) and the fault.
 // A file that exists and may not be written (no write permission for this
-// user, or read-only for everyone) is refused and left as it was.
+// user, or read-only for everyone) is refused and left as it was. A path
+// that is a symbolic link is written through it (see WriteTarget).
 //
 // The new file has no name while it is written, where the file system
 // allows it, so a process killed in the middle leaves nothing behind; it
@@ -85,6 +119,12 @@ std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& path);
 // on failure `temporary` is removed and IoError is thrown.
 void ReplaceWithTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path,
                           const std::string& message = {});
+
+// Why writes to `file` fail, for a file that someone else (a PDF printer)
+// wrote without telling why it failed: more is appended to it (the file is
+// to be removed afterwards) and the fault of that write is returned;
+// IoFault::Unknown when it succeeds.
+IoFault ProbeWriteFault(const std::filesystem::path& file);
 
 // The name of a dated copy of `file` beside it that does not exist yet:
 // "Scorta.maz" of 12 December 2026 at 21:30:00 local time gives

@@ -33,8 +33,11 @@ bool KeyOf(const std::string& trimmed, std::string& key, std::string& value) {
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::string content;
-    if (ReadWholeFile(path_, content)) lines_ = SplitTextLines(content, &mark_);
+    std::string content, error;
+    if (ReadWholeFile(path_, content, &error, kIniFileLimit))
+        lines_ = SplitTextLines(content, &mark_);
+    else if (std::error_code ec; IsRegularFile(path_) && std::filesystem::file_size(path_, ec) > kIniFileLimit && !ec)
+        refusal_ = error;
 }
 
 bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
@@ -75,12 +78,14 @@ double IniFile::ReadFloat(const std::string& section, const std::string& key, do
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     // The file as it stands now: a key changed by hand since it was read
     // must not come back to its old value.
+    if (!refusal_.empty()) throw IoError(refusal_);
     std::string mark = mark_;
     std::vector<TextLine> lines = lines_;
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) || ec) {
         std::string content;
-        if (!ReadWholeFile(path_, content)) throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(path_)}));
+        if (!ReadWholeFile(path_, content, nullptr, kIniFileLimit))
+            throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(path_)}));
         lines = SplitTextLines(content, &mark);
     }
 

@@ -25,12 +25,20 @@
 
 namespace vorna {
 
+// A configuration of a few hundred keys takes a few KB.
+constexpr size_t kIniFileLimit = 1024 * 1024;
+
 class IniFile {
 public:
-    // Reads the file; a missing or unreadable file reads as empty.
+    // Reads the file; a missing or unreadable file reads as empty. A file
+    // larger than kIniFileLimit is not read: it reads as empty, Refusal()
+    // says why, and no write touches it.
     explicit IniFile(std::filesystem::path path);
 
     const std::filesystem::path& Path() const { return path_; }
+    // Why the file was refused (UTF-8), naming it and the limit; empty when
+    // it was not.
+    const std::string& Refusal() const { return refusal_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
     // Decimal, or hexadecimal after "0x"; an empty or unreadable value gives the fallback.
@@ -50,6 +58,7 @@ private:
     bool Find(const std::string& section, const std::string& key, std::string& value) const;
 
     std::filesystem::path path_;
+    std::string refusal_;
     std::string mark_;             // a byte-order mark before the first line, kept when writing
     std::vector<TextLine> lines_;  // Windows-1252, each with its own line end
 };

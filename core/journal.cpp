@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +124,7 @@ std::string NewMovementId() {
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) { return SplitCsv(line, fields); }
 
 bool ParseJournalLine(std::string_view line, StockMovement& m) {
+    if (line.size() > kJournalLineLimit) return false;
     std::vector<std::string> f;
     if (!SplitCsv(line, f) || (f.size() != 9 && f.size() != 10)) return false;
     bool known = false;
@@ -144,11 +147,129 @@ std::vector<StockMovement> ReadJournal(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return movements;
     std::string content, error;
-    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
+    if (!ReadWholeFile(file, content, &error, kJournalFileLimit)) throw IoError(error);
     StockMovement m;
     for (const std::string& line : SplitLines(content))
         if (ParseJournalLine(line, m)) movements.push_back(m);
     return movements;
+}
+
+namespace {
+
+bool IsTakingOrUndo(const StockMovement& m) { return m.kind == MovementKind::Taken || m.kind == MovementKind::Undone; }
+
+// Looks at movements newest first and tells when they reach far enough back
+// to know the last taking: its last line is an undo, or a line of another
+// moment lies before the taking's last line (a taking is one moment).
+class TakingEnd {
+public:
+    void See(const StockMovement& m) {
+        if (settled_) return;
+        if (!found_) {
+            if (!IsTakingOrUndo(m)) return;
+            found_ = true;
+            settled_ = m.kind == MovementKind::Undone;
+            time_ = m.time;
+        } else if (m.time != time_) {
+            settled_ = true;
+        }
+    }
+    bool Settled() const { return settled_; }
+
+private:
+    bool found_ = false, settled_ = false;
+    std::string time_;
+};
+
+}  // namespace
+
+std::vector<StockMovement> ReadLastTaking(const fs::path& file, const std::vector<StockMovement>& pending) {
+    std::vector<StockMovement> older;  // of the journal, newest first
+    TakingEnd end;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) end.See(*it);
+    auto answer = [&] {
+        std::vector<StockMovement> journal(older.rbegin(), older.rend());
+        return LastTaking(journal, pending);
+    };
+    if (end.Settled()) return answer();
+
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return answer();
+    if (!IsRegularFile(file)) {
+        std::string content, error;
+        ReadWholeFile(file, content, &error);  // names why it is no journal
+        throw IoError(error);
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    auto unreadable = [&] {
+        return IoError(OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(file)}));
+    };
+    if (fd < 0) throw unreadable();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        throw unreadable();
+    }
+    // Blocks are read from the end; `carry` holds the start of the oldest line
+    // read so far, whose beginning lies in the block before.
+    constexpr size_t kBlock = 64 * 1024;
+    off_t position = st.st_size;
+    // Of a line longer than any movement only the fact is kept, not its
+    // bytes, so that a file without line ends is not gathered whole.
+    constexpr size_t kLongestLine = kJournalLineLimit;
+    std::string carry;
+    bool carryDamaged = false;
+    std::vector<char> block(kBlock);
+    StockMovement m;
+    // CR LF, bare LF and bare CR end a line, as SplitTextLines reads them (a
+    // CR LF leaves an empty piece between, which is no movement); the
+    // byte-order mark before the first line is none of it.
+    auto take = [&](std::string_view line, bool fileStart = false) {
+        if (fileStart && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        if (!ParseJournalLine(line, m)) return;
+        older.push_back(m);
+        end.See(m);
+    };
+    while (position > 0 && !end.Settled()) {
+        if (static_cast<uintmax_t>(st.st_size - position) >= kJournalFileLimit) {
+            ::close(fd);
+            throw IoError(TooLargeText(file, kJournalFileLimit));
+        }
+        const size_t length = static_cast<size_t>(std::min<off_t>(position, static_cast<off_t>(kBlock)));
+        position -= static_cast<off_t>(length);
+        ssize_t n;
+        do n = ::pread(fd, block.data(), length, position);
+        while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(length)) {
+            ::close(fd);
+            throw unreadable();
+        }
+        const std::string_view read(block.data(), length);
+        const size_t first = read.find_first_of("\r\n");
+        if (first == std::string_view::npos) {
+            // The whole block belongs to the line that the carry began.
+            if (!carryDamaged && carry.size() + length <= kLongestLine)
+                carry.insert(0, read);
+            else
+                carryDamaged = true, carry.clear();
+            continue;
+        }
+        // The line the carry began ends here: it starts after the block's
+        // last line end. Every line between the block's first and last line
+        // ends is whole too; all are taken newest first.
+        const size_t last = read.find_last_of("\r\n");
+        if (!carryDamaged) take(std::string(read.substr(last + 1)) + carry);
+        for (size_t lineEnd = last; lineEnd != first;) {
+            const size_t nl = read.find_last_of("\r\n", lineEnd - 1);
+            take(read.substr(nl + 1, lineEnd - nl - 1));
+            lineEnd = nl;
+        }
+        carryDamaged = first > kLongestLine;
+        carry = carryDamaged ? std::string() : std::string(read.substr(0, first));
+    }
+    ::close(fd);
+    if (position == 0 && !end.Settled() && !carryDamaged) take(carry, true);
+    return answer();
 }
 
 fs::path JournalFileFor(const fs::path& stockFile) { return stockFile.parent_path() / kJournalFileName; }

@@ -64,6 +64,13 @@ inline constexpr const char* kJournalHeader =
     "time,kind,typeface,style,height,character,change,count after,layout,id";
 inline constexpr const char* kManualMovement = "manual";
 inline constexpr size_t kJournalRotateBytes = 1u << 20;
+// The program's journal stays near kJournalRotateBytes; one far beyond it was
+// not written by the program and is not read whole (nor further back from
+// its end than this).
+inline constexpr size_t kJournalFileLimit = 64u << 20;
+// A movement takes a line of some tens of characters; a longer line than
+// this is damaged.
+inline constexpr size_t kJournalLineLimit = 16u << 10;
 
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& value);
@@ -76,8 +83,8 @@ std::string JournalTime(std::time_t when);
 
 const char* MovementKindName(MovementKind kind);
 std::string FormatJournalLine(const StockMovement& movement);
-// False for a line that is not a movement (the header, a damaged line, a
-// change or count beyond kStockCountLimit).
+// False for a line that is not a movement (the header, a damaged line, one
+// longer than kJournalLineLimit, a change or count beyond kStockCountLimit).
 bool ParseJournalLine(std::string_view line, StockMovement& movement);
 
 // A new id for a taking or a save: unique across processes and machines
@@ -86,7 +93,7 @@ std::string NewMovementId();
 
 // Every movement of a journal file in file order; nothing when it does not
 // exist. Lines that are not movements are passed over. Throws IoError when
-// the file exists but cannot be read.
+// the file exists but cannot be read or is larger than kJournalFileLimit.
 std::vector<StockMovement> ReadJournal(const std::filesystem::path& file);
 
 // Appends `lines` (each without its line end) to the journal-like CSV file
@@ -107,6 +114,14 @@ void AppendJournalLines(const std::filesystem::path& file, const std::filesystem
 using WriteStepHook = void (*)(const char* step);
 void SetWriteStepHook(WriteStepHook hook);
 void WriteStep(const char* step);
+
+// The last taking as LastTaking gives it, reading the journal file from its
+// end only as far back as the taking reaches (a file of any length answers
+// at once). Throws IoError when the file cannot be read, or when the answer
+// lies further back from its end than kJournalFileLimit.
+std::vector<StockMovement> ReadLastTaking(const std::filesystem::path& file,
+                                          const std::vector<StockMovement>& pending);
+
 
 // The journal file beside a stock file.
 std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);

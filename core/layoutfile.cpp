@@ -182,7 +182,7 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
 bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error, bool* incomplete) {
     std::string content, reason;
     if (incomplete) *incomplete = false;
-    if (!ReadWholeFile(path, content, &reason)) {
+    if (!ReadWholeFile(path, content, &reason, kLayoutFileLimit)) {
         error = reason;
         return false;
     }

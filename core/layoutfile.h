@@ -15,6 +15,9 @@
 
 namespace vorna {
 
+// A layout file holds a few KB; one larger than this is refused unread.
+constexpr size_t kLayoutFileLimit = 256 * 1024;
+
 // Reads a layout file into `layout`, which starts again from its defaults.
 // Every line is trimmed; a number that cannot be read counts 0; a file that
 // ends early reads its missing lines as empty. Values that have no place in
@@ -29,6 +32,7 @@ namespace vorna {
 // layout is then left untouched. False too when its layout type is not 0 to
 // 3: the header values are filled in, the lines are left empty.
 // `incomplete`, when given, tells whether the file ended before its last value.
+// A file larger than kLayoutFileLimit is refused, naming the limit.
 bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error,
                     bool* incomplete = nullptr);
 bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error, bool* incomplete = nullptr);

@@ -47,6 +47,7 @@ bool TGestMessaggi::Open(const fs::path& file) {
     // A named pipe or a device is no language file: opening one could wait
     // for ever. It is refused as a missing file is.
     if (!fs::exists(file, ec) || !IsRegularFile(file)) return false;
+    if (const uintmax_t size = fs::file_size(file, ec); ec || size > kLanguageFileLimit) return false;
     if (file_ && SameFileName(file, name_)) return true;
     Close();
     name_ = file;
@@ -89,23 +90,24 @@ const TGestMessaggi* operatorCatalogue = nullptr;
 const TGestMessaggi* OperatorCatalogue() { return operatorCatalogue; }
 void SetOperatorCatalogue(const TGestMessaggi* catalogue) { operatorCatalogue = catalogue; }
 
+std::string FaultReasonText(IoFault fault) {
+    switch (fault) {
+        case IoFault::DiskFull: return OperatorText(IoFaultKey(fault), "the disk is full");
+        case IoFault::NoPermission: return OperatorText(IoFaultKey(fault), "no permission to write in the folder");
+        case IoFault::ReadOnlyFile: return OperatorText(IoFaultKey(fault), "the file is read-only");
+        case IoFault::ReadOnlyDisk: return OperatorText(IoFaultKey(fault), "the disk is read-only");
+        case IoFault::NoFolder: return OperatorText(IoFaultKey(fault), "the folder does not exist");
+        case IoFault::DeviceError: return OperatorText(IoFaultKey(fault), "the disk could not be written");
+        case IoFault::Unknown: break;
+    }
+    return {};
+}
+
 std::string ErrorText(const std::exception& error) {
     std::string text = error.what();
     const auto* io = dynamic_cast<const IoError*>(&error);
-    if (!io || io->Fault() == IoFault::Unknown) return text;
-    if (operatorCatalogue && operatorCatalogue->IsOpen())
-        return text + ": " + Cp1252ToUtf8(operatorCatalogue->Lookup(IoFaultKey(io->Fault())));
-    // Without a catalogue (the command-line tool after its work): in English.
-    switch (io->Fault()) {
-        case IoFault::DiskFull: return text + ": the disk is full";
-        case IoFault::NoPermission: return text + ": no permission to write in the folder";
-        case IoFault::ReadOnlyFile: return text + ": the file is read-only";
-        case IoFault::ReadOnlyDisk: return text + ": the disk is read-only";
-        case IoFault::NoFolder: return text + ": the folder does not exist";
-        case IoFault::DeviceError: return text + ": the disk could not be written";
-        case IoFault::Unknown: break;
-    }
-    return text;
+    if (!io || io->Reason().empty()) return text;
+    return text + ": " + io->Reason();
 }
 
 std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args) {

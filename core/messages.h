@@ -20,6 +20,8 @@ namespace vorna {
 constexpr size_t kMessageRecordSize = 300;
 constexpr size_t kMessageTextUnits = 100;
 constexpr size_t kMessageKeyUnits = 50;
+// A language file of every key the program has takes under 100 KB.
+constexpr size_t kLanguageFileLimit = 16 * 1024 * 1024;
 
 class TGestMessaggi {
 public:
@@ -29,7 +31,7 @@ public:
     TGestMessaggi& operator=(const TGestMessaggi&) = delete;
 
     // True when the named file is open afterwards. A file that does not
-    // exist leaves the open one in use; the open file's own name (letter
+    // exist, or is larger than kLanguageFileLimit, leaves the open one in use; the open file's own name (letter
     // case aside) keeps it open without reopening.
     bool Open(const std::filesystem::path& file);
     void Close();

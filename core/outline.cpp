@@ -1,5 +1,7 @@
 #include "outline.h"
 
+#include <cmath>
+
 #include "datamodule.h"
 #include "files.h"
 #include "messages.h"
@@ -107,10 +109,45 @@ Outline ParseOutline(const std::string& content) {
     return outline;
 }
 
+bool SaneOutline(const Outline& outline) {
+    auto sane = [](double v) { return std::isfinite(v) && std::fabs(v) <= kMaxOutlineMM; };
+    auto sanePoint = [&](const PointMM& p) { return sane(p.x) && sane(p.y); };
+    for (const OutlineEntity& e : outline.entities) {
+        switch (e.kind) {
+            case OutlineEntity::Kind::Polyline:
+                for (const PointMM& p : e.polyline.vertices)
+                    if (!sanePoint(p)) return false;
+                break;
+            case OutlineEntity::Kind::Circle:
+                if (!sanePoint(e.circle.centre) || !sane(e.circle.radius)) return false;
+                break;
+            case OutlineEntity::Kind::Line:
+                if (!sanePoint(e.line.from) || !sanePoint(e.line.to)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
 Outline ReadOutlineFile(const std::filesystem::path& file) {
     std::string content, error;
-    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
-    return ParseOutline(content);
+    if (!ReadWholeFile(file, content, &error, kOutlineFileLimit)) throw IoError(error);
+    Outline outline = ParseOutline(content);
+    if (!SaneOutline(outline))
+        throw IoError(OperatorText("SagomaRotta",
+                                   "The outline file %1 is damaged: a coordinate is not a number or is beyond 10,000 mm",
+                                   {DisplayName(file)}));
+    return outline;
+}
+
+bool UsableOutlineFile(const std::filesystem::path& file) {
+    if (!IsRegularFile(file)) return false;
+    try {
+        ReadOutlineFile(file);
+        return true;
+    } catch (const IoError&) {
+        return false;
+    }
 }
 
 std::string FormatOutline(const Outline& outline) {

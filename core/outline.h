@@ -51,12 +51,29 @@ struct Outline {
     bool endedEarly = false;
 };
 
+// No piece is larger than this, nor placed farther from its corner: a
+// coordinate or radius beyond it (or one that is not a number) comes from a
+// damaged file.
+constexpr double kMaxOutlineMM = 10000;
+// An outline file of a piece holds a few thousand vertices at most.
+constexpr size_t kOutlineFileLimit = 16 * 1024 * 1024;
+
+// Whether every coordinate and radius of an outline is a finite number
+// within kMaxOutlineMM either way.
+bool SaneOutline(const Outline& outline);
+
 // Reads an outline file. Keyword lines match after trimming and
 // upper-casing; values stand at fixed line distances after them; a value
 // that is not a number reads as 0; values missing at the end of the file
-// read as 0. Throws IoError naming the file when it is missing or unreadable.
+// read as 0. Throws IoError naming the file when it is missing, unreadable,
+// larger than kOutlineFileLimit or damaged (not SaneOutline): a damaged
+// outline never reaches a drawing.
 Outline ReadOutlineFile(const std::filesystem::path& file);
 Outline ParseOutline(const std::string& content);
+
+// Whether `file` is an outline file that ReadOutlineFile reads without
+// error: false for a missing, unreadable or damaged one.
+bool UsableOutlineFile(const std::filesystem::path& file);
 
 // Writes an outline file that ReadOutlineFile reads back: every polyline
 // ends with SEQEND, numbers use a point. Throws IoError.

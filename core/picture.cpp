@@ -519,7 +519,7 @@ bool ParsePicture(const std::string& bytes, Picture& picture, std::string& error
 
 bool ReadPicture(const std::filesystem::path& file, Picture& picture, std::string& error) {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes, &error)) return false;
+    if (!ReadWholeFile(file, bytes, &error, kPictureFileLimit)) return false;
     std::string reason;
     if (!ParsePicture(bytes, picture, reason)) {
         error = "The picture " + DisplayName(file) + " cannot be shown: " + reason;

@@ -73,6 +73,9 @@ struct Picture {
     std::vector<PictureOp> ops;
 };
 
+// A picture of a piece takes a few hundred KB at most.
+constexpr size_t kPictureFileLimit = 16 * 1024 * 1024;
+
 // Reads a picture. False, with the reason in `error` (UTF-8, naming the
 // file), when the file is missing or unreadable, is not a metafile, is
 // damaged, or draws something that cannot be shown: text, bitmaps, arcs,

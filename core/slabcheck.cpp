@@ -12,6 +12,7 @@
 #include "datamodule.h"
 #include "files.h"
 #include "messages.h"
+#include "outline.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,15 @@ bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
     return exists;
 }
 
+bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
+    auto it = damaged_.find(relative);
+    if (it != damaged_.end()) return it->second;
+    const fs::path file = dm.Locate(relative);
+    const bool damaged = IsRegularFile(file) && !UsableOutlineFile(file);
+    damaged_.emplace(relative, damaged);
+    return damaged;
+}
+
 std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     std::vector<PieceProblem> problems;
     std::set<std::tuple<int, size_t, unsigned char, int>> seen;
@@ -118,6 +128,8 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
                 add(PieceFault::NoPicture, picture);
             if (const std::string outline = styleDir + height + "\\" + code + ".STA"; !files.Exists(dm, outline))
                 add(PieceFault::NoOutline, outline);
+            else if (files.Damaged(dm, outline))
+                add(PieceFault::DamagedOutline, outline);
         }
     }
     return problems;
@@ -128,7 +140,8 @@ std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSla
     auto& list = slab.pieces;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const PlacedPiece& p) {
-                                  if (p.outline.empty() || files.Exists(dm, p.outline)) return false;
+                                  if (p.outline.empty() || (files.Exists(dm, p.outline) && !files.Damaged(dm, p.outline)))
+                                      return false;
                                   if (std::find(missing.begin(), missing.end(), p.outline) == missing.end())
                                       missing.push_back(p.outline);
                                   return true;
@@ -304,6 +317,10 @@ std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p) {
         case PieceFault::NoAdvance: reason = Say(dm, "PezzoNoMisura"); break;
         case PieceFault::NoPicture: reason = Say(dm, "PezzoNoImmagine"); break;
         case PieceFault::NoOutline: reason = Say(dm, "PezzoNoSagoma") + " " + p.height; break;
+        case PieceFault::DamagedOutline:
+            reason = Say(dm, "PezzoSagomaRotta") + " " + p.height + ": " +
+                     Utf8ToCp1252(DisplayNameIn(dm.ProgramDirectory(), dm.Locate(p.file)));
+            break;
     }
     return SlabPlaceText(dm, p.place) + ": " + Quoted(p.character) + " - " + reason;
 }

@@ -38,20 +38,26 @@ struct SlabRun {
 // day, hyphens, month, year, and the separator of layout 3).
 std::vector<SlabRun> SlabRuns(const TdmVorna& dm);
 
-// Whether files of the style folders exist, each asked once. The folders do
-// not change while a slab is typed; a fresh cache sees them anew.
+// Whether files of the style folders exist, and whether an outline file is
+// damaged, each asked once. The folders do not change while a slab is typed;
+// a fresh cache sees them anew.
 class PieceFiles {
 public:
     bool Exists(const TdmVorna& dm, const std::string& relativeCp1252);
+    // An outline file that exists but cannot be used (ReadOutlineFile refuses
+    // it: unreadable, oversized, or a coordinate that is no sane number).
+    bool Damaged(const TdmVorna& dm, const std::string& relativeCp1252);
 
 private:
     std::map<std::string, bool> known_;
+    std::map<std::string, bool> damaged_;
 };
 
 enum class PieceFault {
     NoAdvance,  // the advance tables have no width for it
     NoPicture,  // no picture in the style folder
     NoOutline,  // no outline file at the height it is placed at
+    DamagedOutline,  // its outline file is damaged (see PieceFiles::Damaged)
 };
 
 struct PieceProblem {
@@ -68,7 +74,8 @@ struct PieceProblem {
 std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files);
 
 // Takes out of a composed slab every piece whose outline file does not
-// exist, so that the print job and the DXF export go on without them.
+// exist or is damaged, so that the print job and the DXF export go on
+// without them.
 // Returns the outline files left out, each once.
 std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSlab& slab, PieceFiles& files);
 
@@ -168,7 +175,8 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files);
 // --- texts for the operator (Windows-1252, from the catalogue) ---
 
 std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place);
-// "riga 2: "À" (192) - manca la sagoma al corpo 5"
+// "riga 2: "À" (192) - manca la sagoma al corpo 5"; a damaged outline is
+// told with its file.
 std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p);
 // "Romano Classico 5: "A" servono 4, in magazzino 2, mancano 2"
 std::string StockShortageText(const TdmVorna& dm, const StockShortage& s);

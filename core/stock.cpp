@@ -162,14 +162,21 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
     table.AppendAll(std::move(rows));
 }
 
+std::string ReadStockFileText(const fs::path& file) {
+    std::string content, error;
+    if (!ReadWholeFile(file, content, &error, kStockFileLimit)) throw IoError(error);
+    const size_t lines = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+    if (lines > kMaxStockLines)
+        throw IoError(TooManyText(file, std::to_string(lines), kMaxStockLines));
+    return content;
+}
+
 void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,
                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
-    std::string content, error;
-    if (!ReadWholeFile(file, content, &error)) throw IoError(error);
-    ParseStockFile(content, qtaMinCaption, table, minimums, skipped);
+    ParseStockFile(ReadStockFileText(file), qtaMinCaption, table, minimums, skipped);
 }
 
 std::string FormatStockFile(const StockTable& table) {

@@ -122,8 +122,18 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
 // "|", lines ended by CR LF; the minimum row is written as "QtaMin".
 std::string FormatStockFile(const StockTable& table);
 
+// A stock of a few hundred thousand rows is far more than a workshop keeps:
+// a stock file beyond these is refused whole.
+constexpr size_t kStockFileLimit = 64 * 1024 * 1024;
+constexpr size_t kMaxStockLines = 500000;
+
+// The text of an existing stock file. Throws IoError when it cannot be read
+// or is beyond kStockFileLimit or kMaxStockLines, naming the file and the
+// limit.
+std::string ReadStockFileText(const std::filesystem::path& file);
+
 // ParseStockFile on a file; a missing file gives an empty stock. Throws
-// IoError when the file exists but cannot be read.
+// IoError as ReadStockFileText.
 void LoadStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, StockTable& table,
                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped = nullptr);
 

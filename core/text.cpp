@@ -123,6 +123,49 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+std::string Utf8ToCp1252Reversible(std::string_view utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (utf8.substr(i, 2) == "&#") {
+            out += "&#38;#";
+            i += 2;
+            continue;
+        }
+        char32_t cp;
+        unsigned char b;
+        if (!DecodeUtf8(utf8, i, cp))
+            out += '?';
+        else if (UnicodeToCp1252(cp, b))
+            out += static_cast<char>(b);
+        else
+            out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+    }
+    return out;
+}
+
+std::string Cp1252ReversibleToUtf8(std::string_view cp1252) {
+    std::string out;
+    size_t i = 0;
+    while (i < cp1252.size()) {
+        if (cp1252.substr(i, 2) == "&#") {
+            size_t end = i + 2;
+            uint32_t code = 0;
+            while (end < cp1252.size() && end < i + 10 && cp1252[end] >= '0' && cp1252[end] <= '9')
+                code = code * 10 + static_cast<uint32_t>(cp1252[end++] - '0');
+            if (end > i + 2 && end < cp1252.size() && cp1252[end] == ';' && code > 0 && code <= 0x10FFFF &&
+                (code < 0xD800 || code > 0xDFFF)) {
+                AppendUtf8(out, static_cast<char32_t>(code));
+                i = end + 1;
+                continue;
+            }
+        }
+        AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(cp1252[i])));
+        ++i;
+    }
+    return out;
+}
+
 std::string Utf16ToCp1252(const std::u16string& units) {
     std::string out;
     out.reserve(units.size());

@@ -29,6 +29,14 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // Same as Utf8ToCp1252, but reports whether every character had a byte.
 bool Utf8ToCp1252Exact(std::string_view utf8, std::string& out);
 
+// A name (a file's, UTF-8) in the code page so that it reads back whole: a
+// character without a byte is written "&#<decimal code>;", and "&#" of the
+// name itself "&#38;#". Malformed UTF-8 bytes become '?'.
+std::string Utf8ToCp1252Reversible(std::string_view utf8);
+// The name back as UTF-8: Cp1252ToUtf8 with every "&#<code>;" replaced by
+// its character.
+std::string Cp1252ReversibleToUtf8(std::string_view cp1252);
+
 // UTF-16 code units (already decoded from their bytes) -> Windows-1252.
 std::string Utf16ToCp1252(const std::u16string& units);
 std::u16string Cp1252ToUtf16(std::string_view cp1252);

@@ -63,9 +63,16 @@ bool NewsDocument::SetPicture(const QUrl& address, const QByteArray& bytes) {
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > NewsLimits::kPictureSide || size.height() > NewsLimits::kPictureSide)
         return false;
+    const qint64 before = pictures_.contains(address) ? qint64{pictures_.value(address).width()} *
+                                                            pictures_.value(address).height()
+                                                      : 0;
+    const qint64 left = NewsLimits::kPixelBudget - (pixels_ - before);
+    if (qint64{size.width()} * size.height() > left) return false;
     const QImage image = reader.read();
-    if (image.isNull() || image.width() > NewsLimits::kPictureSide || image.height() > NewsLimits::kPictureSide)
+    if (image.isNull() || image.width() > NewsLimits::kPictureSide || image.height() > NewsLimits::kPictureSide ||
+        qint64{image.width()} * image.height() > left)
         return false;
+    pixels_ += qint64{image.width()} * image.height() - before;
     pictures_.insert(address, image);
     markContentsDirty(0, characterCount());
     return true;

@@ -23,6 +23,10 @@ struct NewsLimits {
     static constexpr qsizetype kPictureBytes = 4 * 1024 * 1024;
     static constexpr int kPictures = 16;           // pictures fetched for one page
     static constexpr int kPictureSide = 4096;      // pixels, either side
+    // Decoded pixels of all the page's pictures together: past it, further
+    // pictures are left out (sixteen pictures at the largest side would
+    // take a gigabyte once decoded).
+    static constexpr qint64 kPixelBudget = 16 * 1024 * 1024;
     static constexpr int kLoadMilliseconds = 5000; // the page and its pictures together
     static constexpr int kRedirects = 5;
 };
@@ -52,8 +56,9 @@ public:
     const QList<QUrl>& WantedPictures() const { return wanted_; }
 
     // Hands over the bytes fetched for a wanted picture; false (and the
-    // picture left out) when they are not a picture within the limits. The
-    // page is laid out again.
+    // picture left out) when they are not a picture within the limits, or
+    // when its pixels do not fit in what is left of kPixelBudget. The page
+    // is laid out again.
     bool SetPicture(const QUrl& address, const QByteArray& bytes);
 
 protected:
@@ -65,6 +70,7 @@ private:
     void Want(const QUrl& url);
 
     QHash<QUrl, QImage> pictures_;
+    qint64 pixels_ = 0;  // of the pictures handed over
     QList<QUrl> wanted_;
     QImage empty_;
 };

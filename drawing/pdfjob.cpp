@@ -48,7 +48,18 @@ bool WrittenWhole(const fs::path& file, bool pdf) {
     return ::close(fd) == 0 && ok;
 }
 
+// The printer does not tell why a document could not be written: writing
+// more to it does.
+[[noreturn]] void ThrowNotWritten(const fs::path& partial, const fs::path& target) {
+    const IoFault fault = ProbeWriteFault(partial);
+    std::error_code ec;
+    fs::remove(partial, ec);
+    throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target)}), fault);
+}
+
 }  // namespace
+
+void PrintFile::Fail() const { ThrowNotWritten(partial_, target_); }
 
 PrintFile::PrintFile(QPrinter& printer) : printer_(printer) {
     if (printer_.outputFileName().isEmpty()) return;
@@ -73,9 +84,9 @@ void PrintFile::Finish(bool completed) {
         ReplaceWithTemporary(partial, target_);  // refuses a read-only file, with its reason
         return;
     }
+    if (completed) ThrowNotWritten(partial, target_);
     std::error_code ec;
     fs::remove(partial, ec);
-    if (completed) throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target_)}));
 }
 
 void QtPrintJob::BeginDocument() {
@@ -83,8 +94,8 @@ void QtPrintJob::BeginDocument() {
     if (!painter_.begin(&printer_)) {
         const fs::path target = file_->Target();
         file_.reset();
-        throw IoError("Unable to start printing on " +
-                      (target.empty() ? printer_.printerName().toStdString() : DisplayName(target)));
+        throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
+                                   {target.empty() ? printer_.printerName().toStdString() : DisplayName(target)}));
     }
     // Place everything from the corner of the area the printer can print
     // on: the sheet's corner on a PDF, inside the hardware margins on paper.
@@ -99,15 +110,19 @@ void QtPrintJob::BeginDocument() {
 }
 
 void QtPrintJob::NewPage() {
-    if (!printer_.newPage()) throw IoError("Unable to start a new page");
+    if (printer_.newPage()) return;
+    // A printer to a file fails to begin a page when its writes failed.
+    if (file_ && file_->WritesFile()) file_->Fail();
+    throw IoError(OperatorText("NuovaPaginaKO", "Unable to start a new page"));
 }
 
 void QtPrintJob::EndDocument() {
     const bool ok = painter_.end();
     canvas_.reset();
     const std::unique_ptr<PrintFile> file = std::move(file_);
+    if (file && file->WritesFile() && !ok) file->Fail();
     if (file) file->Finish(ok);
-    if (!ok) throw IoError("Unable to finish printing");
+    if (!ok) throw IoError(OperatorText("StampaFineKO", "Unable to finish printing"));
 }
 
 void QtPrintJob::Abort() {

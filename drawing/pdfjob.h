@@ -33,6 +33,11 @@ public:
 
     // Throws IoError when a complete document cannot be put in place.
     void Finish(bool completed);
+    // Whether it writes a file (not a printer on paper).
+    bool WritesFile() const { return !partial_.empty(); }
+    // Throws the IoError of a document that could not be written, with the
+    // reason found (a full disk, ...), and removes what was written.
+    [[noreturn]] void Fail() const;
     // The file chosen, for messages; empty for a printer on paper.
     const std::filesystem::path& Target() const { return target_; }
 

@@ -169,10 +169,14 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
         WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         return;
     }
-    const fs::path partial = CreateTemporaryBeside(target);
+    // The page is made in memory and written whole or not at all, as the
+    // PNG: a full disk is told as such and leaves the old file as it was.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool painted = false;
     {
-        QPdfWriter writer(FromPath(partial));
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDotsPerInch);
         writer.setCreator("Vorna Brisko");
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
@@ -184,19 +188,14 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
                 PaintProof(painter, dm, page, kPdfDotsPerInch / 25.4);
             } catch (...) {
                 painter.end();
-                std::error_code ec;
-                fs::remove(partial, ec);
                 throw;
             }
             painted = painter.end();
         }
     }
-    if (!painted) {
-        std::error_code ec;
-        fs::remove(partial, ec);
+    if (!painted || bytes.isEmpty())
         throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target)}));
-    }
-    ReplaceWithTemporary(partial, target);
+    WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 std::string TodayForProof(const TdmVorna& dm) {

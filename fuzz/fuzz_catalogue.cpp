@@ -7,8 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vorna::LoadDefaults(vorna::fuzz::Scratch("DEFAULT.SET", data, size));
-    const auto pairs = vorna::LoadKerningFile(vorna::fuzz::Scratch("STRETTE.VRN", data, size), 0);
-    if (pairs.size() != size / 16) __builtin_trap();
+    size_t leftOut = 0;
+    const auto pairs = vorna::LoadKerningFile(vorna::fuzz::Scratch("STRETTE.VRN", data, size), 0, &leftOut);
+    if (pairs.size() + leftOut != size / 16) __builtin_trap();
     const auto copy = vorna::fuzz::Scratch("COPY.VRN", nullptr, 0);
     vorna::SaveKerningFile(copy, pairs);
     const auto back = vorna::LoadKerningFile(copy, 0);

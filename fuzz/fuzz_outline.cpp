@@ -1,5 +1,5 @@
-// Outline files: read, drawn, exported to DXF, and what is written reads
-// back to the same entities.
+// Outline files: read, drawn, exported to DXF (without a non-number when
+// the outline is sane), and what is written reads back to the same entities.
 #include "dxf.h"
 #include "fuzz_support.h"
 #include "outline.h"
@@ -11,6 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::DrawOutline(outline, canvas, {23.6, 1.02, 0.98}, 10, 40);
     vorna::DxfWriter dxf;
     vorna::WriteOutlineEntities(outline, dxf, 60, 343);
+    // What the reader lets through never puts a non-number in the drawing.
+    if (vorna::SaneOutline(outline) &&
+        (dxf.Text().find("nan") != std::string::npos || dxf.Text().find("inf") != std::string::npos))
+        __builtin_trap();
     const vorna::Outline back = vorna::ParseOutline(vorna::FormatOutline(outline));
     size_t drawn = 0;
     for (const auto& e : outline.entities)

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(language ini catalogue stock layout outline picture compose report news)
+[ ${#targets[@]} -gt 0 ] || targets=(language ini catalogue kerning stock journal layout outline picture compose report news)
 
 if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
   scripts/install-deps.sh --fuzz

@@ -261,7 +261,11 @@ TEST(CliCompose, LayoutsWithValuesNoSlabCanHaveAreRefusedWithoutWritingAnything)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "vorna-cli: " + (t / "Ostile.LAP").string() + ": " + refusal + "\n");
+        // A file larger than any layout can be is refused before it is read.
+        if (fs::file_size(t / "Ostile.LAP") > kLayoutFileLimit)
+            EXPECT_NE(r.err.find("256 KB"), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, "vorna-cli: " + (t / "Ostile.LAP").string() + ": " + refusal + "\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(t.Path()), fs::directory_iterator()), 1);
     }
 }

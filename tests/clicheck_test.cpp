@@ -2,8 +2,12 @@
 // cannot be made.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 
+#include "catalogue.h"
 #include "commands.h"
 #include "fixture.h"
 #include "layoutfile.h"
@@ -103,6 +107,78 @@ TEST_F(CliCheckTest, CheckListsEveryProblemOneALineAndEndsWith3) {
     }
     EXPECT_EQ(Run({"check"}).status, cli::kBadUsage);
     EXPECT_EQ(Run({"check", (p.Path() / "none.LAP").string()}).status, cli::kFailed);
+}
+
+// No number of a damaged kerning pair or outline reaches anything the
+// operator or the cutting machine reads: the pair is left out and the
+// outline's piece is missing, and both are told with their file.
+TEST_F(CliCheckTest, DamagedKerningPairsAndOutlinesReachNoOutput) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double approach;       // of the pair "AB"
+        const char* coordinate; // of the outline of A
+        bool damaged;  // told, and left out
+    };
+    const Case cases[] = {
+        {"sound values", 2.5, "5", false},
+        {"approach not a number", std::nan(""), "5", true},
+        {"approach infinite", inf, "5", true},
+        {"approach below minus infinity", -inf, "5", true},
+        {"approach 1e308", 1e308, "5", true},
+        {"approach past a pair of pieces", 100.5, "5", true},
+        {"vertex 1e308", 0, "1e308", true},
+        {"vertex past 10 m", 0, "-10000.5", true},
+        // Text that is no finite number reads as 0, as every value of the file.
+        {"vertex not a number", 0, "nan", false},
+        {"vertex infinite", 0, "inf", false},
+    };
+    auto numbersAreSane = [](const std::string& text) {
+        for (const char* bad : {"nan", "NAN", "inf", "INF"})
+            if (text.find(bad) != std::string::npos) return false;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            char* end = nullptr;
+            const double v = std::strtod(line.c_str(), &end);
+            if (end != line.c_str() && std::fabs(v) > 1e5) return false;
+        }
+        return true;
+    };
+    Lap("AB");
+    const Result plain = Run({"measure", "--font", "0", "--style", "0", "--height", "2", "--exact", "AB"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool kerning = std::string(c.coordinate) == "5";
+        SaveKerningFile(p.Path() / "Romano/Classico/STRETTE.VRN", {{0, "AB", c.approach}});
+        WriteFile(p.Path() / "Romano/Classico/3/65.STA",
+                  std::string("0\r\nPOLYLINE\r\n0\r\nVERTEX\r\n8\r\nCONTOUR\r\n10\r\n0\r\n20\r\n0\r\n"
+                              "0\r\nVERTEX\r\n8\r\nCONTOUR\r\n10\r\n") +
+                      c.coordinate + "\r\n20\r\n5\r\n0\r\nSEQEND\r\n0\r\nEOF\r\n");
+        const std::string file = kerning ? "STRETTE.VRN" : "65.STA";
+
+        const Result measure = Run({"measure", "--font", "0", "--style", "0", "--height", "2", "--exact", "AB"});
+        EXPECT_EQ(measure.status, cli::kOk) << measure.err;
+        EXPECT_TRUE(numbersAreSane(measure.out)) << measure.out;
+        if (kerning && c.damaged) {
+            EXPECT_EQ(measure.out, plain.out);  // as without the pair
+            EXPECT_NE(measure.err.find(file), std::string::npos) << measure.err;
+        }
+
+        const Result check = Run({"check", (p.Path() / "slab.LAP").string()});
+        EXPECT_EQ(check.status, c.damaged ? cli::kProblems : cli::kOk) << check.out;
+        if (c.damaged) EXPECT_NE(check.out.find(file), std::string::npos) << check.out;
+
+        fs::remove(p.Path() / "out.dxf");
+        const Result dxf = Run({"compose", (p.Path() / "slab.LAP").string(), "--dxf", (p.Path() / "out.dxf").string()});
+        if (!kerning && c.damaged) {
+            EXPECT_EQ(dxf.status, cli::kFailed);
+            EXPECT_NE(dxf.err.find(file), std::string::npos) << dxf.err;
+            EXPECT_FALSE(fs::exists(p.Path() / "out.dxf"));
+        } else {
+            ASSERT_EQ(dxf.status, cli::kOk) << dxf.err;
+            EXPECT_TRUE(numbersAreSane(ReadFile(p.Path() / "out.dxf")));
+        }
+    }
 }
 
 TEST_F(CliCheckTest, StockListShowsTheMinimumRowFirstAndConsumeSavesWhatItTook) {

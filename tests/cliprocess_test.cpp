@@ -2,6 +2,9 @@
 // library mapped, and the ones that draw are handed to vorna-cli-draw beside
 // it with the same arguments, output and exit status.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -155,6 +158,33 @@ TEST(CliProcess, CommandsThatDrawAreHandedToVornaCliDraw) {
     EXPECT_EQ(ReadFile(work / "slab.pdf").rfind("%PDF", 0), 0u);
     EXPECT_EQ(ReadFile(work / "proof.png").rfind("\x89PNG", 0), 0u);
     EXPECT_FALSE(fs::exists(work / "none.pdf"));
+}
+
+TEST(CliProcess, OnAFullDiskEveryOutputFailsInTheOperatorsLanguageAndKeepsTheOldFile) {
+    TempDir work;
+    const std::string slab = (kProgram / "Rossi.LAP").string();
+    for (const char* name : {"proof.pdf", "proof.png", "slab.pdf", "slab.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = work / name;
+        test::WriteFile(file, "the good one");
+        const std::string option = std::string(name).rfind("proof", 0) == 0 ? "--proof"
+                                   : fs::path(name).extension() == ".pdf" ? "--pdf"
+                                                                          : "--dxf";
+        // Every write of the command past 4 KB fails as on a full disk.
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit full = before;
+        full.rlim_cur = 4096;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        const Process p = Start(kProgram / "vorna-cli", {"compose", slab, option, file.string()}, work.Path());
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_EQ(p.status, cli::kFailed) << p.err;
+        // The demo program speaks Italian: the reason too.
+        EXPECT_EQ(p.err, "vorna-cli: Impossibile scrivere " + file.string() + ": il disco è pieno\n");
+        EXPECT_EQ(ReadFile(file), "the good one");
+    }
 }
 
 TEST(CliProcess, WithoutVornaCliDrawADrawingCommandFailsSayingSo) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -54,29 +55,82 @@ std::string Run(const std::string& command, int* status = nullptr) {
 }
 
 // A CUPS server of its own: configuration, spool, logs and socket in a
-// temporary folder, one CUPS-PDF queue writing into that folder. The
-// CUPS-PDF backend reads its settings only from /etc/cups, so the queue's
-// own settings file lies there while the server runs.
+// temporary folder, one CUPS-PDF queue writing into that folder.
+//
+// Safe on a developer's machine: the server runs as root, so its socket lies
+// in a folder only root may enter (no other user can reach the server to add
+// a queue); the CUPS-PDF backend, which reads its settings only from
+// /etc/cups, sees a folder of the test's own there, in a mount namespace of
+// the server's own, so nothing is written under /etc, and the queue spools
+// into the test's folder, not the system's. A watcher process removes the
+// folder when the test ends in any way, killed included, and each start
+// removes what runs that died before the watcher could left behind.
 class PrivateCups {
 public:
+    static constexpr const char* kFolderPrefix = "vorna-cups-";
+
+    // Folders of runs whose process no longer runs (and settings files that
+    // earlier versions of this test left under /etc/cups).
+    static void RemoveLeftovers() {
+        std::error_code ec;
+        auto dead = [](const std::string& digits) {
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+            const pid_t pid = static_cast<pid_t>(std::stol(digits));
+            return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+        };
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(kFolderPrefix, 0) != 0) continue;
+            const std::string rest = name.substr(std::string(kFolderPrefix).size());
+            if (dead(rest.substr(0, rest.find('-')))) fs::remove_all(e.path(), ec);
+        }
+        for (const auto& e : fs::directory_iterator("/etc/cups", ec)) {
+            const std::string name = e.path().filename().string();
+            const std::string mark = "cups-pdf-vornatest";
+            if (name.rfind(mark, 0) == 0 && name.size() > mark.size() + 5 &&
+                name.compare(name.size() - 5, 5, ".conf") == 0 &&
+                dead(name.substr(mark.size(), name.size() - mark.size() - 5)))
+                fs::remove(e.path(), ec);
+        }
+    }
+
     // Empty when the server runs with its queue; otherwise why it does not.
     std::string Start() {
         if (geteuid() != 0) return "the CUPS-PDF backend runs only for root";
-        for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/lib/cups/backend/cups-pdf"})
+        for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/lib/cups/backend/cups-pdf",
+                                 "/usr/bin/unshare", "/bin/mount"})
             if (!fs::exists(tool)) return std::string(tool) + " is not installed";
-        const fs::path root = dir_.Path();
+        int status = -1;
+        const std::string probe = Run("/usr/bin/unshare --mount --propagation private /bin/true", &status);
+        if (status != 0) return "no mount namespace of its own can be made for the server: " + probe;
+        RemoveLeftovers();
+        std::string templ = (fs::temp_directory_path() / (kFolderPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+        if (!mkdtemp(templ.data())) return "no temporary folder";
+        root_ = templ;
+        Watch();
+        const fs::path root = root_;
         // The filters run as the CUPS user and read the spool through here.
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        for (const char* sub : {"cache", "state", "spool", "log", "out"}) fs::create_directories(root / sub);
+        for (const char* sub : {"cache", "state", "spool", "log", "out", "etc-cups", "pdf-spool", "socket"})
+            fs::create_directories(root / sub);
         fs::create_directories(root / "spool/tmp");
         fs::permissions(root / "spool/tmp", fs::perms::all | fs::perms::sticky_bit);
-        socket_ = root / "cups.sock";
+        fs::permissions(root / "socket", fs::perms::owner_all, fs::perm_options::replace);
+        fs::permissions(root / "pdf-spool", fs::perms::all | fs::perms::sticky_bit);
+        socket_ = root / "socket/cups.sock";
+        // Only the owner (root, who started it) may administer the server, as a
+        // second guard behind the socket's folder.
         test::WriteFile(root / "cupsd.conf",
                         "Listen " + socket_.string() +
                             "\nLogLevel info\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+                            "<Policy default>\n"
+                            "  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class "
+                            "CUPS-Delete-Class CUPS-Set-Default CUPS-Move-Job Pause-Printer Resume-Printer "
+                            "Set-Printer-Attributes Enable-Printer Disable-Printer Purge-Jobs>\n"
+                            "    Require user root\n    Order deny,allow\n  </Limit>\n"
+                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
         test::WriteFile(root / "cups-files.conf",
                         "ServerRoot " + root.string() + "\nRequestRoot " + (root / "spool").string() +
                             "\nTempDir " + (root / "spool/tmp").string() + "\nCacheDir " +
@@ -84,28 +138,27 @@ public:
                             "\nAccessLog " + (root / "log/access_log").string() + "\nErrorLog " +
                             ErrorLog().string() + "\nPageLog " + (root / "log/page_log").string() +
                             "\nFileDevice No\n");
-        backendConf_ = fs::path("/etc/cups") / ("cups-pdf-" + queue_ + ".conf");
-        try {
-            test::WriteFile(backendConf_, "Out " + Out().string() + "\nAnonDirName " + Out().string() +
-                                              "\nGrp root\nLog " + (root / "log").string() + "\n");
-        } catch (const std::exception& e) {
-            backendConf_.clear();
-            return std::string("the queue's CUPS-PDF settings cannot be written: ") + e.what();
-        }
+        // Seen by the backend as /etc/cups/cups-pdf-<queue>.conf.
+        test::WriteFile(root / "etc-cups" / ("cups-pdf-" + queue_ + ".conf"),
+                        "Out " + Out().string() + "\nAnonDirName " + Out().string() + "\nSpool " +
+                            (root / "pdf-spool").string() + "\nGrp root\nLog " + (root / "log").string() + "\n");
         // Every CUPS client of the test, Qt's included, talks to this server.
         setenv("CUPS_SERVER", socket_.c_str(), 1);
 
+        // Everything the child needs is made before it is forked.
+        const std::string etc = (root / "etc-cups").string(), conf = (root / "cupsd.conf").string(),
+                          files = (root / "cups-files.conf").string();
+        const char* script = "/bin/mount --bind \"$0\" /etc/cups && exec /usr/sbin/cupsd -f -c \"$1\" -s \"$2\"";
         pid_ = fork();
         if (pid_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test killed on its timeout leaves no server behind
-            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root / "cupsd.conf").c_str(), "-s",
-                  (root / "cups-files.conf").c_str(), static_cast<char*>(nullptr));
+            execl("/usr/bin/unshare", "unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                  etc.c_str(), conf.c_str(), files.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid_ < 0) return "cupsd cannot be started";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string answer;
-        int status = -1;
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -136,14 +189,19 @@ public:
                 waitpid(pid_, nullptr, 0);
             }
         }
-        if (!backendConf_.empty()) {
-            std::error_code ignored;
-            fs::remove(backendConf_, ignored);
-        }
         unsetenv("CUPS_SERVER");
+        std::error_code ignored;
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+        if (watcher_ > 0) {
+            close(watch_);  // the watcher finds nothing left to remove
+            waitpid(watcher_, nullptr, 0);
+        }
     }
 
-    fs::path Out() const { return dir_ / "out"; }
+    const fs::path& Socket() const { return socket_; }
+    const std::string& Queue() const { return queue_; }
+    const fs::path& Root() const { return root_; }
+    fs::path Out() const { return root_ / "out"; }
 
     // A printer on the queue as the print dialog leaves it when the
     // operator chooses the queue: the queue's name, its A4 paper.
@@ -180,18 +238,41 @@ public:
     }
 
 private:
-    fs::path ErrorLog() const { return dir_ / "log/error_log"; }
+    // A process that waits for this one to end, however it ends, and then
+    // removes the folder: it holds the read end of a pipe whose write end
+    // only this process holds, and reads its end of file then.
+    void Watch() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        const std::string folder = root_.string();
+        const char* script = "cat >/dev/null; [ -d \"$0\" ] && sleep 1; rm -rf \"$0\"";
+        watcher_ = fork();
+        if (watcher_ == 0) {
+            dup2(ends[0], 0);  // without close-on-exec
+            execl("/bin/sh", "sh", "-c", script, folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[0]);
+        if (watcher_ < 0) {
+            close(ends[1]);
+            return;
+        }
+        watch_ = ends[1];
+    }
+
+    fs::path ErrorLog() const { return root_ / "log/error_log"; }
     std::string LogTail() const {
         return fs::exists(ErrorLog()) ? "\n" + Run("tail -n 20 '" + ErrorLog().string() + "'") : std::string();
     }
 
-    TempDir dir_;
+    fs::path root_;
     // Named after the process: the tests of a parallel run each have their
-    // own server, and the backend's settings file of each is its own.
+    // own server.
     const std::string queue_ = "vornatest" + std::to_string(getpid());
     fs::path socket_;
-    fs::path backendConf_;
     pid_t pid_ = -1;
+    pid_t watcher_ = -1;
+    int watch_ = -1;
 };
 
 class CupsPrintTest : public ::testing::Test {
@@ -219,6 +300,25 @@ protected:
 
 PrivateCups* CupsPrintTest::cups_ = nullptr;
 std::string CupsPrintTest::why_;
+
+TEST_F(CupsPrintTest, NoOtherUserCanReachTheServerAndNothingLiesOutsideItsFolder) {
+    const fs::path folder = cups_->Socket().parent_path();
+    EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    // As another user: neither asking nor adding a queue reaches the server.
+    int status = -1;
+    const std::string as = "/usr/sbin/runuser -u nobody -- ";
+    const std::string added = vorna::Run(as + "/usr/sbin/lpadmin -h " + cups_->Socket().string() +
+                                      " -p vornaintruder -E -v file:/dev/null", &status);
+    EXPECT_NE(status, 0) << added;
+    const std::string asked = vorna::Run(as + "/usr/bin/lpstat -h " + cups_->Socket().string() + " -r");
+    EXPECT_EQ(asked.find("scheduler is running"), std::string::npos) << asked;
+    EXPECT_NE(vorna::Run("lpstat -h " + cups_->Socket().string() + " -r").find("scheduler is running"), std::string::npos);
+    EXPECT_EQ(vorna::Run("lpstat -v").find("vornaintruder"), std::string::npos);
+    // The backend's settings are the test's own, seen only by its server
+    // (other runs on the machine, of other versions, are not looked at).
+    EXPECT_FALSE(fs::exists("/etc/cups/cups-pdf-" + cups_->Queue() + ".conf"));
+    EXPECT_TRUE(fs::exists(cups_->Root() / "etc-cups" / ("cups-pdf-" + cups_->Queue() + ".conf")));
+}
 
 TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     test::ProgramDir p;

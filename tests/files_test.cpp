@@ -181,10 +181,10 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
     EXPECT_EQ(FaultOfErrno(ENOENT), IoFault::NoFolder);
     EXPECT_EQ(FaultOfErrno(EINVAL), IoFault::Unknown);
 
-    const IoError full("Unable to write to /p/Scorta.maz", IoFault::DiskFull);
-    const IoError plain("Cannot open /p/65.STA");
     const TGestMessaggi* before = OperatorCatalogue();
     SetOperatorCatalogue(nullptr);
+    const IoError full("Unable to write to /p/Scorta.maz", IoFault::DiskFull);
+    const IoError plain("Cannot open /p/65.STA");
     EXPECT_EQ(ErrorText(full), "Unable to write to /p/Scorta.maz: the disk is full");
     EXPECT_EQ(ErrorText(plain), "Cannot open /p/65.STA");
 
@@ -193,9 +193,44 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
     TGestMessaggi italian;
     ASSERT_TRUE(italian.Open(t / "VORNA.ITA"));
     SetOperatorCatalogue(&italian);
-    EXPECT_EQ(ErrorText(full), "Unable to write to /p/Scorta.maz: il disco è pieno");
+    const IoError fullItalian("Impossibile scrivere /p/Scorta.maz", IoFault::DiskFull);
+    EXPECT_EQ(ErrorText(fullItalian), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
     EXPECT_EQ(ErrorText(std::runtime_error("other")), "other");
+    // The reason is the one of the moment the error was made: told after the
+    // catalogue was closed (the command-line tool reports after its work)
+    // it still speaks the message's language.
+    SetOperatorCatalogue(nullptr);
+    EXPECT_EQ(ErrorText(fullItalian), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
     SetOperatorCatalogue(before);
+}
+
+TEST(WriteFileAtomically, AFileThatIsALinkIsWrittenThroughItAndTheLinkStays) {
+    TempDir t;
+    fs::create_directories(t / "shared/stock");
+    fs::create_directories(t / "program");
+    WriteFile(t / "shared/stock/Scorta.maz", "old");
+    ::chmod((t / "shared/stock/Scorta.maz").c_str(), 0640);
+    // A link relative to its folder, through a second link.
+    fs::create_symlink("../shared/stock/Scorta.maz", t / "program/Scorta.link");
+    fs::create_symlink("Scorta.link", t / "program/Scorta.maz");
+    WriteFileAtomically(t / "program/Scorta.maz", "new");
+    EXPECT_TRUE(fs::is_symlink(t / "program/Scorta.maz"));
+    EXPECT_TRUE(fs::is_symlink(t / "program/Scorta.link"));
+    EXPECT_EQ(ReadFile(t / "shared/stock/Scorta.maz"), "new");
+    EXPECT_EQ(fs::status(t / "shared/stock/Scorta.maz").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Files written by others (a PDF printer) are put in place the same way.
+    const fs::path temporary = CreateTemporaryBeside(t / "program/Scorta.maz");
+    EXPECT_EQ(temporary.parent_path(), t / "program/../shared/stock");
+    WriteFile(temporary, "newer");
+    ReplaceWithTemporary(temporary, t / "program/Scorta.maz");
+    EXPECT_EQ(ReadFile(t / "shared/stock/Scorta.maz"), "newer");
+    EXPECT_TRUE(fs::is_symlink(t / "program/Scorta.maz"));
+    // A link to a file not made yet makes it where the link leads.
+    fs::create_symlink(t / "shared/stock/DEFAULT.SET", t / "program/DEFAULT.SET");
+    WriteFileAtomically(t / "program/DEFAULT.SET", "1");
+    EXPECT_EQ(ReadFile(t / "shared/stock/DEFAULT.SET"), "1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t / "shared/stock"), fs::directory_iterator()), 2);
 }
 
 TEST(ReadWholeFile, TellsWhyAFileCannotBeRead) {

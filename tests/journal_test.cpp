@@ -221,6 +221,59 @@ TEST_F(Journal, UndoPutsBackTheLastTakingExactlyOnce) {
                                                                     "undone,Romano,Classico,2,N,2,8,manual"}));
 }
 
+TEST_F(Journal, UndoNamesThePiecesItCouldNotPutBack) {
+    // One slab taking from two rows; the row of "3" is deleted by hand since.
+    dm->sFileLayout = "Rossi.LAP";
+    dm->lstRighe.clear();
+    for (int height : {0, 2}) {  // "2" and "3"
+        TRecRigheStampa line;
+        line.sTesto = "ANNA";
+        line.iFont = 0;
+        line.iStile = 0;
+        line.iCorpo = height;
+        line.iCorpoPreRiga = -1;
+        dm->lstRighe.push_back(line);
+    }
+    dm->lstDate.clear();
+    dm->ConsumeStock(nullptr);
+    dm->SaveStock();
+    dm->NoteStockRowDeleted(RowOf("3"));
+    dm->tbMag.Erase(RowOf("3"));
+    std::vector<StockMovement> notPutBack;
+    EXPECT_EQ(Show(dm->UndoLastTaking(&notPutBack)), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,10,Rossi.LAP",
+                                                                               "undone,Romano,Classico,2,N,2,10,Rossi.LAP"}));
+    EXPECT_EQ(Show(notPutBack), (std::vector<std::string>{"taken,Romano,Classico,3,A,-2,8,Rossi.LAP",
+                                                          "taken,Romano,Classico,3,N,-2,8,Rossi.LAP"}));
+}
+
+TEST_F(Journal, AForgedTakingCannotPushACountPastItsRange) {
+    WriteFile(JournalPath(), CrLf({kJournalHeader,
+                                   "2026-12-12 21:30:05,taken,Romano,Classico,2,A,-2147483648,0,Rossi.LAP",
+                                   "2026-12-12 21:30:05,taken,Romano,Classico,2,N,-2,8,Rossi.LAP"}));
+    const size_t two = RowOf("2");
+    dm->tbMag.Row(two).counters[kA] = 2147483647;
+    std::vector<StockMovement> notPutBack;
+    EXPECT_EQ(Show(dm->UndoLastTaking(&notPutBack)),
+              (std::vector<std::string>{"undone,Romano,Classico,2,N,2,12,Rossi.LAP"}));
+    ASSERT_EQ(notPutBack.size(), 1u);
+    EXPECT_EQ(notPutBack[0].character, "A");
+    EXPECT_EQ(dm->tbMag.Row(two).Count(kA), 2147483647);
+}
+
+TEST_F(Journal, ALayoutNameTheCodePageCannotHoldReadsBackWhole) {
+    for (const std::string name : {"Rossi.LAP", "Müller €.LAP", "Лапида.LAP", "墓 &#9731; A&B.LAP", "&#38;.LAP"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Cp1252ReversibleToUtf8(Utf8ToCp1252Reversible(name)), name);
+        TakeAnna(0, Utf8ToCp1252Reversible(name));
+        dm->SaveStock();
+        const auto last = ReadJournal(JournalPath()).back();
+        EXPECT_EQ(Cp1252ReversibleToUtf8(last.layout), name);
+        EXPECT_EQ(last.layout.find('?'), std::string::npos);
+    }
+    // A name the code page holds is written as it always was.
+    EXPECT_EQ(Utf8ToCp1252Reversible("Müller.LAP"), Utf8ToCp1252("Müller.LAP"));
+}
+
 TEST_F(Journal, TheMovementsOfARowComeNewestFirst) {
     TakeAnna(0, "Rossi.LAP");
     dm->SaveStock();

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -397,6 +399,56 @@ TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
                 EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
         }
     }
+}
+
+// A disk that holds only `bytes` more for this process: writes past it fail
+// as on a full disk (EFBIG, told as a full disk), without ending the test.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOldFile) {
+    dm.SetLarghezza(1000), dm.SetAltezza(600), dm.SetBLat(20), dm.SetBSup(20), dm.SetBInf(20);
+    const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    for (const char* name : {"bozza.pdf", "bozza.png", "sagoma.pdf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = out / name;
+        test::WriteFile(file, "the good one");
+        dm.lstStampa.clear();
+        Add(50, 60);
+        try {
+            FullDisk full(2048);
+            if (std::string(name) == "sagoma.pdf")
+                PrintPdfTemplate(dm, file, Paper::A4, {});
+            else
+                WriteProof(dm, page, file);
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Fault(), IoFault::DiskFull) << e.what();
+            EXPECT_NE(ErrorText(e).find(name), std::string::npos) << ErrorText(e);
+        }
+        EXPECT_EQ(test::ReadFile(file), "the good one");
+        EXPECT_EQ(Files(out.Path()), std::vector<std::string>{name});
+        fs::remove(file);
+    }
+    // With room again each is written whole.
+    WriteProof(dm, page, out / "bozza.pdf");
+    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
 }
 
 TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {

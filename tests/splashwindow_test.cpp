@@ -416,6 +416,48 @@ TEST_F(SplashWindowTest, APageOrPicturePastItsLimitIsNotShownAndTheDownloadStops
     }
 }
 
+TEST_F(SplashWindowTest, PicturesPastTheBudgetOfDecodedPixelsAreLeftOut) {
+    // Six pictures, each within its own limits and a few KB as PNG, that
+    // decode to four million pixels each: four fill the budget.
+    const QByteArray picture = Png(2048, 2048);
+    ASSERT_EQ(qint64{2048} * 2048 * 4, NewsLimits::kPixelBudget);
+    QByteArray inside;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names << QString("/big%1.png").arg(i);
+        inside += "<img src=\"" + names.back().toUtf8() + "\" width=\"20\" height=\"20\">";
+    }
+    HttpServer server([&](const QString& path) {
+        HttpAnswer a;
+        if (path.startsWith("/news")) a.body = PageWith(inside);
+        else if (names.contains(path)) a.headers = "Content-Type: image/png\r\n", a.body = picture;
+        else a.status = 404;
+        return a;
+    });
+    SetEdition("0", server.Address(), server.Address());
+    TfrSplash splash(program.Path());
+    splash.show();
+    ASSERT_TRUE(splash.NewsShown());
+    auto* browser = Find<QTextBrowser>(splash, "WebBrowser1");
+    auto shown = [&] {
+        int n = 0;
+        for (const QString& name : names) n += ShownSize(browser, name) == QSize(2048, 2048);
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QString& name : names)
+            if (!server.Asked(name)) return false;
+        return shown() == 4;
+    }, NewsLimits::kLoadMilliseconds));
+    QTest::qWait(300);
+    (void)browser->grab();
+    EXPECT_EQ(shown(), 4);
+    int left = 0;
+    for (const QString& name : names) left += ShownSize(browser, name) == QSize(1, 1);
+    EXPECT_EQ(left, 2);
+    EXPECT_TRUE(splash.NewsShown());
+}
+
 TEST_F(SplashWindowTest, RedirectsAreFollowedOnlyOnTheHostAsked) {
     HttpServer elsewhere(200);
     HttpServer server([&](const QString& path) {

@@ -814,7 +814,8 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
     WriteDefaults("0", 0, 0);
     Open();
     const fs::path file = tmp / "OSTILE.LAP";
-    const std::string longLine(1 << 20, 'M');
+    // Far past a text's length, within a layout file's size.
+    const std::string longLine(100000, 'M');
     WriteFile(file, CrLf({"1|1", "0", "0", "0", "0", "2147483647", "-2147483648", "60", "60", "-5", "", "0",  // header
                           longLine, "0", "0", "2", "2147483647", "1", "", "0", "0", "0",                   // line 1
                           "MARIO", "0", "0", "2", "6", "1", "", "0", "0", "2147483647",                      // line 2
@@ -835,6 +836,15 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
     for (const auto& [name, value] : expected) EXPECT_EQ(Value(name), value) << name;
     EXPECT_EQ(dm->iAltezza, kMaxLengthMM);
     EXPECT_EQ(dm->iBLat, 0);
+
+    // A file larger than any layout is refused, naming the limit.
+    WriteFile(file, std::string(kLayoutFileLimit + 1, 'M'));
+    prompter.files.push_back(Q(file));
+    Click(Get("btApri"));
+    ASSERT_EQ(prompter.Errors().size(), 1u);
+    EXPECT_TRUE(prompter.Errors().front().contains("256 KB")) << prompter.Errors().front().toStdString();
+    EXPECT_EQ(Value("edScritta2L1"), "MARIO");  // the slab open stays as it was
+    prompter.Forget(test::FakePrompter::kErrors);
 
     // A file within the limits opens without a word.
     prompter.Forget(test::FakePrompter::kTold);

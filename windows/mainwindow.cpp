@@ -521,6 +521,12 @@ void TfrVorna::FormCreate() {
     // The operator learns of damaged stock lines before any save drops them.
     if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
         Prompter::Current().Warning(this, skipped);
+    // Damaged kerning pairs were left out: the rows measure without them.
+    if (!dm_.lstStretteScartate.empty()) {
+        QStringList texts;
+        for (const std::string& text : dm_.lstStretteScartate) texts << QString::fromStdString(text);
+        Prompter::Current().Warning(this, texts.join('\n'));
+    }
 }
 
 void TfrVorna::showEvent(QShowEvent* event) {
@@ -1020,7 +1026,7 @@ void TfrVorna::SetProjectCaption(const QString& fileName) {
 void TfrVorna::SaveProjectTo(const QString& fileName) {
     WriteLayoutFile(ToPath(fileName), CurrentLayout());
     SetProjectCaption(fileName);
-    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    dm_.sFileLayout = Utf8ToCp1252Reversible(QFileInfo(fileName).fileName().toStdString());
     projectFile_ = fileName;
     history_.Record(CurrentLayout());
     history_.MarkKept();
@@ -1049,7 +1055,7 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     // operator is told.
     const bool bounded = BoundLayout(layout);
     ApplyLayout(layout, fileName);
-    dm_.sFileLayout = ToCp1252(QFileInfo(fileName).fileName());
+    dm_.sFileLayout = Utf8ToCp1252Reversible(QFileInfo(fileName).fileName().toStdString());
     projectFile_ = fileName;
     // Values brought within the limits differ from the file: they are unsaved work.
     if (!bounded) batch.mark = EditBatch::Mark::Kept;

@@ -206,7 +206,8 @@ void TfrMagazzino::UpdateMovements() {
                                  FromCp1252(m.character),
                                  change,
                                  m.after ? QString::number(*m.after) : QString(),
-                                 m.layout == kManualMovement ? Text(dm_, "MovManuale") : FromCp1252(m.layout)};
+                                 m.layout == kManualMovement ? Text(dm_, "MovManuale")
+                                                              : QString::fromStdString(Cp1252ReversibleToUtf8(m.layout))};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -365,19 +366,30 @@ void TfrMagazzino::acRimettiExecute() {
     // What was taken, when and for which slab, row by row.
     const StockMovement& first = taking.front();
     QString text = Text(dm_, "RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
-                   (first.layout == kManualMovement ? Text(dm_, "MovManuale") : FromCp1252(first.layout));
+                   (first.layout == kManualMovement ? Text(dm_, "MovManuale")
+                                                    : QString::fromStdString(Cp1252ReversibleToUtf8(first.layout)));
     QString row;
     for (const StockMovement& m : taking) {
         const QString name = FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo);
         const QString piece = FromCp1252(m.character) + QString::fromUtf8(" \u00D7") +
-                              QString::number(m.change ? -*m.change : 0);  // "A ×2"
+                              QString::number(m.change ? -qint64{*m.change} : 0);  // "A ×2"
         if (name != row)
             text += "\n" + name + ": " + piece, row = name;
         else
             text += ", " + piece;
     }
     if (!Prompter::Current().Question(this, text)) return;
-    if (dm_.UndoLastTaking().empty()) Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
+    std::vector<StockMovement> notPutBack;
+    if (dm_.UndoLastTaking(&notPutBack).empty()) {
+        Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
+    } else if (!notPutBack.empty()) {
+        // Pieces whose row was deleted since: the operator puts them back by hand.
+        QString missed = Text(dm_, "NonRimessi");
+        for (const StockMovement& m : notPutBack)
+            missed += "\n" + FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo) + ": " + FromCp1252(m.character) +
+                      " " + QString::number(m.change ? -qint64{*m.change} : 0);
+        Prompter::Current().Information(this, missed);
+    }
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
