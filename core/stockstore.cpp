@@ -282,7 +282,10 @@ std::string StampOf(const fs::path& file, const std::string& content) {
 
 StockState ReadState(const fs::path& file) {
     StockState state;
-    state.content = ReadIfThere(file, state.exists);
+    std::error_code ec;
+    state.exists = fs::exists(file, ec);
+    // Within the size and the count of lines a stock can sanely have.
+    if (state.exists) state.content = ReadStockFileText(file);
     if (state.exists) state.stamp = StampOf(file, state.content);
     return state;
 }

@@ -224,18 +224,7 @@ TEST_F(Journal, UndoPutsBackTheLastTakingExactlyOnce) {
 TEST_F(Journal, UndoNamesThePiecesItCouldNotPutBack) {
     // One slab taking from two rows; the row of "3" is deleted by hand since.
     dm->sFileLayout = "Rossi.LAP";
-    dm->lstRighe.clear();
-    for (int height : {0, 2}) {  // "2" and "3"
-        TRecRigheStampa line;
-        line.sTesto = "ANNA";
-        line.iFont = 0;
-        line.iStile = 0;
-        line.iCorpo = height;
-        line.iCorpoPreRiga = -1;
-        dm->lstRighe.push_back(line);
-    }
-    dm->lstDate.clear();
-    dm->ConsumeStock(nullptr);
+    dm->ConsumeStock(test::SlabOf(*dm, {{0, 0, 0, "ANNA"}, {0, 0, 2, "ANNA"}}), nullptr);  // "2" and "3"
     dm->SaveStock();
     dm->NoteStockRowDeleted(RowOf("3"));
     dm->tbMag.Erase(RowOf("3"));
@@ -255,8 +244,8 @@ TEST_F(Journal, AForgedTakingCannotPushACountPastItsRange) {
     std::vector<StockMovement> notPutBack;
     EXPECT_EQ(Show(dm->UndoLastTaking(&notPutBack)),
               (std::vector<std::string>{"undone,Romano,Classico,2,N,2,12,Rossi.LAP"}));
-    ASSERT_EQ(notPutBack.size(), 1u);
-    EXPECT_EQ(notPutBack[0].character, "A");
+    // A change beyond what any count can be is no movement: the reader passes it over.
+    EXPECT_TRUE(notPutBack.empty());
     EXPECT_EQ(dm->tbMag.Row(two).Count(kA), 2147483647);
 }
 
