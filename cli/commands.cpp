@@ -283,8 +283,8 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         // A slab changed since its approval reaches neither the template nor
         // the cutting machine unless the operator says so.
         if (approval.approved && !approval.matches && !a.flags.count("force"))
-            throw Changed{Operator(FillIn(dm->Lookup("LastraCambiata"), {approval.last.code, code})) +
-                          " (--force writes it all the same)"};
+            throw Changed{Operator(FillIn(dm->Lookup("LastraCambiata"), {approval.last.code, code}) + " " +
+                                   dm->Lookup("ScriviConForce"))};
         // Every missing outline is named at once, and nothing is written.
         ComposedSlab check = slab;
         PieceFiles files;
