@@ -191,14 +191,12 @@ std::string Operator(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
 
 // A layout file as the main window takes it in: texts in capitals.
 Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
-    Layout layout;
-    std::string error;
-    if (!ReadLayoutFile(file, layout, error)) throw Failure{DisplayName(file) + ": " + error};
+    OpenedLayout opened = OpenLayoutFile(file);
+    if (!opened.read) throw Failure{DisplayName(file) + ": " + opened.error};
     // A file with values no slab can have is refused whole: composing what
     // was left of it would not be the slab the file describes.
-    if (BoundLayout(layout)) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm.Lookup("FuoriLimiti"))};
-    UpperCaseTexts(layout);
-    return layout;
+    if (opened.bounded) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm.Lookup("FuoriLimiti"))};
+    return std::move(opened.layout);
 }
 
 // Dates that are not calendar dates end the command before anything is

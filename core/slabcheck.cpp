@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "catalogue.h"
+#include "layoutfile.h"
+#include "slablimits.h"
 #include "compose.h"
 #include "proof.h"
 #include "datamodule.h"
@@ -266,6 +268,14 @@ StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs) {
 }
 
 // ---------------------------------------------------------------------------
+
+OpenedLayout OpenLayoutFile(const fs::path& file) {
+    OpenedLayout opened;
+    opened.read = ReadLayoutFile(file, opened.layout, opened.error, &opened.incomplete);
+    UpperCaseTexts(opened.layout);
+    if (opened.read) opened.bounded = BoundLayout(opened.layout);
+    return opened;
+}
 
 SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
     SlabReport report;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -150,6 +151,21 @@ struct StockCheck {
     bool AllThere() const { return shortages.empty() && missing.empty(); }
 };
 StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs);
+
+// --- a layout file as the editor and the command-line tool open it ---
+
+struct OpenedLayout {
+    Layout layout;            // texts in capitals, values within the slab's limits
+    bool read = false;        // false: `error` tells why; `layout` holds what the file gave
+    std::string error;        // in the operator's language
+    bool incomplete = false;  // the file ended early: what was missing is empty
+    bool bounded = false;     // values no slab can have were brought within the limits
+};
+// Reads a layout file, puts its texts in capitals, as typed ones are, and
+// brings its values within the slab's limits. The editor opens what it got
+// and says what was brought within the limits; the command-line tool
+// refuses such a file whole.
+OpenedLayout OpenLayoutFile(const std::filesystem::path& file);
 
 // --- the whole check of a layout ---
 

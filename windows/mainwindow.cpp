@@ -1037,23 +1037,20 @@ void TfrVorna::SaveProjectTo(const QString& fileName) {
 void TfrVorna::OpenProjectFrom(const QString& fileName) {
     // The file opened is one step of the history: undo goes back to what was there.
     EditBatch batch(*this);
-    Layout layout;
-    std::string error;
-    bool incomplete = false;
-    const bool read = ReadLayoutFile(ToPath(fileName), layout, error, &incomplete);
-    // The texts enter the window in capitals, as typed ones do; a date that
+    // The texts enter the window in capitals, as typed ones do, and values
+    // no slab can have within the limits (the operator is told); a date that
     // is not a calendar date enters as no date, and the operator is told.
-    UpperCaseTexts(layout);
+    OpenedLayout opened = OpenLayoutFile(ToPath(fileName));
+    Layout& layout = opened.layout;
+    const bool incomplete = opened.incomplete;
     const std::vector<DateProblem> cleared = ClearImpossibleDates(layout);
-    if (!read) {
+    if (!opened.read) {
         // The header of a file with an unknown layout type still applies;
         // a file that is no layout file leaves everything as it was.
         if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
-        throw IoError(error);
+        throw IoError(opened.error);
     }
-    // Values no slab can have are brought within the limits, and the
-    // operator is told.
-    const bool bounded = BoundLayout(layout);
+    const bool bounded = opened.bounded;
     ApplyLayout(layout, fileName);
     dm_.sFileLayout = Utf8ToCp1252Reversible(QFileInfo(fileName).fileName().toStdString());
     projectFile_ = fileName;
