@@ -560,5 +560,34 @@ TEST_F(PreviewTest, PrintingASlabChangedSinceItsApprovalAsksWithBothCodes) {
     EXPECT_FALSE(fs::exists(pdf));
 }
 
+TEST_F(PreviewTest, APreviewLeftAsItWasChangesNothingInTheEditor) {
+    for (const char* sample : {"Rossi.LAP", "Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP"}) {
+        SCOPED_TRACE(sample);
+        window->OpenProjectFrom(QString::fromStdString((dir / sample).string()));
+        const Layout before = window->CurrentLayout();
+        const QString title = window->windowTitle();
+        prompter.answers = {true};  // the sample Esposito's dates reach below its bottom margin: go on
+        WhenPreviewOpens([&](TfrAnteprima& preview) { preview.reject(); });
+        window->AnteprimaExecute();
+        const Layout after = window->CurrentLayout();
+        EXPECT_TRUE(after == before);
+        for (size_t i = 0; i < before.lines.size() && i < after.lines.size(); ++i) {
+            EXPECT_EQ(after.lines[i].spacing, before.lines[i].spacing) << "line " << i;
+            EXPECT_EQ(after.lines[i].lineSpacing, before.lines[i].lineSpacing) << "line " << i;
+        }
+        EXPECT_EQ(after.dates.spacing, before.dates.spacing);
+        EXPECT_EQ(after.dates.lineSpacing, before.dates.lineSpacing);
+        EXPECT_TRUE(after.Slab() == before.Slab());
+        EXPECT_EQ(window->windowTitle(), title) << "nothing changed: nothing to save";
+
+        // Printed as it was: the editor has nothing new either.
+        prompter.answers = {true, false};  // go on with the slab; take no pieces
+        WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+        window->StampaExecute();
+        EXPECT_TRUE(window->CurrentLayout() == before);
+        EXPECT_EQ(window->windowTitle(), title) << "printed as it was: nothing to save";
+    }
+}
+
 }  // namespace
 }  // namespace vorna

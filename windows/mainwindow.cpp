@@ -1181,6 +1181,12 @@ void TfrVorna::TakeBackPreview(TfrAnteprima& preview) {
     preview.TakeMargins();
     Layout layout = CurrentLayout();
     TakeSpacingRows(layout, preview.SpacingValues());
+    // What the editor shows: its margins as its own fields hold them.
+    Layout shown = CurrentLayout();
+    shown.iBSup = edBSup_->value();
+    shown.iBInf = edBInf_->value();
+    shown.iBLat = edBLat_->value();
+    if (layout == shown) return;  // nothing was changed there
     const QString title = gbLayout_->title();  // the same layout file
     ApplyLayout(layout, QString());
     gbLayout_->setTitle(title);
