@@ -150,6 +150,19 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     dm.AutoLineSpacing();
 }
 
+namespace {
+
+// The rows of a layout that the preview lists with a spacing, each with the
+// values the operator left in it, top to bottom.
+template <typename Visit>
+void ForEachSpacingRow(const LayoutDescription& desc, const std::vector<SpacingRowValues>& values, Visit visit) {
+    size_t next = 0;
+    for (size_t r = 0; r < desc.rows.size() && next < values.size(); ++r)
+        if (desc.rows[r].previewSpacing) visit(static_cast<int>(r), desc.rows[r], values[next++]);
+}
+
+}  // namespace
+
 void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values) {
     const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
     auto& R = dm.lstRighe;
@@ -157,21 +170,17 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
     const size_t count = desc->lines.size();
     using Kind = RowDescription::Kind;
 
-    size_t next = 0;
-    for (size_t r = 0; r < desc->rows.size() && next < values.size(); ++r) {
-        const RowDescription& row = desc->rows[r];
-        if (!row.previewSpacing) continue;
-        const SpacingRowValues& v = values[next++];
+    ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {
         if (row.kind == Kind::Dates)
             for (TRecDateStampa& d : dm.lstDate) d.iInterspazio = v.spacing;
         for (size_t i = 0; i < count; ++i)
-            if (desc->lines[i].row == static_cast<int>(r)) R[i].iInterspazio = v.spacing;
-        if (!row.previewGap) continue;
+            if (desc->lines[i].row == r) R[i].iInterspazio = v.spacing;
+        if (!row.previewGap) return;
         for (size_t i = 0; i < count; ++i)
             if (desc->PrintLineSpacing(i) == row.previewGap) R[i].iIntLinea = v.gap;
         if (desc->DatesLineSpacing() == row.previewGap)
             for (TRecDateStampa& d : dm.lstDate) d.iIntLinea = v.gap;
-    }
+    });
     // Every line is measured again as its row's gauge measures it.
     for (size_t i = 0; i < count; ++i) {
         const Kind kind = desc->rows[static_cast<size_t>(desc->lines[i].row)].kind;
@@ -241,19 +250,15 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
     const LayoutDescription* desc = FindLayoutType(layout.iTipoLastra);
     if (!desc || layout.lines.size() < desc->lines.size()) return;
     using Kind = RowDescription::Kind;
-    size_t next = 0;
-    for (size_t r = 0; r < desc->rows.size() && next < values.size(); ++r) {
-        const RowDescription& row = desc->rows[r];
-        if (!row.previewSpacing) continue;
-        const SpacingRowValues& v = values[next++];
+    ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {
         if (row.kind == Kind::Dates) layout.dates.spacing = v.spacing;
         for (size_t i = 0; i < desc->lines.size(); ++i)
-            if (desc->lines[i].row == static_cast<int>(r) && desc->ChoicesLine(i) == i) layout.lines[i].spacing = v.spacing;
-        if (!row.previewGap || layout.iInterlinea == 0) continue;
+            if (desc->lines[i].row == r && desc->ChoicesLine(i) == i) layout.lines[i].spacing = v.spacing;
+        if (!row.previewGap || layout.iInterlinea == 0) return;
         for (size_t i = 0; i < desc->lines.size(); ++i)
             if (desc->lines[i].lineSpacing == row.previewGap) layout.lines[i].lineSpacing = std::to_string(v.gap);
         if (desc->DatesLineSpacing() == row.previewGap) layout.dates.lineSpacing = std::to_string(v.gap);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
