@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -204,15 +207,108 @@ TEST_F(PreviewTest, TheFilesMadeFromTheSlabAreProposedUnderTheLayoutsName) {
     window->StampaExecute();
     // A print to a file is offered the layout's name, not the last file printed.
     CurrentPrinter().setOutputFileName(QString::fromStdString((dir / "Bianchi.pdf").string()));
-    QString offered;
+    QString offered, job;
     prompter.printDialog = [&](QPrinter& printer, const QList<QWidget*>&) {
         offered = printer.outputFileName();
+        job = printer.docName();
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
         return true;
     };
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->StampaExecute();
     EXPECT_EQ(offered, QString::fromStdString((dir / "Rossi.pdf").string()));
+    // A printer that does not print to a file yet: the job carries the
+    // layout's name, which the dialog offers when a file is chosen there.
+    CurrentPrinter().setOutputFileName(QString());
+    WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
+    window->StampaExecute();
+    EXPECT_EQ(job, "Rossi.pdf");
+}
+
+TEST_F(PreviewTest, TheSlabZoomsAndTheWindowResizesWithoutComposingAgain) {
+    dm->SetLarghezza(600), dm->SetAltezza(400), dm->SetBLat(20), dm->SetBSup(20), dm->SetBInf(20);
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    window->BuildPrintLists();
+    TfrAnteprima preview(*dm, window.get());
+    preview.show();
+    QApplication::processEvents();
+    auto* view = Find<QScrollArea>(preview, "sbAnteprima");
+    QWidget* slab = Find<QWidget>(preview, "pnAnteprima");
+    QWidget* background = Find<QWidget>(preview, "pnSfondoAnteprima");
+    ASSERT_EQ(preview.Pictures().size(), 4u);
+    const PlacedPicture first = preview.Pictures()[0];
+    const double fit = preview.Scale();
+    EXPECT_DOUBLE_EQ(fit, 1.16);
+    // Every piece, the slab and its margins follow the scale.
+    auto expectAtScale = [&](double scale) {
+        EXPECT_DOUBLE_EQ(preview.Scale(), scale);
+        EXPECT_EQ(slab->size(), QSize(preview.ToPixels(600), preview.ToPixels(400)));
+        EXPECT_EQ(Find<QWidget>(preview, "MargineLapide")->pos(), QPoint(preview.ToPixels(20), preview.ToPixels(20)));
+        const PlacedPicture& p = preview.Pictures()[0];
+        EXPECT_EQ(p.box, QRect(preview.ToPixels(first.x), preview.ToPixels(first.top), preview.ToPixels(first.advance),
+                               preview.ToPixels(first.height)));
+        EXPECT_EQ(p.picture, first.picture) << "the pieces were composed again";
+        EXPECT_EQ(Find<QLabel>(preview, "lbZoom")->text(),
+                  QString::number(static_cast<int>(std::lround(preview.Zoom() * 100))) + " %");
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        double zoom;
+    };
+    const QPoint centre = view->viewport()->rect().center();
+    auto ctrlWheel = [&](int notches, QPoint at) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    };
+    const Step steps[] = {
+        {"the + button", [&] { Click(preview, "btIngrandisci"); }, 1.25},
+        {"Ctrl++", [&] { QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier); }, 1.56},
+        {"Ctrl+wheel up two notches", [&] { ctrlWheel(2, centre); }, 2.44},
+        {"Ctrl+wheel down", [&] { ctrlWheel(-1, centre); }, 1.95},
+        {"- on the focused slab", [&] {
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+             QTest::keyClick(view, Qt::Key_Minus);
+         }, 1.56},
+        {"the - button", [&] { Click(preview, "btRiduci"); }, 1.25},
+        {"Ctrl+0", [&] { QTest::keyClick(&preview, Qt::Key_0, Qt::ControlModifier); }, 1},
+        {"never smaller than the whole slab", [&] { Click(preview, "btRiduci"); }, 1},
+        {"the zoom has a ceiling", [&] { for (int i = 0; i < 30; ++i) Click(preview, "btIngrandisci"); },
+         TfrAnteprima::kMaxZoom},
+        {"the fit button", [&] { Click(preview, "btAdatta"); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(preview.Zoom(), step.zoom);
+        expectAtScale(fit * step.zoom);
+        // Past the view the slab scrolls; at the fit it fills the view and nothing scrolls.
+        EXPECT_EQ(background->size() == view->maximumViewportSize(), step.zoom == 1);
+    }
+
+    // The point under the mouse stays under it as the wheel zooms in.
+    const QPoint at(200, 150);
+    const QPoint onSlab = slab->mapFrom(view->viewport(), at);
+    const double fx = double(onSlab.x()) / slab->width(), fy = double(onSlab.y()) / slab->height();
+    ctrlWheel(3, at);
+    QApplication::processEvents();
+    const QPoint after = slab->mapFrom(view->viewport(), at);
+    EXPECT_NEAR(double(after.x()) / slab->width(), fx, 0.01);
+    EXPECT_NEAR(double(after.y()) / slab->height(), fy, 0.01);
+
+    // A larger window shows the whole slab larger, at once.
+    Click(preview, "btAdatta");
+    preview.resize(1500, 900);
+    QApplication::processEvents();
+    EXPECT_GT(preview.Scale(), fit);
+    expectAtScale(preview.Scale());
+    EXPECT_EQ(background->size(), view->maximumViewportSize());
+    // The accessible names tell what the zoom controls do.
+    EXPECT_EQ(Find<QToolButton>(preview, "btIngrandisci")->accessibleName(), FromCp1252(dm->Lookup("Ingrandisci")));
+    EXPECT_EQ(Find<QToolButton>(preview, "btAdatta")->accessibleName(), FromCp1252(dm->Lookup("Adatta")));
 }
 
 TEST_F(PreviewTest, DxfExportWritesTheDrawing) {

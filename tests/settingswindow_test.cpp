@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -637,6 +638,43 @@ TEST_F(SettingsFromMainWindowTest, AboutShowsTheSplashWindowModally) {
     Click(*main_, "btAbout");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(prompter.Messages().empty()) << "the window was not there";
+}
+
+TEST_F(SettingsFromMainWindowTest, TheAboutWindowLeadsToTheHelpPage) {
+    SetIni("Vorna", "PaginaNews", "");
+    SetIni("Vorna", "PaginaNewsPersonalizzata", "");
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "F1" : "the button");
+        QString helpTitle, button;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<TfrSplash*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            // The help page opens once the about box has gone.
+            QTimer::singleShot(0, [&] {
+                QWidget* help = QApplication::activeModalWidget();
+                ASSERT_NE(help, nullptr);
+                helpTitle = help->objectName();
+                Click(*help, "btChiudi");
+            });
+            button = Find<QPushButton>(*about, "btAiuto")->accessibleName();
+            // It waits while the mouse is over it, time to reach the button.
+            auto* timer = Find<QTimer>(*about, "Timer");
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+            QApplication::sendEvent(about, &enter);
+            EXPECT_FALSE(timer->isActive());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(about, &leave);
+            EXPECT_TRUE(timer->isActive());
+            if (byKey)
+                QTest::keyClick(about, Qt::Key_F1);
+            else
+                Click(*about, "btAiuto");
+        });
+        Click(*main_, "btAbout");
+        EXPECT_EQ(button, Text("Aiuto"));
+        EXPECT_EQ(helpTitle, "frAiuto");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {

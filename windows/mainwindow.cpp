@@ -37,6 +37,7 @@
 #include "sheetstab.h"
 #include "settingswindow.h"
 #include "slablimits.h"
+#include "helpwindow.h"
 #include "splashwindow.h"
 #include "stockwindow.h"
 #include "qttext.h"
@@ -1330,7 +1331,11 @@ void TfrVorna::MagazzinoExecute() {
 
 void TfrVorna::AboutExecute() {
     TfrSplash about(dm_.ProgramDirectory(), this);
+    bool help = false;
+    about.OfferHelp(Text(dm_, "Aiuto"), [&help] { help = true; });
     about.exec();
+    // The help page comes once the about box is gone.
+    if (help) ShowHelp(dm_, this);
 }
 
 }  // namespace vorna

@@ -240,10 +240,13 @@ bool TfrVorna::DimensionsAccepted() {
 }
 
 void TfrVorna::ProposePrintFile(QPrinter& printer) {
+    const QString name = FromCp1252(ProposedFileName(dm_.sFileLayout, ".pdf", dm_.Lookup("NomeLastra")));
+    // The job is named after the layout: in the printer's queue, and as the
+    // file the print dialog offers when the operator prints to a file.
+    printer.setDocName(name);
     if (printer.outputFileName().isEmpty()) return;
     const QString folder = QFileInfo(printer.outputFileName()).absolutePath();
-    const std::string name = ProposedFileName(dm_.sFileLayout, ".pdf", dm_.Lookup("NomeLastra"));
-    printer.setOutputFileName(folder + "/" + FromCp1252(name));
+    printer.setOutputFileName(folder + "/" + name);
 }
 
 void TfrVorna::OpenFromCommandLine(const QStringList& arguments) {

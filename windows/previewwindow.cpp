@@ -3,11 +3,16 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "approval.h"
@@ -135,12 +140,25 @@ TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     middle->addWidget(BuildLeft());
-    pnSfondoAnteprima_ = new QWidget(this);
+    // The slab lies on a dark background that scrolls when the slab is
+    // zoomed past the view.
+    sbAnteprima_ = new QScrollArea(this);
+    sbAnteprima_->setObjectName("sbAnteprima");
+    sbAnteprima_->setFrameShape(QFrame::NoFrame);
+    sbAnteprima_->setWidgetResizable(false);
+    sbAnteprima_->setFocusPolicy(Qt::StrongFocus);
+    QPalette bg = sbAnteprima_->palette();
+    bg.setColor(QPalette::Window, QColor(96, 102, 108));
+    sbAnteprima_->setPalette(bg);
+    sbAnteprima_->viewport()->setAutoFillBackground(true);
+    sbAnteprima_->viewport()->setPalette(bg);
+    sbAnteprima_->installEventFilter(this);
+    sbAnteprima_->viewport()->installEventFilter(this);
+    pnSfondoAnteprima_ = new QWidget;
     pnSfondoAnteprima_->setObjectName("pnSfondoAnteprima");
     pnSfondoAnteprima_->setAutoFillBackground(true);
-    QPalette bg = pnSfondoAnteprima_->palette();
-    bg.setColor(QPalette::Window, QColor(96, 102, 108));
     pnSfondoAnteprima_->setPalette(bg);
+    sbAnteprima_->setWidget(pnSfondoAnteprima_);
     pnAnteprima_ = new SlabPanel(pnSfondoAnteprima_);
     pnAnteprima_->setObjectName("pnAnteprima");
     margineLapide_ = new MarginShape(pnAnteprima_);
@@ -149,10 +167,15 @@ TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     pnAnteprima_->hide();
     margineLapide_->setObjectName("MargineLapide");
     pictureLayer_ = new PictureLayer(dm_, lstImmagini_, dScala_, pnAnteprima_);
-    middle->addWidget(pnSfondoAnteprima_, 1);
+    middle->addWidget(sbAnteprima_, 1);
     column->addLayout(middle, 1);
     column->addWidget(BuildBottom());
-    setFixedSize(1174, 638);
+    // Opens at its design size; it can be made larger, or maximised, to look
+    // at a large slab closely.
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    setMinimumSize(900, 480);
+    resize(1174, 638);
 
     // Creation: captions, and the print and DXF commands only for printing.
     ApplyLanguage();
@@ -190,6 +213,7 @@ QWidget* TfrAnteprima::BuildTop() {
         box->addWidget(unit);
         box->addSpacing(18);
     }
+    box->addWidget(BuildZoom(bar));
     box->addStretch(1);
     // The slab's code: the same on the proof, the template and the drawing.
     lbCodice_ = new QLabel(bar);
@@ -200,6 +224,48 @@ QWidget* TfrAnteprima::BuildTop() {
     lbCodice_->setFont(bold);
     box->addWidget(lbCodice_);
     return bar;
+}
+
+QWidget* TfrAnteprima::BuildZoom(QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* box = new QHBoxLayout(group);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    struct Command {
+        const char* action;
+        const char* caption;
+        QKeySequence keys;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"acRiduci", "\u2212", QKeySequence(QKeySequence::ZoomOut), [this] { SetZoom(zoom_ / kZoomStep); }},
+        {"acIngrandisci", "+", QKeySequence(QKeySequence::ZoomIn), [this] { SetZoom(zoom_ * kZoomStep); }},
+        {"acAdatta", "", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(1); }},
+    };
+    for (const Command& c : commands) {
+        auto* action = new QAction(this);
+        action->setObjectName(c.action);
+        action->setShortcut(c.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, c.run);
+        addAction(action);
+        action->setText(QString::fromUtf8(c.caption));
+        auto* button = new QToolButton(group);
+        button->setObjectName(QString(c.action).replace(0, 2, "bt"));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(28);
+        box->addWidget(button);
+    }
+    // Ctrl+= is where Ctrl++ lies on many keyboards.
+    auto* zoomIn = findChild<QAction*>("acIngrandisci");
+    zoomIn->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    lbZoom_ = new QLabel(group);
+    lbZoom_->setObjectName("lbZoom");
+    lbZoom_->setMinimumWidth(48);
+    lbZoom_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->addWidget(lbZoom_);
+    return group;
 }
 
 QWidget* TfrAnteprima::BuildLeft() {
@@ -275,6 +341,15 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
     findChild<QToolButton*>("btApprova")->setAccessibleName(Text(dm_, "Approva"));
+    for (auto [action, key] : {std::pair{"acRiduci", "Riduci"}, std::pair{"acIngrandisci", "Ingrandisci"},
+                               std::pair{"acAdatta", "Adatta"}}) {
+        auto* a = findChild<QAction*>(action);
+        if (std::string_view(key) == "Adatta") a->setText(Text(dm_, key));
+        a->setToolTip(Text(dm_, key) + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")");
+        findChild<QToolButton*>(QString(action).replace(0, 2, "bt"))->setAccessibleName(Text(dm_, key));
+    }
+    lbZoom_->setAccessibleName(Text(dm_, "Ingrandimento"));
+    sbAnteprima_->setAccessibleName(Text(dm_, "Anteprima"));
     ShowCode();
     const std::pair<const char*, const char*> labels[] = {
         {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
@@ -404,32 +479,110 @@ void TfrAnteprima::ComposeSlab() {
             if (e->objectName().startsWith("edIntLinea")) e->setText(QString::number(gap));
     lstImmagini_.clear();
 
-    const double w = pnSfondoAnteprima_->width(), h = pnSfondoAnteprima_->height();
-    dScala_ = std::min(w / dm_.iLarghezza, h / dm_.iAltezza);
-    const int panelW = ToPixels(dm_.iLarghezza), panelH = ToPixels(dm_.iAltezza);
-    pnAnteprima_->setGeometry(static_cast<int>(RoundHalfEven((w - panelW) / 2)),
-                              static_cast<int>(RoundHalfEven((h - panelH) / 2)), panelW, panelH);
-    margineLapide_->setGeometry(ToPixels(dm_.iBLat), ToPixels(dm_.iBSup), panelW - ToPixels(2.0 * dm_.iBLat),
-                                panelH - ToPixels(dm_.iBSup) - ToPixels(dm_.iBInf));
-    pictureLayer_->setGeometry(0, 0, panelW, panelH);
+    PlaceSlab();
     pnAnteprima_->show();
     pictures_.clear();  // pictures are read again at every composition
 
     composer_.ComposeLayout(
         [this](const fs::path& picture, const std::string& outline, double x, double top, double a, double height) {
             PlacedPicture placed;
-            placed.box = QRect(ToPixels(x), ToPixels(top), ToPixels(a), ToPixels(height));
             placed.picture = LoadPicture(picture);
             placed.outline = outline;
             placed.x = x, placed.top = top, placed.height = height;
             placed.advance = a;
             placed.pictureFile = picture;
+            placed.box = BoxOf(placed);
             lstImmagini_.push_back(std::move(placed));
         },
         [this](const std::string& text) { Inform(FromCp1252(text)); });
     slab_ = composer_.Slab();
     ShowCode();
     pictureLayer_->update();
+}
+
+QRect TfrAnteprima::BoxOf(const PlacedPicture& placed) const {
+    return QRect(ToPixels(placed.x), ToPixels(placed.top), ToPixels(placed.advance), ToPixels(placed.height));
+}
+
+void TfrAnteprima::PlaceSlab() {
+    const QSize view = sbAnteprima_->maximumViewportSize();
+    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
+        pnSfondoAnteprima_->resize(view);
+        return;
+    }
+    const double w = view.width(), h = view.height();
+    dScala_ = std::min(w / dm_.iLarghezza, h / dm_.iAltezza) * zoom_;
+    const int panelW = ToPixels(dm_.iLarghezza), panelH = ToPixels(dm_.iAltezza);
+    // Zoomed past the view, the slab keeps a border of background around it.
+    const int border = zoom_ > 1 ? 12 : 0;
+    const int backgroundW = std::max(view.width(), panelW + 2 * border);
+    const int backgroundH = std::max(view.height(), panelH + 2 * border);
+    pnSfondoAnteprima_->resize(backgroundW, backgroundH);
+    pnAnteprima_->setGeometry(static_cast<int>(RoundHalfEven((backgroundW - panelW) / 2.0)),
+                              static_cast<int>(RoundHalfEven((backgroundH - panelH) / 2.0)), panelW, panelH);
+    margineLapide_->setGeometry(ToPixels(dm_.iBLat), ToPixels(dm_.iBSup), panelW - ToPixels(2.0 * dm_.iBLat),
+                                panelH - ToPixels(dm_.iBSup) - ToPixels(dm_.iBInf));
+    pictureLayer_->setGeometry(0, 0, panelW, panelH);
+    if (lbZoom_) lbZoom_->setText(QString::number(static_cast<int>(RoundHalfEven(zoom_ * 100))) + " %");
+}
+
+void TfrAnteprima::PlacePictures() {
+    for (PlacedPicture& placed : lstImmagini_) placed.box = BoxOf(placed);
+    pictureLayer_->update();
+}
+
+void TfrAnteprima::SetZoom(double zoom, std::optional<QPoint> anchor) {
+    zoom = std::clamp(zoom, 1.0, kMaxZoom);
+    // Snapped to whole percents, so that stepping in and out comes back to 100 %.
+    zoom = RoundHalfEven(zoom * 100) / 100;
+    if (zoom == zoom_) return;
+    QWidget* view = sbAnteprima_->viewport();
+    const QPoint at = anchor.value_or(view->rect().center());
+    // Where the anchor lies on the slab, as fractions of its size.
+    const QPoint onSlab = pnAnteprima_->mapFrom(view, at);
+    const double fx = pnAnteprima_->width() > 0 ? double(onSlab.x()) / pnAnteprima_->width() : 0.5;
+    const double fy = pnAnteprima_->height() > 0 ? double(onSlab.y()) / pnAnteprima_->height() : 0.5;
+    zoom_ = zoom;
+    PlaceSlab();
+    PlacePictures();
+    const QPoint slabAt = pnAnteprima_->geometry().topLeft() +
+                          QPoint(static_cast<int>(fx * pnAnteprima_->width()), static_cast<int>(fy * pnAnteprima_->height()));
+    sbAnteprima_->horizontalScrollBar()->setValue(slabAt.x() - at.x());
+    sbAnteprima_->verticalScrollBar()->setValue(slabAt.y() - at.y());
+}
+
+void TfrAnteprima::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!shownOnce_) return;
+    // The slab follows the window's size at once; its pieces are not composed again.
+    layout()->activate();
+    PlaceSlab();
+    PlacePictures();
+}
+
+bool TfrAnteprima::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sbAnteprima_->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y() / 120;
+            if (steps != 0) SetZoom(zoom_ * std::pow(kZoomStep, steps), wheel->position().toPoint());
+            return true;
+        }
+    } else if (watched == sbAnteprima_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Equal) {
+            SetZoom(zoom_ * kZoomStep);
+            return true;
+        }
+        if (key == Qt::Key_Minus) {
+            SetZoom(zoom_ / kZoomStep);
+            return true;
+        }
+    } else if (watched == sbAnteprima_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A click on the slab gives it the focus, for + and -.
+        sbAnteprima_->setFocus(Qt::MouseFocusReason);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrAnteprima::ShowCode() {

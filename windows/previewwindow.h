@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compose.h"
@@ -45,6 +47,13 @@ public:
     int ToPixels(double mm) const;
 
     double Scale() const { return dScala_; }
+    // The magnification over the whole slab in sight (1), up to kMaxZoom;
+    // `anchor` (a point of the slab's view) stays where it is, the view's
+    // centre when none is given.
+    static constexpr double kMaxZoom = 8;
+    static constexpr double kZoomStep = 1.25;
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
     // The slab of the last composition.
     const ComposedSlab& Slab() const { return slab_; }
     // The spacing rows as the operator left them, one per entry of
@@ -58,12 +67,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // Ctrl + wheel over the slab, and + and - while the slab has the focus, zoom.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildTop();
     QWidget* BuildLeft();
     QWidget* BuildBottom();
+    QWidget* BuildZoom(QWidget* parent);
+    // Sizes and places the slab and its margins at the scale of the view and
+    // the zoom; then every piece's picture at that scale.
+    void PlaceSlab();
+    void PlacePictures();
+    QRect BoxOf(const PlacedPicture& placed) const;
     void ApplyLanguage();
     void ExportDxf();
     void Print();
@@ -98,7 +116,10 @@ private:
     QLineEdit* edBInf_ = nullptr;
     QLineEdit* edBLat_ = nullptr;
     QStackedWidget* pcLeft_ = nullptr;
+    QScrollArea* sbAnteprima_ = nullptr;
     QWidget* pnSfondoAnteprima_ = nullptr;
+    QLabel* lbZoom_ = nullptr;
+    double zoom_ = 1;
     QWidget* pnAnteprima_ = nullptr;
     QWidget* margineLapide_ = nullptr;
     QWidget* pictureLayer_ = nullptr;

@@ -1,6 +1,7 @@
 #include "splashwindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
@@ -307,6 +309,42 @@ void TfrSplash::FormShow() {
         ImgSplash_->setPixmap(picture);
         ImgSplash_->resize(picture.size());
     }
+}
+
+void TfrSplash::OfferHelp(const QString& caption, std::function<void()> open) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName("btAiuto");
+    button->setAccessibleName(caption);
+    button->setAutoDefault(false);  // Enter does not open the help page
+    button->setGeometry(14, 452, 150, 30);
+    button->show();
+    button->raise();
+    help_ = [this, open = std::move(open)] {
+        closing_ = true;
+        Timer_->stop();
+        accept();
+        open();
+    };
+    connect(button, &QPushButton::clicked, this, [this] { help_(); });
+}
+
+void TfrSplash::enterEvent(QEnterEvent* event) {
+    QDialog::enterEvent(event);
+    // As the about box it stays while the mouse is over it, time to reach its button.
+    if (help_ && !closing_) Timer_->stop();
+}
+
+void TfrSplash::leaveEvent(QEvent* event) {
+    QDialog::leaveEvent(event);
+    if (help_ && !closing_) Timer_->start();
+}
+
+void TfrSplash::keyPressEvent(QKeyEvent* event) {
+    if (help_ && event->matches(QKeySequence::HelpContents)) {
+        help_();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrSplash::TimerTimer() {

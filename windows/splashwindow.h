@@ -53,6 +53,11 @@ public:
     // host, an invalid address or any other status is false.
     static bool Probe(const QString& address, int timeoutMilliseconds = kProbeTimeout);
 
+    // As the about box: a button with `caption` (and F1) that closes the
+    // window and then runs `open`, which shows the help page. The window then
+    // also waits while the mouse is over it.
+    void OfferHelp(const QString& caption, std::function<void()> open);
+
     // Whether the news page fills the window: from a successful probe until
     // the page turns out to be unusable (failed, too long, too slow).
     bool NewsShown() const { return newsShown_; }
@@ -60,6 +65,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 public slots:
     // Closing is the timer's alone: Escape and the window manager's close
@@ -93,6 +101,7 @@ private:
     bool newsShown_ = false;
     bool newsLoaded_ = false;
     bool closing_ = false;
+    std::function<void()> help_;  // as the about box: opens the help page
 
     QLabel* lbNamePrg_ = nullptr;
     QLabel* Label3_ = nullptr;
