@@ -56,7 +56,14 @@ TdmVorna::TdmVorna(fs::path programDirectory)
         dIntRighe = 0;
         BuildHeightTables();
         SetStockLabels();
-        LoadStock();
+        try {
+            LoadStock();
+        } catch (const IoError& e) {
+            // A server out of reach holds up the stock, not the editing of layouts.
+            if (!SharedStock()) throw;
+            stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
+            sharedStore_.reset();
+        }
     } catch (...) {
         // The catalogue goes with the module that is not made.
         SetOperatorCatalogue(before);
@@ -327,6 +334,7 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
 std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
+    EnsureStock();
     const std::vector<StockMovement> taking = LastTaking();
     if (taking.empty()) return {};
     // The counts the taking left, checked first: nothing is put back when
@@ -415,6 +423,7 @@ bool TdmVorna::StockFileChangedOnDisk() const {
 }
 
 fs::path TdmVorna::SaveStock() {
+    EnsureStock();
     const auto store = OpenStockStore();
     StockTable table;
     std::vector<std::string> minimums;
@@ -455,7 +464,35 @@ fs::path TdmVorna::SaveStock() {
     return changed.copy;
 }
 
+void TdmVorna::EnsureStock() {
+    if (stockUnavailable_.empty()) return;
+    sharedStore_.reset();
+    try {
+        LoadStock();
+    } catch (const IoError& e) {
+        stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
+        sharedStore_.reset();
+        throw;
+    }
+    stockUnavailable_.clear();
+}
+
+bool TdmVorna::FollowStock() {
+    if (!stockUnavailable_.empty()) {
+        EnsureStock();
+        return true;
+    }
+    const std::string signal = OpenStockStore()->Signal();
+    if (signal == stockSignal_) return false;
+    stockSignal_ = signal;
+    return RefreshStock();
+}
+
 bool TdmVorna::RefreshStock() {
+    if (!stockUnavailable_.empty()) {
+        EnsureStock();
+        return true;
+    }
     // Counts set by hand and not saved yet wait for the save, where another
     // copy's hand on the same count is asked about.
     for (const StockMovement& m : lstMovimenti)
@@ -508,6 +545,7 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
 }
 
 void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock) {
+    EnsureStock();
     const StockNeeds needs = ComputeStockNeeds(*this, slab);
     for (size_t i = 0; i < needs.missing.size(); ++i)
         if (onNoStock) onNoStock(Lookup("NOMAG"));

@@ -194,6 +194,18 @@ public:
     // or when counts set by hand wait to be saved. True when the table
     // changed. Throws IoError.
     bool RefreshStock();
+    // RefreshStock, when the store's sign says that the stock changed since
+    // the last call (without reading it otherwise): for a window that follows
+    // what other copies and other workstations do. Throws IoError.
+    bool FollowStock();
+    // Why the stock could not be read when the program started (the shared
+    // stock's server unreachable), in the operator's language; empty when it
+    // was read. The editing of layouts goes on without the stock; every use
+    // of the stock reads it first (EnsureStock) and tells when it still cannot.
+    const std::string& StockUnavailable() const { return stockUnavailable_; }
+    // Reads the stock when it could not be read before; throws IoError when
+    // it still cannot.
+    void EnsureStock();
     // Whether saving now would set by hand a count that another copy also
     // set by hand since this copy read the stock: the operator is asked first.
     bool StockEditsClash() const;
@@ -260,6 +272,8 @@ private:
     std::vector<StockMovement> savedMovements_;
     void MarkStockBase(StockStore& store);
     mutable std::shared_ptr<StockStore> sharedStore_;
+    std::string stockUnavailable_;  // Windows-1252
+    std::string stockSignal_;
 
     std::filesystem::path programDir_;
     VornaConfig config_;

@@ -201,14 +201,19 @@ StockStore::Changed PgStockStore::Change(const Step& step) {
     }
 }
 
-bool PgStockStore::Notified() {
-    if (!PQconsumeInput(db_->conn)) return false;
-    bool any = false;
+std::string PgStockStore::Signal() {
+    if (!PQconsumeInput(db_->conn) || PQstatus(db_->conn) != CONNECTION_OK) {
+        // Changes made while the connection was lost were not notified.
+        PQreset(db_->conn);
+        if (PQstatus(db_->conn) != CONNECTION_OK) Fail(db_->conn, "ServerKO", "Cannot reach the stock's server: %1");
+        Settle();
+        ++reconnections_;
+    }
     while (PGnotify* n = PQnotifies(db_->conn)) {
-        any = true;
+        ++notifications_;
         PQfreemem(n);
     }
-    return any;
+    return std::to_string(reconnections_) + ":" + std::to_string(notifications_);
 }
 
 }  // namespace vorna

@@ -40,10 +40,10 @@ public:
     uintmax_t JournalMark() override;
     std::vector<StockMovement> JournalSince(uintmax_t mark) override;
     Changed Change(const Step& step) override;
-
-    // Whether another seat changed the stock since the last call (a
-    // notification arrived); does not wait.
-    bool Notified();
+    // Counts the notifications of changes (every seat's, this one's too)
+    // that arrived; does not wait. A lost connection is made again, and
+    // gives a sign never given before.
+    std::string Signal() override;
 
 private:
     // The session's settings: the lock's bound, the notifications.
@@ -51,6 +51,8 @@ private:
     struct Connection;
     std::unique_ptr<Connection> db_;
     std::chrono::milliseconds wait_;
+    uint64_t notifications_ = 0;
+    uint64_t reconnections_ = 0;
 };
 
 }  // namespace vorna

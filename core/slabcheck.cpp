@@ -290,7 +290,10 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
         const ComposedSlab slab = ComposeSlab(dm);
         report.composed = true;
         report.fit = CheckFit(dm, slab);
-        report.stock = CheckStock(dm, ComputeStockNeeds(dm, slab));
+        if (dm.StockUnavailable().empty())
+            report.stock = CheckStock(dm, ComputeStockNeeds(dm, slab));
+        else
+            report.stockUnavailable = dm.StockUnavailable();
     } catch (const IoError& e) {
         report.composition = Utf8ToCp1252(ErrorText(e));
     } catch (const CompositionError& e) {
@@ -308,6 +311,7 @@ std::vector<std::string> SlabReport::Lines(const TdmVorna& dm) const {
     for (const FitProblem& p : fit) lines.push_back(FitProblemText(dm, p));
     if (composed && (!stock.AllThere() || !stock.belowMinimum.empty()))
         for (const std::string& line : StockCheckLines(dm, stock)) lines.push_back(line);
+    if (!stockUnavailable.empty()) lines.push_back(stockUnavailable);
     return lines;
 }
 

@@ -177,6 +177,7 @@ struct SlabReport {
     std::vector<PieceProblem> pieces;
     std::vector<FitProblem> fit;
     StockCheck stock;
+    std::string stockUnavailable;  // why the stock could not be looked at (Windows-1252)
     std::string composition;  // why the slab cannot be composed (Windows-1252); empty when it can
     bool composed = false;
     // Every line for the operator, dates first; empty when there is nothing to say.

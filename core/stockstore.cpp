@@ -292,6 +292,17 @@ StockState ReadState(const fs::path& file) {
 
 }  // namespace
 
+std::string FileStockStore::Signal() {
+    std::string signal;
+    for (const fs::path& file : {file_, JournalFileFor(file_), StockMarkerFile(file_)}) {
+        std::error_code ec;
+        const auto time = fs::last_write_time(file, ec);
+        const uintmax_t size = ec ? 0 : fs::file_size(file, ec);
+        signal += ec ? std::string("-;") : std::to_string(time.time_since_epoch().count()) + ":" + std::to_string(size) + ";";
+    }
+    return signal;
+}
+
 StockState FileStockStore::Read() {
     std::error_code ec;
     if (fs::exists(StockMarkerFile(file_), ec)) {

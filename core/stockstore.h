@@ -105,6 +105,9 @@ public:
     // write; the store writes it as one transaction with the journal. Throws
     // IoError; then nothing was written.
     virtual Changed Change(const Step& step) = 0;
+    // A cheap sign of the stock's state, read without reading the stock: the
+    // same sign as last time means nobody changed it meanwhile. Throws IoError.
+    virtual std::string Signal() = 0;
 };
 
 // The stock file (Scorta.maz) and its journal beside it, under the lock and
@@ -117,6 +120,8 @@ public:
     uintmax_t JournalMark() override;
     std::vector<StockMovement> JournalSince(uintmax_t mark) override;
     Changed Change(const Step& step) override;
+    // The stock file's and the journal's times and sizes.
+    std::string Signal() override;
 
 private:
     std::filesystem::path file_;

@@ -23,6 +23,7 @@
 #include "fixture.h"
 #include "journal.h"
 #include "pgstockstore.h"
+#include "slabcheck.h"
 #include "stock.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +264,78 @@ TEST_F(SharedStock, AConnectionDroppedInTheMiddleOfATakingTakesNothing) {
     EXPECT_EQ(again.Read().stamp, before.stamp);
     // The seat goes on: the next change connects again.
     EXPECT_NO_THROW(store.Change([](const StockState&, StockStore&) { return StockWrite{}; }));
+}
+
+TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnceItAnswers) {
+    // A database that is not there yet stands for a server out of reach.
+    ASSERT_TRUE(Sql(server->Connection(), "DROP DATABASE IF EXISTS vorna_late"));
+    std::string late = server->Connection();
+    late.replace(late.find("dbname=postgres"), 15, "dbname=vorna_late");
+    std::vector<std::string> ini = ProgramDir::DefaultIni();
+    ini.push_back("[Magazzino]");
+    ini.push_back("Server=" + late + " password=Segreto123");
+    const ProgramDir seat(ini);
+
+    auto dm = Open(seat);  // the program starts all the same
+    ASSERT_FALSE(dm->StockUnavailable().empty());
+    EXPECT_EQ(dm->StockUnavailable().find("Segreto123"), std::string::npos) << dm->StockUnavailable();
+    EXPECT_EQ(dm->tbMag.Size(), 0u);
+    // The check of a slab says why it cannot look at the stock, instead of
+    // calling every piece missing.
+    PieceFiles files;
+    Layout layout;
+    layout.iLarghezza = 800, layout.iAltezza = 600;
+    layout.lines.resize(DescribeLayout(1).lines.size());
+    layout.lines[0].text = "ANNA";
+    const SlabReport report = CheckSlab(*dm, layout, files);
+    EXPECT_TRUE(report.stock.AllThere());
+    const std::vector<std::string> lines = report.Lines(*dm);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), dm->StockUnavailable()), lines.end());
+    // Nothing is taken, saved or put back without the stock: each says why.
+    EXPECT_THROW(TakeAnna(*dm), IoError);
+    EXPECT_THROW(dm->SaveStock(), IoError);
+    EXPECT_THROW(dm->FollowStock(), IoError);
+
+    // The server answers: the stock is read at the next look, as it is there.
+    ASSERT_TRUE(Sql(server->Connection(), "CREATE DATABASE vorna_late"));
+    {
+        const auto there = std::make_unique<ProgramDir>([&] {
+            std::vector<std::string> i = ProgramDir::DefaultIni();
+            i.push_back("[Magazzino]");
+            i.push_back("Server=" + late);
+            return i;
+        }());
+        Import(*there);
+    }
+    EXPECT_TRUE(dm->FollowStock());
+    EXPECT_TRUE(dm->StockUnavailable().empty());
+    EXPECT_EQ(Count(*dm, "2", kA), 1000);
+    TakeAnna(*dm);
+    dm->SaveStock();
+    EXPECT_EQ(Count(*dm, "2", kA), 998);
+    dm.reset();
+    EXPECT_TRUE(Sql(server->Connection(), "DROP DATABASE vorna_late"));
+}
+
+TEST_F(SharedStock, ASeatFollowsTheOtherSeatsChangesByTheirNotifications) {
+    const auto office = Seat(), bench = Seat();
+    Import(*office);
+    auto atOffice = Open(*office);
+    auto atBench = Open(*bench);
+    // Nothing changed: nothing to follow.
+    atOffice->FollowStock();
+    EXPECT_FALSE(atOffice->FollowStock());
+    TakeAnna(*atBench);
+    atBench->SaveStock();
+    // The notification comes within moments; the office reads the stock then.
+    bool followed = false;
+    for (int i = 0; i < 40 && !followed; ++i) {
+        followed = atOffice->FollowStock();
+        if (!followed) ::usleep(50 * 1000);
+    }
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(Count(*atOffice, "2", kA), 998);
+    EXPECT_FALSE(atOffice->FollowStock());
 }
 
 TEST_F(SharedStock, AServerThatCannotBeReachedIsToldWithoutThePassword) {

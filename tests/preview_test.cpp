@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QWheelEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -508,6 +509,28 @@ TEST_F(PreviewTest, TheStockLineFollowsThePiecesTakenByAPrintAtOnce) {
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->StampaExecute();
     EXPECT_TRUE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
+}
+
+TEST_F(PreviewTest, TheStockLineFollowsWhatAnotherCopyOfTheProgramSaves) {
+    Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
+    window->RefreshChecks();
+    auto* line = Find<QLabel>(*window, "lbScorta");
+    ASSERT_FALSE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
+    // Another copy (the command-line tool, another window) leaves one "A".
+    TdmVorna other(dir.Path());
+    const auto row = other.tbMag.Locate("Romano", "Classico", "2.5");
+    ASSERT_TRUE(row);
+    const int a = StockTable::CounterByName("iA");
+    const std::optional<int32_t> before = other.tbMag.Row(*row).counters[static_cast<size_t>(a)];
+    other.tbMag.Row(*row).counters[static_cast<size_t>(a)] = 1;
+    other.NoteStockEdit(*row, a, before);
+    other.SaveStock();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000 && !line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca"))))
+        QTest::qWait(50);
+    EXPECT_TRUE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
+    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), 1);
 }
 
 TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {

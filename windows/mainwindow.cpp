@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -528,6 +529,25 @@ void TfrVorna::FormCreate() {
         for (const std::string& text : dm_.lstStretteScartate) texts << QString::fromStdString(text);
         Prompter::Current().Warning(this, texts.join('\n'));
     }
+    // A shared stock whose server is out of reach: the layouts can be edited
+    // all the same; the stock is read as soon as the server answers.
+    if (!dm_.StockUnavailable().empty()) Prompter::Current().Warning(this, FromCp1252(dm_.StockUnavailable()));
+    // The stock line under the rows follows what other copies of the program
+    // and other workstations take and save, within a second or two. A window
+    // over this one (the stock window) follows it itself.
+    auto* follow = new QTimer(this);
+    follow->setObjectName("tmScortaAltrui");
+    connect(follow, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget()) return;
+        bool changed = false;
+        try {
+            changed = dm_.FollowStock();
+        } catch (const std::exception&) {
+            return;  // tried again at the next tick; the stock line says what it knows
+        }
+        if (changed) RefreshChecks();
+    });
+    follow->start(1000);
 }
 
 void TfrVorna::showEvent(QShowEvent* event) {
@@ -1124,6 +1144,7 @@ void TfrVorna::RefreshChecks() {
             for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
             if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
         }
+        if (!report.stockUnavailable.empty()) stockLines << FromCp1252(report.stockUnavailable);
     } catch (const std::exception&) {
         // A layout that cannot be composed yet (no height chosen) has nothing to check.
     }

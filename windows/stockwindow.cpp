@@ -78,7 +78,7 @@ void TfrMagazzino::BuildWindow() {
         QWidget* focused = QApplication::focusWidget();
         if (!isVisible() || (focused && grid_->isAncestorOf(focused) && focused != grid_)) return;  // a cell edited
         try {
-            if (!dm_.RefreshStock()) return;
+            if (!dm_.FollowStock()) return;
         } catch (const std::exception&) {
             return;  // the table as it is; the save tells what is wrong
         }
@@ -425,6 +425,14 @@ void TfrMagazzino::DeleteSelectedRows() {
 void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>& onChange) {
     // What other copies of the program saved since: the window shows the
     // stock as it is, with this copy's unsaved changes on top.
+    // A stock that could not be read at start (its server out of reach) is
+    // read now; without it there is nothing to show.
+    try {
+        dm.EnsureStock();
+    } catch (const IoError& e) {
+        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
+        return;
+    }
     try {
         dm.RefreshStock();
     } catch (const IoError&) {
