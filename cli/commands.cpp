@@ -275,7 +275,13 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     RefuseImpossibleDates(*dm, layout, err);
     const ComposedSlab slab = ComposeFile(*dm, layout, err);
     const std::string code = SlabCode(slab);
-    const ApprovalState approval = CheckApproval(ApprovalsFileFor(dm->StockFile()), LayoutName(layoutFile), code);
+    // With --force the approvals are not needed: a server out of reach does not stop the output.
+    ApprovalState approval;
+    try {
+        approval = dm->CheckApproval(LayoutName(layoutFile), code);
+    } catch (const IoError&) {
+        if ((a.Value("dxf") || a.Value("pdf")) && !a.flags.count("force")) throw;
+    }
 
     if (a.Value("dxf") || a.Value("pdf")) {
         // A slab changed since its approval reaches neither the template nor
@@ -449,14 +455,15 @@ int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, st
     approval.layout = LayoutName(file);
     approval.code = SlabCode(slab);
     approval.by = Utf8ToCp1252(a.Value("by").value_or(""));
-    RecordApproval(ApprovalsFileFor(dm->StockFile()), approval);
+    dm->RecordApproval(approval);
     out << Operator(FillIn(dm->Lookup("Approvata"), {approval.code})) << '\n';
     return kOk;
 }
 
 // Fills the store (the server, or the stock file) from a stock file: its
 // counts and minimums, and the journal beside it when there is one. What
-// the store held is replaced.
+// the store held is replaced. The approvals beside the file are added to
+// the store's.
 void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     const fs::path file = Utf8Path(fileArg);
     std::string content, error;
@@ -471,14 +478,22 @@ void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     const fs::path journalFile = JournalFileFor(file);
     const std::vector<StockMovement> journal =
         fs::absolute(journalFile) == fs::absolute(dm.JournalFile()) ? std::vector<StockMovement>{} : ReadJournal(journalFile);
-    dm.OpenStockStore()->Change([&](const StockState&, StockStore&) {
+    const fs::path approvalsFile = ApprovalsFileFor(file);
+    const std::vector<Approval> approvals = fs::absolute(approvalsFile) == fs::absolute(ApprovalsFileFor(dm.StockFile()))
+                                                ? std::vector<Approval>{}
+                                                : ReadApprovals(approvalsFile);
+    const auto store = dm.OpenStockStore();
+    store->Change([&](const StockState&, StockStore&) {
         StockWrite write;
         write.write = true;
         write.content = content;
         write.movements = journal;
         return write;
     });
-    out << table.Size() << " rows, " << journal.size() << " movements\n";
+    for (const Approval& approval : approvals) store->RecordApproval(approval);
+    out << table.Size() << " rows, " << journal.size() << " movements";
+    if (!approvals.empty()) out << ", " << approvals.size() << " approvals";
+    out << '\n';
 }
 
 // Writes the store's stock as a stock file.

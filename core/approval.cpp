@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace vorna {
 
-namespace {
-
 bool ParseApprovalLine(std::string_view line, Approval& a) {
     std::vector<std::string> f;
     if (!SplitCsvLine(line, f) || f.size() != 4 || f[0].size() != 19 || f[2].empty()) return false;
@@ -21,7 +19,9 @@ bool ParseApprovalLine(std::string_view line, Approval& a) {
     return true;
 }
 
-}  // namespace
+std::string FormatApprovalLine(const Approval& a) {
+    return CsvField(a.time) + "," + CsvField(a.layout) + "," + CsvField(a.code) + "," + CsvField(a.by);
+}
 
 fs::path ApprovalsFileFor(const fs::path& stockFile) { return stockFile.parent_path() / kApprovalsFileName; }
 
@@ -54,19 +54,23 @@ void RecordApproval(const fs::path& file, const Approval& a) {
     if (content.empty()) content = std::string(kApprovalsHeader) + "\r\n";
     // A last line without its end (a hand edit) keeps its own line.
     if (content.back() != '\n') content += "\r\n";
-    content += CsvField(a.time) + "," + CsvField(a.layout) + "," + CsvField(a.code) + "," + CsvField(a.by) + "\r\n";
+    content += FormatApprovalLine(a) + "\r\n";
     WriteFileAtomically(file, content);
 }
 
-ApprovalState CheckApproval(const fs::path& file, const std::string& layout, const std::string& code) {
+ApprovalState ApprovalStateOf(std::optional<Approval> last, const std::string& code) {
     ApprovalState state;
-    if (layout.empty()) return state;
-    if (std::optional<Approval> last = LastApproval(file, layout)) {
+    if (last) {
         state.approved = true;
         state.matches = last->code == code;
         state.last = std::move(*last);
     }
     return state;
+}
+
+ApprovalState CheckApproval(const fs::path& file, const std::string& layout, const std::string& code) {
+    if (layout.empty()) return {};
+    return ApprovalStateOf(LastApproval(file, layout), code);
 }
 
 }  // namespace vorna

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorna {
@@ -52,5 +53,11 @@ struct ApprovalState {
     Approval last;             // the last approval, when there is one
 };
 ApprovalState CheckApproval(const std::filesystem::path& file, const std::string& layout, const std::string& code);
+// The same from the layout's last approval, wherever it is kept.
+ApprovalState ApprovalStateOf(std::optional<Approval> last, const std::string& code);
+
+// One approval as a line of the journal (without its line end), and back.
+std::string FormatApprovalLine(const Approval& approval);
+bool ParseApprovalLine(std::string_view line, Approval& approval);
 
 }  // namespace vorna

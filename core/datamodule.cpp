@@ -240,6 +240,13 @@ void TdmVorna::SetStockLabels() {
 
 bool TdmVorna::SharedStock() const { return !Trim(iniConfig().ReadString("Magazzino", "Server", "")).empty(); }
 
+ApprovalState TdmVorna::CheckApproval(const std::string& layout, const std::string& code) const {
+    if (layout.empty()) return {};
+    return ApprovalStateOf(OpenStockStore()->LastApproval(layout), code);
+}
+
+void TdmVorna::RecordApproval(const Approval& approval) { OpenStockStore()->RecordApproval(approval); }
+
 std::shared_ptr<StockStore> TdmVorna::OpenStockStore() const {
     const std::string server = Trim(iniConfig().ReadString("Magazzino", "Server", ""));
     if (server.empty()) return std::make_shared<FileStockStore>(StockFile(), stockLockWait);

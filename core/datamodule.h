@@ -240,6 +240,10 @@ public:
     std::shared_ptr<StockStore> OpenStockStore() const;
     // Whether the stock is kept on a server.
     bool SharedStock() const;
+    // The approvals of slabs, kept in the stock's store (every workstation
+    // that shares the stock knows them). Throw IoError.
+    ApprovalState CheckApproval(const std::string& layout, const std::string& code) const;
+    void RecordApproval(const Approval& approval);
     struct StockKey {
         std::string font, style, height;
     };

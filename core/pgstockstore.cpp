@@ -101,6 +101,9 @@ PgStockStore::PgStockStore(const std::string& connection, std::chrono::milliseco
             "CREATE TABLE IF NOT EXISTS vorna_stock (id integer PRIMARY KEY CHECK (id = 1), present boolean NOT NULL, "
             "content bytea NOT NULL, version bigint NOT NULL)");
         db_->Plain("CREATE TABLE IF NOT EXISTS vorna_journal (n bigserial PRIMARY KEY, line bytea NOT NULL)");
+        db_->Plain(
+            "CREATE TABLE IF NOT EXISTS vorna_approval (n bigserial PRIMARY KEY, layout bytea NOT NULL, line bytea NOT "
+            "NULL)");
         const auto version = db_->Run("SELECT version::text::bytea FROM vorna_schema");
         if (version->Rows() == 0) {
             const std::string v = std::to_string(kStockSchemaVersion);
@@ -199,6 +202,17 @@ StockStore::Changed PgStockStore::Change(const Step& step) {
         }
         throw;
     }
+}
+
+std::optional<Approval> PgStockStore::LastApproval(const std::string& layout) {
+    const auto r = db_->Run("SELECT line FROM vorna_approval WHERE layout = $1 ORDER BY n DESC LIMIT 1", {layout});
+    Approval approval;
+    if (r->Rows() == 0 || !ParseApprovalLine(r->Bytes(0, 0), approval)) return std::nullopt;
+    return approval;
+}
+
+void PgStockStore::RecordApproval(const Approval& approval) {
+    db_->Run("INSERT INTO vorna_approval (layout, line) VALUES ($1, $2)", {approval.layout, FormatApprovalLine(approval)});
 }
 
 std::string PgStockStore::Signal() {

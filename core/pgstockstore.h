@@ -44,6 +44,9 @@ public:
     // that arrived; does not wait. A lost connection is made again, and
     // gives a sign never given before.
     std::string Signal() override;
+    // In the table vorna_approval, one journal line per approval.
+    std::optional<Approval> LastApproval(const std::string& layout) override;
+    void RecordApproval(const Approval& approval) override;
 
 private:
     // The session's settings: the lock's bound, the notifications.

@@ -452,7 +452,13 @@ std::vector<ProofPiece> ProofPieces(const ComposedSlab& slab) {
 
 void SetProofApproval(const TdmVorna& dm, const ComposedSlab& slab, const std::string& layout, ProofDetails& details) {
     details.code = SlabCode(slab);
-    const ApprovalState state = CheckApproval(ApprovalsFileFor(dm.StockFile()), layout, details.code);
+    // Approvals that cannot be looked at (the shared stock's server out of
+    // reach) leave the proof a draft for approval.
+    ApprovalState state;
+    try {
+        state = dm.CheckApproval(layout, details.code);
+    } catch (const IoError&) {
+    }
     details.approved = state.approved && state.matches;
     details.approvedOn.clear();
     int year = 0, month = 0, day = 0;

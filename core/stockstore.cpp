@@ -292,6 +292,12 @@ StockState ReadState(const fs::path& file) {
 
 }  // namespace
 
+std::optional<Approval> FileStockStore::LastApproval(const std::string& layout) {
+    return vorna::LastApproval(ApprovalsFileFor(file_), layout);
+}
+
+void FileStockStore::RecordApproval(const Approval& approval) { vorna::RecordApproval(ApprovalsFileFor(file_), approval); }
+
 std::string FileStockStore::Signal() {
     std::string signal;
     for (const fs::path& file : {file_, JournalFileFor(file_), StockMarkerFile(file_)}) {

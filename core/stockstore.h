@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "approval.h"
 #include "journal.h"
 #include "stock.h"
 
@@ -108,6 +110,11 @@ public:
     // A cheap sign of the stock's state, read without reading the stock: the
     // same sign as last time means nobody changed it meanwhile. Throws IoError.
     virtual std::string Signal() = 0;
+    // The approvals of slabs, kept with the stock so that every workstation
+    // sharing the stock knows them: a layout's last approval, and a new one.
+    // Throw IoError.
+    virtual std::optional<Approval> LastApproval(const std::string& layout) = 0;
+    virtual void RecordApproval(const Approval& approval) = 0;
 };
 
 // The stock file (Scorta.maz) and its journal beside it, under the lock and
@@ -122,6 +129,9 @@ public:
     Changed Change(const Step& step) override;
     // The stock file's and the journal's times and sizes.
     std::string Signal() override;
+    // In Approvazioni.csv beside the stock file.
+    std::optional<Approval> LastApproval(const std::string& layout) override;
+    void RecordApproval(const Approval& approval) override;
 
 private:
     std::filesystem::path file_;

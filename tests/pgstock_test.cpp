@@ -130,7 +130,7 @@ protected:
     }
     void SetUp() override {
         if (!server->Ok()) GTEST_SKIP() << "no private PostgreSQL server: " << server->Why();
-        ASSERT_TRUE(Sql(server->Connection(), "DROP TABLE IF EXISTS vorna_schema, vorna_stock, vorna_journal"));
+        ASSERT_TRUE(Sql(server->Connection(), "DROP TABLE IF EXISTS vorna_schema, vorna_stock, vorna_journal, vorna_approval"));
     }
     // A workstation: a program folder of its own whose Vorna.ini names the server.
     std::unique_ptr<ProgramDir> Seat() const {
@@ -226,6 +226,8 @@ TEST_F(SharedStock, ImportAndExportGiveTheStockFileBackByteForByte) {
     const auto seat = Seat();
     const std::string content = CrLf({StockLine("Mirage", "5", -3), StockLine("QtaMin", "2", 3), StockLine("Romano", "2", 7)});
     WriteFile(seat->Path() / "Vecchia" / "Scorta.maz", content);
+    WriteFile(seat->Path() / "Vecchia" / kApprovalsFileName,
+              std::string(kApprovalsHeader) + "\r\n2026-01-02 09:00:00,Rossi.LAP,7F3A-19C2,Mario\r\n");
     WriteFile(seat->Path() / "Vecchia" / "MovimentiScorta.csv",
               std::string(kJournalHeader) + "\r\n2026-01-01 10:00:00,taken,Romano,Classico,2,A,-2,7,Rossi.LAP,x1\r\n");
     std::ostringstream out, err;
@@ -241,6 +243,7 @@ TEST_F(SharedStock, ImportAndExportGiveTheStockFileBackByteForByte) {
     auto dm = Open(*seat);
     ASSERT_EQ(dm->OpenStockStore()->Journal().size(), 1u);
     EXPECT_EQ(dm->OpenStockStore()->Journal()[0].id, "x1");
+    EXPECT_TRUE(dm->CheckApproval("Rossi.LAP", "7F3A-19C2").matches) << "the approvals came along";
 }
 
 TEST_F(SharedStock, AConnectionDroppedInTheMiddleOfATakingTakesNothing) {
@@ -295,6 +298,7 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     EXPECT_THROW(TakeAnna(*dm), IoError);
     EXPECT_THROW(dm->SaveStock(), IoError);
     EXPECT_THROW(dm->FollowStock(), IoError);
+    EXPECT_THROW(dm->CheckApproval("Rossi.LAP", "7F3A-19C2"), IoError);
 
     // The server answers: the stock is read at the next look, as it is there.
     ASSERT_TRUE(Sql(server->Connection(), "CREATE DATABASE vorna_late"));
@@ -336,6 +340,25 @@ TEST_F(SharedStock, ASeatFollowsTheOtherSeatsChangesByTheirNotifications) {
     EXPECT_TRUE(followed);
     EXPECT_EQ(Count(*atOffice, "2", kA), 998);
     EXPECT_FALSE(atOffice->FollowStock());
+}
+
+TEST_F(SharedStock, AnApprovalGivenAtOneSeatHoldsAtEveryOther) {
+    const auto office = Seat(), bench = Seat();
+    auto atOffice = Open(*office);
+    auto atBench = Open(*bench);
+    atOffice->RecordApproval({"2026-12-13 10:15:00", "Rossi.LAP", "7F3A-19C2", "Mario"});
+    atOffice->RecordApproval({"2026-12-13 10:20:00", "Bianchi.LAP", "0000-0001", ""});
+    const ApprovalState same = atBench->CheckApproval("Rossi.LAP", "7F3A-19C2");
+    EXPECT_TRUE(same.approved && same.matches);
+    EXPECT_EQ(same.last.by, "Mario");
+    const ApprovalState changed = atBench->CheckApproval("Rossi.LAP", "7F3A-19C3");
+    EXPECT_TRUE(changed.approved && !changed.matches);
+    EXPECT_FALSE(atBench->CheckApproval("Esposito.LAP", "7F3A-19C2").approved);
+    // The last approval of a layout is the one that holds.
+    atBench->RecordApproval({"2026-12-13 11:00:00", "Rossi.LAP", "7F3A-19C3", "Anna"});
+    EXPECT_TRUE(atOffice->CheckApproval("Rossi.LAP", "7F3A-19C3").matches);
+    EXPECT_FALSE(atOffice->CheckApproval("Rossi.LAP", "7F3A-19C2").matches);
+    EXPECT_FALSE(fs::exists(office->Path() / kApprovalsFileName)) << "the server keeps them, not a file";
 }
 
 TEST_F(SharedStock, AServerThatCannotBeReachedIsToldWithoutThePassword) {

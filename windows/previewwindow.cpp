@@ -619,7 +619,15 @@ bool TfrAnteprima::OutputAccepted() {
         if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"))) return false;
         acceptedFit_ = fit;
     }
-    const ApprovalState approval = CheckApproval(ApprovalsFileFor(dm_.StockFile()), dm_.sFileLayout, SlabCode(slab_));
+    ApprovalState approval;
+    try {
+        approval = dm_.CheckApproval(dm_.sFileLayout, SlabCode(slab_));
+    } catch (const IoError& e) {
+        // Approvals out of reach: the operator decides, knowing why.
+        ownBox_ = true;
+        const QString text = QString::fromStdString(ErrorText(e));
+        return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"));
+    }
     if (approval.approved && !approval.matches) {
         ownBox_ = true;
         const QString text = FromCp1252(FillIn(dm_.Lookup("LastraCambiata"), {approval.last.code, SlabCode(slab_)}));
@@ -645,7 +653,7 @@ void TfrAnteprima::Approve() {
     approval.code = code;
     // The one who approves at this workstation: its user.
     approval.by = ToCp1252(qEnvironmentVariable("USER"));
-    RecordApproval(ApprovalsFileFor(dm_.StockFile()), approval);
+    dm_.RecordApproval(approval);
     Inform(FromCp1252(FillIn(dm_.Lookup("Approvata"), {code})));
 }
 
