@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
@@ -55,11 +56,16 @@ protected:
         Layout layout;
         layout.iTipoLastra = type;
         layout.lines = std::move(lines);
-        layout.dates.birth = birth;
-        layout.dates.death = death;
-        layout.dates.height = 2;
-        layout.dates.spacing = 4;
-        layout.dates.lineSpacing = "10";
+        // Every date row of the layout holds the same dates.
+        const size_t pairs = FindLayoutType(type) ? FindLayoutType(type)->DatesRows().size() : 1;
+        for (size_t pair = 0; pair < std::max<size_t>(pairs, 1); ++pair) {
+            LayoutDates& dates = layout.Dates(pair);
+            dates.birth = birth;
+            dates.death = death;
+            dates.height = 2;
+            dates.spacing = 4;
+            dates.lineSpacing = "10";
+        }
         dm.SetTipoLastra(type);
         return layout;
     }
@@ -280,7 +286,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
 // BuildPrintLists maps the editor's edits forward: changing a row in the
 // preview gives the records that the same change in the editor gives.
 TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) {
-    for (int32_t type = 0; type <= 3; ++type) {
+    for (int32_t type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE("layout type " + std::to_string(type));
         const LayoutDescription& desc = *FindLayoutType(type);
         std::vector<LayoutLine> lines;
@@ -319,12 +325,14 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             const std::vector<TRecDateStampa> backDates = dm.lstDate;
 
             Layout forward = editor;
-            if (row.kind == RowDescription::Kind::Dates) forward.dates.spacing = 50;
+            if (row.kind == RowDescription::Kind::Dates)
+                forward.Dates(static_cast<size_t>(desc.DatesPair(static_cast<int>(r)))).spacing = 50;
             for (size_t i = 0; i < desc.lines.size(); ++i) {
                 if (desc.lines[i].row == static_cast<int>(r)) forward.lines[i].spacing = 50;
                 if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap) forward.lines[i].lineSpacing = "70";
             }
-            if (row.previewGap && desc.DatesLineSpacing() == row.previewGap) forward.dates.lineSpacing = "70";
+            for (size_t pair = 0; pair < desc.DatesRows().size(); ++pair)
+                if (row.previewGap && desc.DatesLineSpacing(pair) == row.previewGap) forward.Dates(pair).lineSpacing = "70";
             BuildPrintLists(dm, forward);
             for (size_t i = 0; i < back.size(); ++i) {
                 EXPECT_EQ(back[i].iIntLinea, dm.lstRighe[i].iIntLinea) << "line " << i;
@@ -555,7 +563,7 @@ TEST_F(SlabTest, AHalfLineIsMeasuredAgainstItsHalf) {
 }
 
 TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
-    for (int type = 0; type < 4; ++type) {
+    for (int type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE(type + 1);
         const LayoutDescription& desc = *FindLayoutType(type);
         Layout layout;
@@ -572,7 +580,9 @@ TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
             const RowDescription& row = desc.rows[r];
             if (!row.previewSpacing) continue;
             const SpacingRowValues& v = values[next++];
-            if (row.kind == RowDescription::Kind::Dates) EXPECT_EQ(layout.dates.spacing, v.spacing);
+            if (row.kind == RowDescription::Kind::Dates) {
+                EXPECT_EQ(layout.Dates(static_cast<size_t>(desc.DatesPair(static_cast<int>(r)))).spacing, v.spacing);
+            }
             for (size_t i = 0; i < desc.lines.size(); ++i)
                 if (desc.lines[i].row == static_cast<int>(r) && desc.ChoicesLine(i) == i)
                     EXPECT_EQ(layout.lines[i].spacing, v.spacing) << "line " << i;

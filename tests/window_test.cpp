@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -29,6 +30,7 @@
 #include "prompter.h"
 #include "stock.h"
 #include "qttext.h"
+#include "settingswindow.h"
 #include "slablimits.h"
 #include "widgets.h"
 
@@ -155,7 +157,7 @@ protected:
         for (int m = 1; m <= 10; ++m)
             if (auto* heights = page->findChild<QComboBox*>(N("cbCorpo", m, k)))
                 Select(heights, (m + 1) % heights->count());
-        for (int n = 1; n <= 5; ++n) {
+        for (int n = 1; n <= 6; ++n) {
             if (auto* spacing = page->findChild<QSpinBox*>(N("edInterspazio", n, k)))
                 Type(spacing, QString::number(4 + n));
             if (auto* gap = page->findChild<QSpinBox*>(N("edIntRighe", n, k))) Type(gap, QString::number(11 + n));
@@ -170,10 +172,8 @@ protected:
         for (auto* e : page->findChildren<UpperLineEdit*>()) texts << e->objectName();
         texts.sort();
         for (int i = 0; i < texts.size(); ++i) Type(Get(texts[i]), kWords[i % std::size(kWords)]);
-        if (k < 4) {
-            Type(Get(QString("dtpNatoL%1").arg(k)), "05031950");
-            Type(Get(QString("dtpMortoL%1").arg(k)), "10122020");
-        }
+        for (DateEdit* date : page->findChildren<DateEdit*>())
+            Type(date, date->objectName().startsWith("dtpNato") ? "05031950" : "10122020");
     }
 };
 
@@ -712,40 +712,134 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, PrintListWindowTest, ::testing::Values(1, 2, 3, 4));
 
-// Every control the layouts' description names is on its layout's page, and
-// every spacing row it gives the preview is on the preview's page.
+// Every control the description of layout k names is on its page of the
+// main window, and every spacing row it gives the preview on the preview's page.
+void ExpectControlsOfTheDescription(QWidget& window, QWidget& preview, int k) {
+    SCOPED_TRACE(testing::Message() << "layout " << k);
+    auto expect = [&](QWidget* page, const QString& name) {
+        EXPECT_NE(page->findChild<QWidget*>(name), nullptr) << name.toStdString();
+    };
+    QWidget* page = window.findChild<QWidget*>("tsL" + QString::number(k));
+    QWidget* previewPage = preview.findChild<QWidget*>("TabSheet" + QString::number(k));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(previewPage, nullptr);
+    EXPECT_NE(window.findChild<QToolButton*>("bt" + QString::number(k)), nullptr) << "the layout's button";
+    const std::pair<const char*, int RowDescription::*> numbered[] = {
+        {"cbFont", &RowDescription::lists},        {"cbStile", &RowDescription::lists},
+        {"edInterspazio", &RowDescription::lists}, {"cbCorpo", &RowDescription::corpo},
+        {"cbCorpo", &RowDescription::corpoPrefix}, {"edScritta", &RowDescription::text},
+        {"edScritta", &RowDescription::text2},     {"edPreRiga", &RowDescription::preRiga},
+        {"edIntRighe", &RowDescription::intRighe}, {"edIntLinea", &RowDescription::intLinea},
+        {"edIntLinea", &RowDescription::intLineaDeath}, {"pn", &RowDescription::gauge}};
+    size_t dates = 0;
+    for (const RowDescription& row : DescribeLayout(k).rows) {
+        for (auto [stem, number] : numbered)
+            if (row.*number) expect(page, N(stem, row.*number, k));
+        if (row.align)
+            for (const char* side : {"Left", "Center", "Right"})
+                expect(page, QString("bt%1%2L%3").arg(row.align).arg(side).arg(k));
+        if (row.kind == RowDescription::Kind::Dates) {
+            for (const char* date : {"dtpNato", "dtpMorto"}) expect(page, DateName(date, row.dateNumber, k));
+            dates += 2;
+        }
+        if (row.previewSpacing) expect(previewPage, N("edInterspazio", row.lists, k));
+        if (row.previewGap) expect(previewPage, N("edIntLinea", row.previewGap, k));
+    }
+    EXPECT_EQ(static_cast<size_t>(page->findChildren<DateEdit*>().size()), dates);
+    for (const FileLine& line : DescribeLayout(k).lines)
+        EXPECT_LT(static_cast<size_t>(line.row), DescribeLayout(k).rows.size());
+}
+
 TEST_F(WindowTest, EveryControlTheLayoutDescriptionNamesIsOnItsPage) {
     Open();
     TfrAnteprima preview(*dm, window.get());
-    for (int k = 1; k <= 4; ++k) {
-        SCOPED_TRACE(testing::Message() << "layout " << k);
-        auto expect = [&](QWidget* page, const QString& name) {
-            EXPECT_NE(page->findChild<QWidget*>(name), nullptr) << name.toStdString();
-        };
-        QWidget* page = Get("tsL" + QString::number(k));
-        const std::pair<const char*, int RowDescription::*> numbered[] = {
-            {"cbFont", &RowDescription::lists},        {"cbStile", &RowDescription::lists},
-            {"edInterspazio", &RowDescription::lists}, {"cbCorpo", &RowDescription::corpo},
-            {"cbCorpo", &RowDescription::corpoPrefix}, {"edScritta", &RowDescription::text},
-            {"edScritta", &RowDescription::text2},     {"edPreRiga", &RowDescription::preRiga},
-            {"edIntRighe", &RowDescription::intRighe}, {"edIntLinea", &RowDescription::intLinea},
-            {"edIntLinea", &RowDescription::intLineaDeath}, {"pn", &RowDescription::gauge}};
-        QWidget* previewPage = preview.findChild<QWidget*>("TabSheet" + QString::number(k));
-        ASSERT_NE(previewPage, nullptr);
-        for (const RowDescription& row : DescribeLayout(k).rows) {
-            for (auto [stem, number] : numbered)
-                if (row.*number) expect(page, N(stem, row.*number, k));
-            if (row.align)
-                for (const char* side : {"Left", "Center", "Right"})
-                    expect(page, QString("bt%1%2L%3").arg(row.align).arg(side).arg(k));
-            if (row.kind == RowDescription::Kind::Dates)
-                for (const char* date : {"dtpNato", "dtpMorto"}) expect(page, QString("%1L%2").arg(date).arg(k));
-            if (row.previewSpacing) expect(previewPage, N("edInterspazio", row.lists, k));
-            if (row.previewGap) expect(previewPage, N("edIntLinea", row.previewGap, k));
+    for (int k = 1; k <= LayoutCount(); ++k) ExpectControlsOfTheDescription(*window, preview, k);
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->count(), LayoutCount());
+}
+
+// A layout added to the description is all a new layout takes: the main
+// window builds its page and its button, its rows are saved, opened,
+// recorded for printing and composed, the preview has its spacing page and
+// the settings window offers it, without a line elsewhere. This one is made
+// up: a line, dates on two rows, a line with prefix, dates side by side.
+TEST_F(WindowTest, ALayoutMadeUpInTheDescriptionGetsItsPageButtonFileRecordsAndSlab) {
+    using Kind = RowDescription::Kind;
+    using Step = ComposeStep::Kind;
+    std::vector<LayoutDescription> layouts = ProgramLayouts();
+    const int k = static_cast<int>(layouts.size()) + 1;
+    layouts.push_back(
+        {.caption = "TLastra1",
+         .rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+                  {.kind = Kind::Dates, .lists = 2, .corpo = 2, .intLinea = 2, .intLineaDeath = 3, .dateNumber = 1,
+                   .previewGap = 3},
+                  {.kind = Kind::PrefixLine, .lists = 3, .text = 2, .corpo = 3, .corpoPrefix = 4, .preRiga = 1,
+                   .intRighe = 1, .intLinea = 4, .align = 2, .gauge = 2, .previewGap = 5},
+                  {.kind = Kind::Dates, .lists = 4, .corpo = 5, .intLinea = 5, .sideBySide = true, .dateNumber = 2,
+                   .previewSpacing = false}},
+         .lines = {{.row = 0, .lineSpacing = 2}, {.row = 2, .lineSpacing = 4}},
+         .composition = {{Step::Line, 0}, {Step::LineGap, 0}, {Step::Dates, 0}, {Step::Date, 0}, {Step::DateGap, 0},
+                         {Step::Date, 1}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::DateGap, 2}, {Step::Dates, 1},
+                         {Step::DateLeft, 2}, {Step::DateRight, 3}}});
+    {
+        LayoutsReplaced replaced(layouts);
+        WriteDefaults("1", 0, k - 1);
+        Open();
+        EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
+        EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
+        {
+            TfrAnteprima preview(*dm, window.get());
+            ExpectControlsOfTheDescription(*window, preview, k);
         }
-        for (const FileLine& line : DescribeLayout(k).lines)
-            EXPECT_LT(static_cast<size_t>(line.row), DescribeLayout(k).rows.size());
+        FillLayout(k);
+        Type(Get(DateName("dtpNato", 2, k)), "01021960");
+        ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+
+        // Saved and opened again as it was.
+        const Layout shown = window->CurrentLayout();
+        EXPECT_EQ(shown.Dates(1).birth, "01-02-1960");
+        EXPECT_EQ(shown.Dates(0).birth, "05-03-1950");
+        const fs::path file = tmp / "Inventata.LAP";
+        prompter.files.push_back(Q(file));
+        Click(Get("btSalva"));
+        Layout read;
+        std::string error;
+        ASSERT_TRUE(ReadLayoutFile(file, read, error)) << error;
+        EXPECT_EQ(read, shown);
+        Click(Get("bt1"));
+        prompter.files.push_back(Q(file));
+        Click(Get("btApri"));
+        EXPECT_EQ(window->CurrentLayout(), shown);
+
+        // Recorded and composed: both date rows, each with its own choices.
+        window->BuildPrintLists();
+        ASSERT_EQ(dm->lstRighe.size(), 2u);
+        ASSERT_EQ(dm->lstDate.size(), 4u);
+        EXPECT_EQ(dm->lstDate[2].sData, "1-2-1960");
+        EXPECT_EQ(dm->lstDate[2].iCorpo, Number(*window, N("cbCorpo", 5, k)));
+        EXPECT_EQ(dm->lstDate[0].iCorpo, Number(*window, N("cbCorpo", 2, k)));
+        EXPECT_EQ(dm->lstDate[1].iIntLinea, Number(*window, N("edIntLinea", 3, k)));
+        EXPECT_EQ(dm->lstInterlinee.size(), 3u);
+        const ComposedSlab slab = ComposeSlab(*dm);
+        auto top = [&](SlabPlace::Part part, size_t pair) {
+            for (const PlacedPiece& p : slab.pieces)
+                if (p.place == SlabPlace{part, pair}) return p.top;
+            ADD_FAILURE() << "nothing placed for date row " << pair;
+            return 0.0;
+        };
+        EXPECT_LT(top(SlabPlace::Part::Birth, 0), top(SlabPlace::Part::Death, 0)) << "on two rows";
+        EXPECT_LT(top(SlabPlace::Part::Death, 0), top(SlabPlace::Part::Birth, 1));
+        EXPECT_EQ(top(SlabPlace::Part::Birth, 1), top(SlabPlace::Part::Death, 1)) << "side by side";
+
+        EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(1) + " - Inventata");
+        {
+            // The settings window offers it.
+            TfrImposta settings(*dm, window.get());
+            settings.show();
+            EXPECT_EQ(settings.findChild<QGroupBox*>("rgTipoLastraAttuale")->findChildren<QRadioButton*>().size(), k);
+        }
+        window.reset();  // its rows point into the descriptions replaced
     }
+    EXPECT_EQ(LayoutCount(), k - 1);
 }
 
 TEST_F(WindowTest, PrintedDateDropsTheLeadingZerosOfDayAndMonth) {
