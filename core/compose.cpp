@@ -58,9 +58,6 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
                                              std::to_string(count)}));
     const auto& L = layout.lines;
     using Kind = RowDescription::Kind;
-    auto rowOf = [&](size_t line) -> const RowDescription& {
-        return desc->rows[static_cast<size_t>(desc->lines[line].row)];
-    };
 
     const size_t pairs = desc->DatesRows().size();
     // The value of a line-spacing edit, from the line (or the dates) that

@@ -170,7 +170,7 @@ struct LayoutDescription {
     // too; false: the prefix keeps its heights and takes the text's face.
     bool prefixHeightsFollowStyle = true;
     // Print records that share a row, for the automatic line spacing.
-    std::vector<SharedRow> sharedRows;
+    std::vector<SharedRow> sharedRows = {};
 
     // Position of the first date row in `rows`, -1 for none.
     int DatesRow() const;
