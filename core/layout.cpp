@@ -91,6 +91,31 @@ const LayoutDescription kLayouts[] = {
      .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2},
                      {Step::LineGap, 3}, {Step::Line, 3}, {Step::LineGap, 4}, {Step::Line, 4}},
      .copyAlways = true},
+    // Layout 5, a couple's slab: a line with prefix ("QUI RIPOSANO"), each
+    // name on a line of its own with its birth and death date side by side
+    // on the row under it, and a last line. The names stand one above the
+    // other, each across the whole width: a name and surname in pieces of a
+    // height that reads from a few steps away rarely fit in half a slab,
+    // and each pair of dates stays right under the name it belongs to. Each
+    // date row counts as one row for the automatic line spacing when both its
+    // dates are there, as the half-lines of layout 2 do.
+    {.caption = "TLastra5",
+     .rows = {{.kind = Kind::PrefixLine, .lists = 1, .text = 1, .corpo = 1, .corpoPrefix = 2, .preRiga = 1,
+               .intRighe = 1, .align = 1, .gauge = 1, .previewGap = 2},
+              {.lists = 2, .text = 2, .corpo = 3, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
+              {.kind = Kind::Dates, .lists = 3, .corpo = 4, .intLinea = 3, .sideBySide = true, .dateNumber = 1,
+               .previewGap = 4},
+              {.lists = 4, .text = 3, .corpo = 5, .intLinea = 4, .align = 3, .gauge = 3, .previewGap = 5},
+              {.kind = Kind::Dates, .lists = 5, .corpo = 6, .intLinea = 5, .sideBySide = true, .dateNumber = 2,
+               .previewGap = 6},
+              {.lists = 6, .text = 4, .corpo = 7, .intLinea = 6, .align = 4, .gauge = 4}},
+     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 3, .lineSpacing = 4}, {.row = 5, .lineSpacing = 6}},
+     .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::DateGap, 0}, {Step::Dates, 0},
+                     {Step::DateLeft, 0}, {Step::DateRight, 1}, {Step::LineGap, 2}, {Step::Line, 2},
+                     {Step::DateGap, 2}, {Step::Dates, 1}, {Step::DateLeft, 2}, {Step::DateRight, 3},
+                     {Step::LineGap, 3}, {Step::Line, 3}},
+     .sharedRows = {{.first = {true, 0}, .second = {true, 1}, .givenBack = {true, 1}},
+                    {.first = {true, 2}, .second = {true, 3}, .givenBack = {true, 3}}}},
 };
 
 }  // namespace
