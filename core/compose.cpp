@@ -28,14 +28,18 @@ namespace {
 
 int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 
+// The line records of the half-lines of the module's layout, when it has
+// them and they are recorded.
+bool HalfLinesOf(const TdmVorna& dm, size_t& left, size_t& right) {
+    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
+    return desc && desc->HalfLines(left, right) && left < dm.lstRighe.size() && right < dm.lstRighe.size();
+}
+
 }  // namespace
 
 void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings) { dm.Slab() = settings; }
 
-void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) {
-    ApplySlabSettings(dm, layout);
-    dm.SetIntRighe(layout.iTipoLastra == 1 ? IntOr(layout.halfLineGap, 0) : 10);
-}
+void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) { ApplySlabSettings(dm, layout); }
 
 namespace {
 std::string NoSuchLayoutType(int32_t type) {
@@ -54,18 +58,22 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
                                              std::to_string(count)}));
     const auto& L = layout.lines;
     using Kind = RowDescription::Kind;
-    auto rowOf = [&](size_t line) -> const RowDescription& {
-        return desc->rows[static_cast<size_t>(desc->lines[line].row)];
-    };
 
+    const size_t pairs = desc->DatesRows().size();
     // The value of a line-spacing edit, from the line (or the dates) that
     // carries its text.
     auto lineSpacing = [&](int edit) -> int32_t {
         if (!edit) return 0;
         for (size_t i = 0; i < count; ++i)
             if (desc->lines[i].lineSpacing == edit) return SpacingOf(L[i].lineSpacing);
-        return edit == desc->DatesLineSpacing() ? SpacingOf(layout.dates.lineSpacing) : 0;
+        for (size_t pair = 0; pair < pairs; ++pair)
+            if (edit == desc->DatesLineSpacing(pair)) return SpacingOf(layout.Dates(pair).lineSpacing);
+        return 0;
     };
+    // The gap between the half-lines, the layout's own; 10 mm where there are none.
+    size_t left = 0, right = 0;
+    const bool halves = desc->HalfLines(left, right);
+    dm.SetIntRighe(halves ? IntOr(layout.halfLineGap, 0) : 10);
 
     // The gauge of a line's row, measured on its final values.
     auto gauge = [&](size_t i) {
@@ -82,13 +90,11 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
             m.prefixHeightIndex = l.prefixHeight;
             m.prefixGap = l.prefixGap;
         }
-        if (rowOf(i).kind == Kind::HalfLines)
-            for (size_t half = 0; half < count; ++half)
-                if (desc->lines[half].row == desc->lines[i].row && desc->lines[half].rightHalf) {
-                    m.halves = true;
-                    m.rightHalf = L[half].text;
-                    m.halfGap = SpacingOf(layout.halfLineGap);
-                }
+        if (halves && i == left) {
+            m.halves = true;
+            m.rightHalf = L[right].text;
+            m.halfGap = SpacingOf(layout.halfLineGap);
+        }
         return MeasureRow(dm, m);
     };
 
@@ -114,15 +120,16 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
         r.iIntLinea = lineSpacing(desc->PrintLineSpacing(i));
         dm.lstRighe.push_back(r);
     }
-    if (desc->DatesRow() >= 0) {
-        for (const std::string* shown : {&layout.dates.birth, &layout.dates.death}) {
+    for (size_t pair = 0; pair < pairs; ++pair) {
+        const LayoutDates& dates = layout.Dates(pair);
+        for (const std::string* shown : {&dates.birth, &dates.death}) {
             TRecDateStampa d;
             d.sData = PrintDateText(*shown);
-            d.iFont = layout.dates.font;
-            d.iStile = layout.dates.style;
-            d.iCorpo = layout.dates.height;
-            d.iInterspazio = layout.dates.spacing;
-            d.iIntLinea = SpacingOf(layout.dates.lineSpacing);
+            d.iFont = dates.font;
+            d.iStile = dates.style;
+            d.iCorpo = dates.height;
+            d.iInterspazio = dates.spacing;
+            d.iIntLinea = SpacingOf(dates.lineSpacing);
             dm.lstDate.push_back(d);
         }
     }
@@ -135,8 +142,9 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
         TRecInterlinea entry;
         entry.iIntLinea = lineSpacing(row.previewGap);
         if (row.kind == Kind::Dates) {
-            entry.iInterspazio = layout.dates.spacing;
-            entry.bPresente = !IsBlank(layout.dates.birth) && !IsBlank(layout.dates.death);
+            const LayoutDates& dates = layout.Dates(static_cast<size_t>(desc->DatesPair(static_cast<int>(r))));
+            entry.iInterspazio = dates.spacing;
+            entry.bPresente = !IsBlank(dates.birth) && !IsBlank(dates.death);
         }
         for (size_t i = 0; i < count; ++i) {
             if (desc->lines[i].row != static_cast<int>(r)) continue;
@@ -170,16 +178,22 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
     const size_t count = desc->lines.size();
     using Kind = RowDescription::Kind;
 
+    // The two date records of date row `pair`.
+    auto datesOf = [&](size_t pair, auto set) {
+        for (size_t d = 2 * pair; d < 2 * pair + 2 && d < dm.lstDate.size(); ++d) set(dm.lstDate[d]);
+    };
+    const size_t pairs = desc->DatesRows().size();
     ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {
         if (row.kind == Kind::Dates)
-            for (TRecDateStampa& d : dm.lstDate) d.iInterspazio = v.spacing;
+            datesOf(static_cast<size_t>(desc->DatesPair(r)), [&](TRecDateStampa& d) { d.iInterspazio = v.spacing; });
         for (size_t i = 0; i < count; ++i)
             if (desc->lines[i].row == r) R[i].iInterspazio = v.spacing;
         if (!row.previewGap) return;
         for (size_t i = 0; i < count; ++i)
             if (desc->PrintLineSpacing(i) == row.previewGap) R[i].iIntLinea = v.gap;
-        if (desc->DatesLineSpacing() == row.previewGap)
-            for (TRecDateStampa& d : dm.lstDate) d.iIntLinea = v.gap;
+        for (size_t pair = 0; pair < pairs; ++pair)
+            if (desc->DatesLineSpacing(pair) == row.previewGap)
+                datesOf(pair, [&](TRecDateStampa& d) { d.iIntLinea = v.gap; });
     });
     // Every line is measured again as its row's gauge measures it.
     for (size_t i = 0; i < count; ++i) {
@@ -250,14 +264,16 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
     const LayoutDescription* desc = FindLayoutType(layout.iTipoLastra);
     if (!desc || layout.lines.size() < desc->lines.size()) return;
     using Kind = RowDescription::Kind;
+    const size_t pairs = desc->DatesRows().size();
     ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {
-        if (row.kind == Kind::Dates) layout.dates.spacing = v.spacing;
+        if (row.kind == Kind::Dates) layout.Dates(static_cast<size_t>(desc->DatesPair(r))).spacing = v.spacing;
         for (size_t i = 0; i < desc->lines.size(); ++i)
             if (desc->lines[i].row == r && desc->ChoicesLine(i) == i) layout.lines[i].spacing = v.spacing;
         if (!row.previewGap || layout.iInterlinea == 0) return;
         for (size_t i = 0; i < desc->lines.size(); ++i)
             if (desc->lines[i].lineSpacing == row.previewGap) layout.lines[i].lineSpacing = std::to_string(v.gap);
-        if (desc->DatesLineSpacing() == row.previewGap) layout.dates.lineSpacing = std::to_string(v.gap);
+        for (size_t pair = 0; pair < pairs; ++pair)
+            if (desc->DatesLineSpacing(pair) == row.previewGap) layout.Dates(pair).lineSpacing = std::to_string(v.gap);
     });
 }
 
@@ -348,15 +364,18 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
     if (!desc) throw CompositionError(NoSuchLayoutType(dm_.iTipoLastra));
     double y = dm_.iBSup;
+    double leftEnd = y;  // where the date left of the centre ends
     for (const ComposeStep& step : desc->composition) {
         switch (step.kind) {
             case ComposeStep::Kind::Line: y = ComposeLine(step.index, y); break;
             case ComposeStep::Kind::LineGap: y += Line(step.index).iIntLinea; break;
             case ComposeStep::Kind::DateGap: y += Date(step.index).iIntLinea; break;
-            case ComposeStep::Kind::Dates: ComposeDateBlock(); break;
+            case ComposeStep::Kind::Dates: ComposeDateBlock(step.index); break;
             case ComposeStep::Kind::Date: y = ComposeDate(DatePlace::Centre, step.index, y); break;
-            case ComposeStep::Kind::DateLeft: ComposeDate(DatePlace::LeftOfCentre, step.index, y); break;
-            case ComposeStep::Kind::DateRight: ComposeDate(DatePlace::RightOfCentre, step.index, y); break;
+            case ComposeStep::Kind::DateLeft: leftEnd = ComposeDate(DatePlace::LeftOfCentre, step.index, y); break;
+            case ComposeStep::Kind::DateRight:
+                y = std::max(leftEnd, ComposeDate(DatePlace::RightOfCentre, step.index, y));
+                break;
         }
     }
 }
@@ -390,7 +409,7 @@ double Composer::ComposeLine(size_t k, double y) {
         default:
             if (rightHalf) {
                 // After the first half-line, measured with this line's choices.
-                const std::string& first = Line(0).sTesto;
+                const std::string& first = Line(desc->ChoicesLine(k)).sTesto;
                 double w0 = 0;
                 for (size_t i = 0; i < first.size(); ++i) {
                     w0 += Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(first[i]));
@@ -448,9 +467,9 @@ double Composer::PartWidth(const TRecDateStampa& d, const std::string& text) con
     return w + static_cast<double>(d.iInterspazio) * static_cast<double>(text.size() - 1);
 }
 
-void Composer::ComposeDateBlock() {
-    const TRecDateStampa& d0 = Date(0);
-    const TRecDateStampa& d1 = Date(1);
+void Composer::ComposeDateBlock(size_t pair) {
+    const TRecDateStampa& d0 = Date(2 * pair);
+    const TRecDateStampa& d1 = Date(2 * pair + 1);
     const std::string texts[2] = {"* " + d0.sData, "+ " + d1.sData};
     const TRecDateStampa* dates[2] = {&d0, &d1};
     TRecDate rec[2];
@@ -459,7 +478,7 @@ void Composer::ComposeDateBlock() {
     dLargDate = 0;
 
     const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
-    const bool sideBySide = desc && desc->DatesSideBySide();
+    const bool sideBySide = desc && desc->DatesSideBySide(pair);
     if (!sideBySide) {  // dates on rows of their own carry their symbols
         const char symbols[2] = {'*', '+'};
         for (int k = 0; k < 2; ++k) {
@@ -510,7 +529,9 @@ void Composer::ComposeDateBlock() {
     } else {
         dExtraDate = 0;  // no fixed width: no extra gaps
     }
-    lstDateBlocco = {rec[0], rec[1]};
+    if (lstDateBlocco.size() < 2 * pair + 2) lstDateBlocco.resize(2 * pair + 2);
+    lstDateBlocco[2 * pair] = rec[0];
+    lstDateBlocco[2 * pair + 1] = rec[1];
 }
 
 double Composer::ComposeDate(DatePlace place, size_t k, double y) {
@@ -520,10 +541,12 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     const TRecDate& t = lstDateBlocco[k];
     if (t.sAnno.empty()) return y - d.iIntLinea;
 
-    const Height h = k == 0 ? HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoNascitaKO", "The birth date has no height chosen", 1)
-                            : HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoMorteKO", "The death date has no height chosen", 2);
+    const bool birth = k % 2 == 0;
+    const size_t pair = k / 2;
+    const Height h = birth ? HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoNascitaKO", "The birth date has no height chosen", 1)
+                           : HeightOf(d.iFont, d.iStile, d.iCorpo, "CorpoMorteKO", "The death date has no height chosen", 2);
     auto adv = [&](unsigned char c) { return Advance(d.iFont, d.iStile, d.iCorpo, c); };
-    place_ = {k == 0 ? SlabPlace::Part::Birth : SlabPlace::Part::Death, 0};
+    place_ = {birth ? SlabPlace::Part::Birth : SlabPlace::Part::Death, pair};
     auto place1 = [&](unsigned char c, double x) { Place(c, x, y, adv(c), h, false); };
     auto placeText = [&](const std::string& text, double p) {
         for (char c : text) {
@@ -538,7 +561,7 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
                                                : half + sep / 2;
 
     const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
-    const bool sideBySide = desc && desc->DatesSideBySide();
+    const bool sideBySide = desc && desc->DatesSideBySide(pair);
     if (!sideBySide && !t.sSimbolo.empty()) {
         place1(static_cast<unsigned char>(t.sSimbolo[0]),
                t.dSimbolo < t.dColSimbolo ? x + (t.dColSimbolo - t.dSimbolo) / 2 : x);
@@ -556,7 +579,7 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     }
     placeText(Trim(t.sAnno), x);
     x += t.dColAnno;
-    if (sideBySide && sModoDate == "S" && k == 0) {
+    if (sideBySide && sModoDate == "S" && birth) {
         for (unsigned char c : std::string(" - ")) {
             place1(c, x);
             x += adv(c);
@@ -570,9 +593,9 @@ int32_t Composer::LineWidth(const TRecRigheStampa& r, WidthOf what) const {
     if (what == WidthOf::WithPrefix && !IsBlank(r.sPreRiga)) {
         w += RunWidth(dm_, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga, r.iInterspazio);
         if (!IsBlank(r.sTesto)) w += r.iIntRighe;
-    } else if (what == WidthOf::WholeRow && dm_.iTipoLastra == 1 && dm_.lstRighe.size() >= 2 &&
-               !IsBlank(dm_.lstRighe[0].sTesto + dm_.lstRighe[1].sTesto)) {
-        const std::string& second = dm_.lstRighe[1].sTesto;
+    } else if (size_t left = 0, right = 0; what == WidthOf::WholeRow && HalfLinesOf(dm_, left, right) &&
+                                          !IsBlank(dm_.lstRighe[left].sTesto + dm_.lstRighe[right].sTesto)) {
+        const std::string& second = dm_.lstRighe[right].sTesto;
         if (!second.empty()) {
             for (char c : second) w += RoundHalfEven(Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(c)));
             w += static_cast<double>(r.iInterspazio) * static_cast<double>(second.size() - 1);

@@ -30,14 +30,16 @@ std::string PrintDateText(const std::string& shown);
 
 // Fills lstRighe, lstDate and lstInterlinee of the module from the layout
 // (its layout type is the module's iTipoLastra), with every row's width
-// measured as its gauge shows it, then applies the automatic line spacing.
+// measured as its gauge shows it, and the module's gap between half-lines
+// (dIntRighe) from the layout's (10 mm for a layout without half-lines),
+// then applies the automatic line spacing.
 void BuildPrintLists(TdmVorna& dm, const Layout& layout);
 
 // Makes `settings` the module's slab settings.
 void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings);
 // Puts the slab settings of a layout file into the module, as opening the
-// file in the main window does, and the gap between the half-lines of
-// layout 2 (10 mm for the other layouts).
+// file in the main window does (the gap between half-lines is the print
+// records', see BuildPrintLists).
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
 
 // One piece of a composed slab: which piece it is, what it belongs to and
@@ -148,11 +150,12 @@ public:
     const ComposedSlab& Slab() const { return slab_; }
 
     double ComposeLine(size_t k, double y);
-    void ComposeDateBlock();
+    // Measures the two dates of date row `pair` together.
+    void ComposeDateBlock(size_t pair = 0);
     double ComposeDate(DatePlace place, size_t k, double y);
     // What the width of a line record takes in: its text only; its text and
-    // prefix (with the gap between them); or, for the first line of the
-    // layout with two half-lines, the whole row (both half-lines and the gap
+    // prefix (with the gap between them); or, for the left half-line of a
+    // layout with half-lines, the whole row (both half-lines and the gap
     // between them) when either half-line has a text.
     enum class WidthOf { TextOnly, WithPrefix, WholeRow };
     // The width of a line record in whole mm, as the preview aligns it.

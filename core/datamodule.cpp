@@ -12,6 +12,7 @@
 #include "advances.h"
 #include "catalogue.h"
 #include "files.h"
+#include "layout.h"
 #include "messages.h"
 #include "numbers.h"
 #include "pgstockstore.h"
@@ -212,14 +213,26 @@ int32_t TdmVorna::AutoLineSpacing() {
         if (!d.sData.empty()) free -= height(d.iFont, d.iCorpo);
         ++rows;
     }
-    if (iTipoLastra == 1 && lstRighe.size() >= 2 && !lstRighe[0].sTesto.empty() && !lstRighe[1].sTesto.empty()) {
-        free += height(lstRighe[1].iFont, lstRighe[1].iCorpo);  // the two half-lines share one row
-        --rows;
-    }
-    if (iTipoLastra == 2 && !lstRighe.empty()) {
-        free += height(lstRighe[0].iFont, lstRighe[0].iCorpo);
-        --rows;
-    }
+    // Records that stand on one row count once, as their layout says.
+    auto record = [&](const PrintRecord& r) -> std::optional<std::pair<const std::string*, int32_t>> {
+        if (r.date) {
+            if (r.index >= lstDate.size()) return std::nullopt;
+            const TRecDateStampa& d = lstDate[r.index];
+            return std::pair{&d.sData, height(d.iFont, d.iCorpo)};
+        }
+        if (r.index >= lstRighe.size()) return std::nullopt;
+        const TRecRigheStampa& l = lstRighe[r.index];
+        return std::pair{&l.sTesto, height(l.iFont, l.iCorpo)};
+    };
+    if (const LayoutDescription* desc = FindLayoutType(iTipoLastra))
+        for (const SharedRow& shared : desc->sharedRows) {
+            const auto first = record(shared.first), second = record(shared.second), given = record(shared.givenBack);
+            if (!given) continue;
+            if (shared.always || (first && second && !first->first->empty() && !second->first->empty())) {
+                free += given->second;
+                --rows;
+            }
+        }
     const int64_t gaps = std::max<int64_t>(rows - 1, 1);
     double gap = RoundHalfEven(static_cast<double>(free) / static_cast<double>(gaps));
     // Slab dimensions at the ends of their range still give a gap.

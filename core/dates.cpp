@@ -65,21 +65,38 @@ std::string FormatDateText(const CalendarDate& d) {
     return buffer;
 }
 
+namespace {
+
+size_t DateRowCount(int32_t layoutType) {
+    const LayoutDescription* desc = FindLayoutType(layoutType);
+    return desc ? desc->DatesRows().size() : 0;
+}
+
+}  // namespace
+
+int DateNumber(int32_t layoutType, size_t pair) {
+    return DateRowCount(layoutType) > 1 ? static_cast<int>(pair) + 1 : 0;
+}
+
 std::vector<DateProblem> CheckLayoutDates(const Layout& layout) {
     std::vector<DateProblem> problems;
-    if (!LayoutHasDates(layout.iTipoLastra)) return problems;
-    const std::pair<DateField, const std::string*> fields[] = {{DateField::Birth, &layout.dates.birth},
-                                                               {DateField::Death, &layout.dates.death}};
-    for (const auto& [field, text] : fields) {
-        const DateState s = CheckDateText(*text);
-        if (s == DateState::Incomplete || s == DateState::Impossible)
-            problems.push_back({DateProblem::Kind::NotADate, field, *text});
-    }
-    if (problems.empty()) {
-        const auto birth = ParseDateText(layout.dates.birth);
-        const auto death = ParseDateText(layout.dates.death);
-        if (birth && death && *death < *birth)
-            problems.push_back({DateProblem::Kind::DeathBeforeBirth, DateField::Death, layout.dates.death});
+    for (size_t pair = 0; pair < DateRowCount(layout.iTipoLastra); ++pair) {
+        const LayoutDates& dates = layout.Dates(pair);
+        const int number = DateNumber(layout.iTipoLastra, pair);
+        const size_t before = problems.size();
+        const std::pair<DateField, const std::string*> fields[] = {{DateField::Birth, &dates.birth},
+                                                                   {DateField::Death, &dates.death}};
+        for (const auto& [field, text] : fields) {
+            const DateState s = CheckDateText(*text);
+            if (s == DateState::Incomplete || s == DateState::Impossible)
+                problems.push_back({DateProblem::Kind::NotADate, field, *text, number});
+        }
+        if (problems.size() == before) {
+            const auto birth = ParseDateText(dates.birth);
+            const auto death = ParseDateText(dates.death);
+            if (birth && death && *death < *birth)
+                problems.push_back({DateProblem::Kind::DeathBeforeBirth, DateField::Death, dates.death, number});
+        }
     }
     return problems;
 }
@@ -92,30 +109,34 @@ bool HasRefusedDate(const std::vector<DateProblem>& problems) {
 
 std::vector<DateProblem> ClearImpossibleDates(Layout& layout) {
     std::vector<DateProblem> cleared;
-    if (!LayoutHasDates(layout.iTipoLastra)) return cleared;
-    for (auto [field, text] : {std::pair{DateField::Birth, &layout.dates.birth},
-                               std::pair{DateField::Death, &layout.dates.death}}) {
-        if (CheckDateText(*text) == DateState::None) {
+    for (size_t pair = 0; pair < DateRowCount(layout.iTipoLastra); ++pair) {
+        LayoutDates& dates = layout.Dates(pair);
+        for (auto [field, text] : {std::pair{DateField::Birth, &dates.birth}, std::pair{DateField::Death, &dates.death}}) {
+            if (CheckDateText(*text) == DateState::None) {
+                text->clear();
+                continue;
+            }
+            if (const auto d = ParseDateText(*text)) {
+                *text = FormatDateText(*d);
+                continue;
+            }
+            cleared.push_back({DateProblem::Kind::NotADate, field, Trim(*text), DateNumber(layout.iTipoLastra, pair)});
             text->clear();
-            continue;
         }
-        if (const auto d = ParseDateText(*text)) {
-            *text = FormatDateText(*d);
-            continue;
-        }
-        cleared.push_back({DateProblem::Kind::NotADate, field, Trim(*text)});
-        text->clear();
     }
     return cleared;
 }
 
-std::string DateFieldName(const TdmVorna& dm, DateField field) {
-    return dm.Lookup(field == DateField::Birth ? "DataNato" : "DataMorto");
+std::string DateFieldName(const TdmVorna& dm, DateField field, int number) {
+    const std::string name = dm.Lookup(field == DateField::Birth ? "DataNato" : "DataMorto");
+    return number ? name + " " + std::to_string(number) : name;
 }
 
 std::string DateProblemText(const TdmVorna& dm, const DateProblem& p) {
-    if (p.kind == DateProblem::Kind::DeathBeforeBirth) return dm.Lookup("DataPrima");
-    return DateFieldName(dm, p.field) + " \"" + Trim(p.text) + "\": " + dm.Lookup("DataKO");
+    if (p.kind == DateProblem::Kind::DeathBeforeBirth)
+        return p.number ? DateFieldName(dm, DateField::Death, p.number) + ": " + dm.Lookup("DataPrima")
+                        : dm.Lookup("DataPrima");
+    return DateFieldName(dm, p.field, p.number) + " \"" + Trim(p.text) + "\": " + dm.Lookup("DataKO");
 }
 
 }  // namespace vorna

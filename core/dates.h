@@ -58,11 +58,12 @@ struct DateProblem {
     Kind kind = Kind::NotADate;
     DateField field = DateField::Birth;
     std::string text;  // the date as shown
+    int number = 0;    // which date row, on a slab with more than one (see DateNumber)
 };
 
-// The problems of the dates of a layout (none for layouts without dates):
-// first every date that is not a real one, then a death date earlier than
-// the birth date when both are real.
+// The problems of the dates of a layout (none for layouts without dates),
+// date row by date row: first every date that is not a real one, then a
+// death date earlier than the birth date when both are real.
 std::vector<DateProblem> CheckLayoutDates(const Layout& layout);
 // Whether any problem is one that refuses the slab.
 bool HasRefusedDate(const std::vector<DateProblem>& problems);
@@ -73,8 +74,13 @@ bool HasRefusedDate(const std::vector<DateProblem>& problems);
 // as the file had it).
 std::vector<DateProblem> ClearImpossibleDates(Layout& layout);
 
-// The operator's name of a field ("data di nascita"), from the catalogue.
-std::string DateFieldName(const TdmVorna& dm, DateField field);
+// The number that tells date row `pair` (0 the first) from the others of a
+// layout type: 1, 2, ... where the layout has more than one date row, 0
+// where it has one.
+int DateNumber(int32_t layoutType, size_t pair);
+// The operator's name of a field ("data di nascita"), from the catalogue,
+// followed by the number of its date row when there is one ("data di nascita 2").
+std::string DateFieldName(const TdmVorna& dm, DateField field, int number = 0);
 // The message of a problem in the operator's language (Windows-1252).
 std::string DateProblemText(const TdmVorna& dm, const DateProblem& problem);
 

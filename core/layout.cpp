@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <iterator>
+
 #include "numbers.h"
 
 namespace vorna {
@@ -31,9 +33,10 @@ RowDescription Layout4Row(int n) {
 // The gaps are those of the records' line-spacing edits: the one above the
 // next row, or above the dates, is not always carried by the record above it.
 
-const LayoutDescription kLayouts[4] = {
+const LayoutDescription kLayouts[] = {
     // Layout 1: three lines, the dates on two rows.
-    {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+    {.caption = "TLastra1",
+     .rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
               {.lists = 2, .text = 2, .corpo = 2, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
               {.kind = Kind::Dates, .lists = 3, .corpo = 3, .intLinea = 3, .intLineaDeath = 4, .previewGap = 4},
               {.lists = 4, .text = 4, .corpo = 4, .intLinea = 5, .align = 4, .gauge = 4, .previewGap = 5}},
@@ -44,7 +47,10 @@ const LayoutDescription kLayouts[4] = {
     // Layout 2: two half-lines, a line with prefix, the dates, a last line;
     // every alignment fixed. Its file has always held 0 for the row with a
     // prefix, although that row is centred; the value is never read back.
-    {.rows = {{.kind = Kind::HalfLines, .lists = 1, .text = 1, .text2 = 2, .corpo = 1, .intRighe = 1, .gauge = 1,
+    // A style from the first row leaves the prefix's heights as they are.
+    // The two half-lines count as one row when both have a text.
+    {.caption = "TLastra2",
+     .rows = {{.kind = Kind::HalfLines, .lists = 1, .text = 1, .text2 = 2, .corpo = 1, .intRighe = 1, .gauge = 1,
                .fixedAlignment = 2, .previewGap = 2},
               {.kind = Kind::PrefixLine, .lists = 2, .text = 3, .corpo = 2, .corpoPrefix = 3, .preRiga = 1,
                .intRighe = 2, .intLinea = 2, .gauge = 2, .fixedAlignment = 1, .previewGap = 3, .previewByText = true},
@@ -57,9 +63,15 @@ const LayoutDescription kLayouts[4] = {
      .composition = {{Step::Line, 0}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2}, {Step::LineGap, 0},
                      {Step::Dates}, {Step::Date, 0}, {Step::DateGap, 0}, {Step::Date, 1}, {Step::LineGap, 3},
                      {Step::Line, 3}},
-     .afterDates = LayoutDescription::AfterDates::HalfLineGap},
-    // Layout 3: two lines, a line with prefix, both dates on one row.
-    {.rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+     .afterDates = LayoutDescription::AfterDates::HalfLineGap,
+     .prefixHeightsFollowStyle = false,
+     .sharedRows = {{.first = {false, 0}, .second = {false, 1}, .givenBack = {false, 1}}}},
+    // Layout 3: two lines, a line with prefix, both dates on one row; the
+    // first row's style and height always reach the others. For the row of
+    // the dates, the automatic line spacing has always given back the
+    // height of the first line, whatever the texts: its slabs stay so.
+    {.caption = "TLastra3",
+     .rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
               {.lists = 2, .text = 2, .corpo = 2, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
               {.kind = Kind::PrefixLine, .lists = 3, .text = 3, .corpo = 3, .corpoPrefix = 4, .preRiga = 1,
                .intRighe = 1, .intLinea = 3, .align = 3, .gauge = 3, .previewGap = 4},
@@ -67,13 +79,43 @@ const LayoutDescription kLayouts[4] = {
                .previewSpacing = false}},
      .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}},
      .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2},
-                     {Step::DateGap, 0}, {Step::Dates}, {Step::DateLeft, 0}, {Step::DateRight, 1}}},
-    // Layout 4: five lines with prefixes.
-    {.rows = {Layout4Row(1), Layout4Row(2), Layout4Row(3), Layout4Row(4), Layout4Row(5)},
+                     {Step::DateGap, 0}, {Step::Dates}, {Step::DateLeft, 0}, {Step::DateRight, 1}},
+     .copyAlways = true,
+     .sharedRows = {{.first = {true, 0}, .second = {true, 1}, .always = true, .givenBack = {false, 0}}}},
+    // Layout 4: five lines with prefixes; the first row's style and height
+    // always reach the others.
+    {.caption = "TLastra4",
+     .rows = {Layout4Row(1), Layout4Row(2), Layout4Row(3), Layout4Row(4), Layout4Row(5)},
      .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 2, .lineSpacing = 3}, {.row = 3, .lineSpacing = 4},
                {.row = 4, .lineSpacing = 5}},
      .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::LineGap, 2}, {Step::Line, 2},
-                     {Step::LineGap, 3}, {Step::Line, 3}, {Step::LineGap, 4}, {Step::Line, 4}}},
+                     {Step::LineGap, 3}, {Step::Line, 3}, {Step::LineGap, 4}, {Step::Line, 4}},
+     .copyAlways = true},
+    // Layout 5, a couple's slab: a line with prefix ("QUI RIPOSANO"), each
+    // name on a line of its own with its birth and death date side by side
+    // on the row under it, and a last line. The names stand one above the
+    // other, each across the whole width: a name and surname in pieces of a
+    // height that reads from a few steps away rarely fit in half a slab,
+    // and each pair of dates stays right under the name it belongs to. Each
+    // date row counts as one row for the automatic line spacing when both its
+    // dates are there, as the half-lines of layout 2 do.
+    {.caption = "TLastra5",
+     .rows = {{.kind = Kind::PrefixLine, .lists = 1, .text = 1, .corpo = 1, .corpoPrefix = 2, .preRiga = 1,
+               .intRighe = 1, .align = 1, .gauge = 1, .previewGap = 2},
+              {.lists = 2, .text = 2, .corpo = 3, .intLinea = 2, .align = 2, .gauge = 2, .previewGap = 3},
+              {.kind = Kind::Dates, .lists = 3, .corpo = 4, .intLinea = 3, .sideBySide = true, .dateNumber = 1,
+               .previewGap = 4},
+              {.lists = 4, .text = 3, .corpo = 5, .intLinea = 4, .align = 3, .gauge = 3, .previewGap = 5},
+              {.kind = Kind::Dates, .lists = 5, .corpo = 6, .intLinea = 5, .sideBySide = true, .dateNumber = 2,
+               .previewGap = 6},
+              {.lists = 6, .text = 4, .corpo = 7, .intLinea = 6, .align = 4, .gauge = 4}},
+     .lines = {{.row = 0}, {.row = 1, .lineSpacing = 2}, {.row = 3, .lineSpacing = 4}, {.row = 5, .lineSpacing = 6}},
+     .composition = {{Step::Line, 0}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::DateGap, 0}, {Step::Dates, 0},
+                     {Step::DateLeft, 0}, {Step::DateRight, 1}, {Step::LineGap, 2}, {Step::Line, 2},
+                     {Step::DateGap, 2}, {Step::Dates, 1}, {Step::DateLeft, 2}, {Step::DateRight, 3},
+                     {Step::LineGap, 3}, {Step::Line, 3}},
+     .sharedRows = {{.first = {true, 0}, .second = {true, 1}, .givenBack = {true, 1}},
+                    {.first = {true, 2}, .second = {true, 3}, .givenBack = {true, 3}}}},
 };
 
 }  // namespace
@@ -84,10 +126,24 @@ int LayoutDescription::DatesRow() const {
     return -1;
 }
 
-int LayoutDescription::DatesLineSpacing() const {
-    const int row = DatesRow();
-    if (row < 0) return 0;
-    const RowDescription& dates = rows[static_cast<size_t>(row)];
+std::vector<int> LayoutDescription::DatesRows() const {
+    std::vector<int> found;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == Kind::Dates) found.push_back(static_cast<int>(i));
+    return found;
+}
+
+int LayoutDescription::DatesPair(int row) const {
+    const std::vector<int> found = DatesRows();
+    for (size_t n = 0; n < found.size(); ++n)
+        if (found[n] == row) return static_cast<int>(n);
+    return -1;
+}
+
+int LayoutDescription::DatesLineSpacing(size_t pair) const {
+    const std::vector<int> found = DatesRows();
+    if (pair >= found.size()) return 0;
+    const RowDescription& dates = rows[static_cast<size_t>(found[pair])];
     return dates.sideBySide ? dates.intLinea : dates.intLineaDeath;
 }
 
@@ -101,9 +157,19 @@ bool LayoutDescription::IsLeftHalf(size_t line) const {
            rows[static_cast<size_t>(lines[line].row)].kind == Kind::HalfLines;
 }
 
-bool LayoutDescription::DatesSideBySide() const {
-    const int row = DatesRow();
-    return row >= 0 && rows[static_cast<size_t>(row)].sideBySide;
+bool LayoutDescription::DatesSideBySide(size_t pair) const {
+    const std::vector<int> found = DatesRows();
+    return pair < found.size() && rows[static_cast<size_t>(found[pair])].sideBySide;
+}
+
+bool LayoutDescription::HalfLines(size_t& left, size_t& right) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (IsRightHalf(i)) {
+            left = ChoicesLine(i);
+            right = i;
+            return true;
+        }
+    return false;
 }
 
 int LayoutDescription::FixedAlignment(size_t line) const {
@@ -140,10 +206,42 @@ void ReadSlabSettingsLine(SlabSettings& settings, int line, const std::string& t
         if (l.line == line) settings.*l.field = IntOr(text, 0);
 }
 
-const LayoutDescription& DescribeLayout(int layout) { return kLayouts[layout - 1]; }
+LayoutDates& Layout::Dates(size_t pair) {
+    if (pair == 0) return dates;
+    if (moreDates.size() < pair) moreDates.resize(pair);
+    return moreDates[pair - 1];
+}
+
+const LayoutDates& Layout::Dates(size_t pair) const {
+    static const LayoutDates none;
+    if (pair == 0) return dates;
+    return pair <= moreDates.size() ? moreDates[pair - 1] : none;
+}
+
+namespace {
+
+// The layouts in use: the program's own, or those a test put in their place.
+const std::vector<LayoutDescription>* replaced = nullptr;
+
+}  // namespace
+
+LayoutsReplaced::LayoutsReplaced(std::vector<LayoutDescription> layouts)
+    : layouts_(std::move(layouts)), before_(replaced) {
+    replaced = &layouts_;
+}
+
+LayoutsReplaced::~LayoutsReplaced() { replaced = before_; }
+
+std::vector<LayoutDescription> ProgramLayouts() { return {std::begin(kLayouts), std::end(kLayouts)}; }
+
+int LayoutCount() { return replaced ? static_cast<int>(replaced->size()) : static_cast<int>(std::size(kLayouts)); }
+
+const LayoutDescription& DescribeLayout(int layout) {
+    return replaced ? (*replaced)[static_cast<size_t>(layout - 1)] : kLayouts[layout - 1];
+}
 
 const LayoutDescription* FindLayoutType(int32_t layoutType) {
-    return layoutType >= 0 && layoutType <= 3 ? &kLayouts[layoutType] : nullptr;
+    return layoutType >= 0 && layoutType < LayoutCount() ? &DescribeLayout(layoutType + 1) : nullptr;
 }
 
 int LayoutLineCount(int32_t layoutType) {

@@ -28,7 +28,7 @@ struct LayoutLine {
     bool operator==(const LayoutLine&) const = default;
 };
 
-// The birth and death dates of layouts 1 to 3, which share one set of choices.
+// The birth and death dates of one date row, which share one set of choices.
 struct LayoutDates {
     std::string birth;  // "dd-MM-yyyy" as the date field shows it, or empty
     std::string death;
@@ -45,8 +45,17 @@ struct Layout : SlabSettings {
     // The lines of the layout type, one per `lines` entry of its
     // description (below), in file order.
     std::vector<LayoutLine> lines;
-    LayoutDates dates;         // layouts 1 to 3
-    std::string halfLineGap = "0";  // layout 2: the text of the gap between the two half-lines
+    // The dates of the description's date rows, top to bottom: the first
+    // row's in `dates`, those of any further row in `moreDates`. Dates(n)
+    // reaches either.
+    LayoutDates dates;
+    std::vector<LayoutDates> moreDates;
+    std::string halfLineGap = "0";  // the text of the gap between two half-lines
+
+    // The dates of date row `pair` (0 the first); the non-const one makes
+    // room for them, the const one gives empty dates for a row not held.
+    LayoutDates& Dates(size_t pair);
+    const LayoutDates& Dates(size_t pair) const;
 
     bool operator==(const Layout&) const = default;
 };
@@ -61,9 +70,12 @@ std::vector<std::string> SlabSettingsText(const SlabSettings& settings);
 void ReadSlabSettingsLine(SlabSettings& settings, int line, const std::string& text);
 
 // ---------------------------------------------------------------------------
-// The four layout types, described once. The editor builds its pages from
-// these descriptions, the layout file reads and writes its lines by them, the
-// print records and the preview's spacing rows are filled from them.
+// The layout types, described once. Everything that tells one layout from
+// another is here: the editor builds its pages and layout buttons from these
+// descriptions and copies the first row's choices by them, the layout file
+// reads and writes its lines by them, the print records, the automatic line
+// spacing, the composition, the checks, the preview's spacing rows and the
+// settings window's choice of layout follow them.
 //
 // Controls are numbered per layout as the windows name them: the typeface,
 // style and spacing lists of a row share one number ("cbFont2L3",
@@ -77,7 +89,7 @@ struct RowDescription {
         Line,        // one line of text
         HalfLines,   // two half-lines side by side (layout 2, row 1)
         PrefixLine,  // a prefix and a line
-        Dates,       // the birth and the death date, sharing their choices
+        Dates,       // a birth and a death date, sharing their choices
     };
     Kind kind = Kind::Line;
     int lists = 0;            // number of the typeface, style and spacing controls
@@ -92,6 +104,7 @@ struct RowDescription {
     int align = 0;            // number of the alignment buttons; 0: the alignment is fixed
     int gauge = 0;            // number of the gauge
     bool sideBySide = false;  // Dates: both on one row
+    int dateNumber = 0;       // Dates: the number in the date fields' names ("dtpNato1L5"); 0 for none ("dtpNatoL1")
     int fixedAlignment = 0;   // when align is 0: 0 left, 1 centre, 2 right
     // The preview lists the row's spacing, with the line-spacing edit
     // `previewGap` (0: none) under it, and shows them while the row has
@@ -118,33 +131,65 @@ struct ComposeStep {
         Line,       // print record `index`
         LineGap,    // down by the line spacing of print record `index`
         DateGap,    // down by the line spacing of date `index`
-        Dates,      // the two dates measured together, so that their columns line up
+        Dates,      // the two dates of date row `index` (0 the first) measured together, so that their columns line up
         Date,       // date `index`, centred on a row of its own
         DateLeft,   // date `index`, left of the centre, on the current row
-        DateRight,  // date `index`, right of the centre, on the current row
+        DateRight,  // date `index`, right of the centre, on the current row, which then ends below the taller of the two
     };
     Kind kind = Kind::Line;
     size_t index = 0;
 };
 
+// A print record: a line record (lstRighe) or a date record (lstDate).
+struct PrintRecord {
+    bool date = false;
+    size_t index = 0;
+};
+
+// Two print records that stand on one row, which the automatic line spacing
+// counts once: one row fewer, and the height of `givenBack` given back.
+struct SharedRow {
+    PrintRecord first, second;
+    bool always = false;  // whatever their texts; otherwise only when both have one
+    PrintRecord givenBack;
+};
+
 struct LayoutDescription {
+    const char* caption = "";          // catalogue key of the layout's caption ("TLastra1")
     std::vector<RowDescription> rows;  // the page, top to bottom
     std::vector<FileLine> lines;       // the layout's lines, in file and print order
     std::vector<ComposeStep> composition;  // how the slab is placed, top to bottom
     // What the layout file holds after the dates' line-spacing edit.
+    // (after the last date row's)
     enum class AfterDates { Nothing, Zero, HalfLineGap } afterDates = AfterDates::Nothing;
+    // How the first row's choices reach the other rows of the page. The
+    // typeface goes only when iCarattere is 0; the style and the height too,
+    // unless `copyAlways` (then they always go).
+    bool copyAlways = false;
+    // A style that reaches a row with a prefix refills the prefix's heights
+    // too; false: the prefix keeps its heights and takes the text's face.
+    bool prefixHeightsFollowStyle = true;
+    // Print records that share a row, for the automatic line spacing.
+    std::vector<SharedRow> sharedRows = {};
 
-    // Position of the dates in `rows`, -1 for none.
+    // Position of the first date row in `rows`, -1 for none.
     int DatesRow() const;
-    // The line-spacing edit the dates carry: the one above the death date,
-    // or above both when they stand side by side.
-    int DatesLineSpacing() const;
+    // Positions of the date rows in `rows`, top to bottom; the dates of
+    // date row n are date records 2n (birth) and 2n + 1 (death).
+    std::vector<int> DatesRows() const;
+    // Which date row (0 the first) a row of `rows` is, -1 for none.
+    int DatesPair(int row) const;
+    // The line-spacing edit the dates of date row `pair` carry: the one
+    // above the death date, or above both when they stand side by side.
+    int DatesLineSpacing(size_t pair = 0) const;
     bool LineHasPrefix(size_t line) const;
     // The two halves of the split top row of layout 2.
     bool IsLeftHalf(size_t line) const;
     bool IsRightHalf(size_t line) const { return line < lines.size() && lines[line].rightHalf; }
-    // Both dates stand on one row.
-    bool DatesSideBySide() const;
+    // Both dates of date row `pair` stand on one row.
+    bool DatesSideBySide(size_t pair = 0) const;
+    // The half-lines' line records, left and right; false when the layout has none.
+    bool HalfLines(size_t& left, size_t& right) const;
     // The alignment the editor fixes for a line, -1 when the operator chooses it.
     int FixedAlignment(size_t line) const;
     // The line whose row gives a line its typeface, style, height, spacing
@@ -156,12 +201,32 @@ struct LayoutDescription {
     int PrintLineSpacing(size_t line) const;
 };
 
-// The description of layout 1..4, as the windows number them.
+// How many layouts there are: layouts 1..LayoutCount(), layout types
+// 0..LayoutCount() - 1 (the type is the layout's number less one).
+int LayoutCount();
+// The description of layout 1..LayoutCount(), as the windows number them.
 const LayoutDescription& DescribeLayout(int layout);
-// The description of a layout type 0..3, nullptr for any other.
+// The description of a layout type, nullptr for a type no layout has.
 const LayoutDescription* FindLayoutType(int32_t layoutType);
 
-// The number of lines of a layout type (0 when the type is not 0..3).
+// The program's layouts in their place, the layouts given while it lives:
+// a test shows so that a layout added to the description is all a new
+// layout takes. Not for the program itself.
+class LayoutsReplaced {
+public:
+    explicit LayoutsReplaced(std::vector<LayoutDescription> layouts);
+    ~LayoutsReplaced();
+    LayoutsReplaced(const LayoutsReplaced&) = delete;
+    LayoutsReplaced& operator=(const LayoutsReplaced&) = delete;
+
+private:
+    std::vector<LayoutDescription> layouts_;
+    const std::vector<LayoutDescription>* before_;
+};
+// The program's own layouts, 1..n.
+std::vector<LayoutDescription> ProgramLayouts();
+
+// The number of lines of a layout type (0 for a type no layout has).
 int LayoutLineCount(int32_t layoutType);
 bool LayoutHasDates(int32_t layoutType);
 // Whether line `index` of a layout type has a prefix.

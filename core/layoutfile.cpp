@@ -94,8 +94,8 @@ LayoutLine ReadBlock(LineReader& in, bool older) {
     return raw;
 }
 
-void ReadDates(LineReader& in, bool older, const LayoutDescription& desc, Layout& layout) {
-    LayoutDates& dates = layout.dates;
+// The date block of date row `pair`.
+void ReadDates(LineReader& in, bool older, LayoutDates& dates) {
     dates.birth = DateText(in.Text());
     ReadChoices(in, older, dates.font, dates.style);
     dates.height = in.Number();
@@ -108,8 +108,6 @@ void ReadDates(LineReader& in, bool older, const LayoutDescription& desc, Layout
     in.Skip(1);
     dates.spacing = in.Number();
     dates.lineSpacing = in.Text();
-    // Layout 1's last line is always 0 and is not read.
-    if (desc.afterDates == LayoutDescription::AfterDates::HalfLineGap) layout.halfLineGap = in.Text();
 }
 
 class LineWriter {
@@ -174,7 +172,10 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
         if (desc->lines[i].lineSpacing) line.lineSpacing = raw.lineSpacing;
         layout.lines.push_back(std::move(line));
     }
-    if (desc->DatesRow() >= 0) ReadDates(in, older, *desc, layout);
+    const size_t pairs = desc->DatesRows().size();
+    for (size_t pair = 0; pair < pairs; ++pair) ReadDates(in, older, layout.Dates(pair));
+    // Layout 1's last line is always 0 and is not read.
+    if (pairs && desc->afterDates == LayoutDescription::AfterDates::HalfLineGap) layout.halfLineGap = in.Text();
     if (incomplete) *incomplete = in.EndedEarly();
     return true;
 }
@@ -233,8 +234,9 @@ std::string FormatLayoutFile(const Layout& layout) {
         else out.Number(0);
     }
 
-    if (desc->DatesRow() >= 0) {
-        const LayoutDates& dates = layout.dates;
+    const size_t pairs = desc->DatesRows().size();
+    for (size_t pair = 0; pair < pairs; ++pair) {
+        const LayoutDates& dates = layout.Dates(pair);
         for (const std::string* date : {&dates.birth, &dates.death}) {
             out.Text(*date);
             out.Number(dates.font);
@@ -243,6 +245,8 @@ std::string FormatLayoutFile(const Layout& layout) {
             out.Number(dates.spacing);
         }
         out.Text(dates.lineSpacing);
+    }
+    if (pairs) {
         if (desc->afterDates == LayoutDescription::AfterDates::Zero) out.Number(0);
         if (desc->afterDates == LayoutDescription::AfterDates::HalfLineGap) out.Text(layout.halfLineGap);
     }

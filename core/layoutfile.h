@@ -29,8 +29,8 @@ constexpr size_t kLayoutFileLimit = 256 * 1024;
 // cannot be read or is no layout file at all: binary bytes (controls other
 // than CR, LF and tab), a first line that is not a line-spacing mode (0 or 1,
 // with or without "|1"), or a layout type line that is not a number; the
-// layout is then left untouched. False too when its layout type is not 0 to
-// 3: the header values are filled in, the lines are left empty.
+// layout is then left untouched. False too when no layout has its layout
+// type: the header values are filled in, the lines are left empty.
 // `incomplete`, when given, tells whether the file ended before its last value.
 // A file larger than kLayoutFileLimit is refused, naming the limit.
 bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error,
@@ -43,12 +43,12 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
 // layout holds: no prefix on lines without one, row spacing 0 on first lines
 // without one, layout 2's alignments 2, 0, 0, 1 and its second block copied
 // from the first half-line. Missing lines are written as default ones.
-// Throws IoError when the layout type is not 0 to 3.
+// Throws IoError when no layout has the layout type.
 std::string FormatLayoutFile(const Layout& layout);
 
 // Writes FormatLayoutFile to `path` atomically: on any failure IoError is
-// thrown and an existing file is left as it was. A layout type that is not
-// 0 to 3 throws IoError before anything is written.
+// thrown and an existing file is left as it was. A layout type no layout
+// has throws IoError before anything is written.
 void WriteLayoutFile(const std::filesystem::path& path, const Layout& layout);
 
 // The title of a project shown after the layout's caption: the last

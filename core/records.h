@@ -36,7 +36,7 @@ struct TRecStrette {
 struct SlabSettings {
     int32_t iInterlinea = 0;        // 0 automatic line spacing, other values manual
     int32_t iCarattere = 0;         // typeface propagation mode
-    int32_t iTipoLastra = 0;        // layout type 0..3 (layouts 1..4)
+    int32_t iTipoLastra = 0;        // layout type: the layout's number less one (see LayoutCount)
     int32_t iDimensioniLastra = 0;  // slab dimension mode
     int32_t iAltezza = 0;
     int32_t iLarghezza = 0;

@@ -33,15 +33,16 @@ namespace {
 // The characters a date of the date block places, as the composition cuts
 // the texts: "* " + date, day up to the first hyphen, month up to the
 // second, the year the rest; with a birth date of at most 2 characters the
-// whole text is the year.
-std::string DatePieces(int32_t layoutType, const std::string& birth, const std::string& date, bool isBirth) {
+// whole text is the year. Dates side by side carry no symbols; a birth year
+// is followed by " - " there.
+std::string DatePieces(bool sideBySide, const std::string& birth, const std::string& date, bool isBirth) {
     const bool wholeText = ("* " + birth).size() <= 4;
-    const std::string symbol = layoutType == 2 ? "" : (isBirth ? "*" : "+");
+    const std::string symbol = sideBySide ? "" : (isBirth ? "*" : "+");
     std::string out;
     if (wholeText) {
         if (date.empty()) return out;
         out = symbol + Trim(date);
-        if (layoutType == 2 && isBirth) out += " - ";
+        if (sideBySide && isBirth) out += " - ";
         return out;
     }
     const std::string t = "  " + date;
@@ -80,12 +81,14 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
             runs.push_back({{Part::Prefix, k}, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga});
         if (!r.sTesto.empty()) runs.push_back({{Part::Line, k}, r.iFont, r.iStile, r.iCorpo, r.sTesto});
     }
-    if (LayoutHasDates(dm.iTipoLastra) && dm.lstDate.size() >= 2) {
+    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
+    const size_t pairs = desc ? desc->DatesRows().size() : 0;
+    for (size_t pair = 0; pair < pairs && 2 * pair + 1 < dm.lstDate.size(); ++pair) {
         for (size_t k = 0; k < 2; ++k) {
-            const TRecDateStampa& d = dm.lstDate[k];
-            std::string pieces = DatePieces(dm.iTipoLastra, dm.lstDate[0].sData, d.sData, k == 0);
+            const TRecDateStampa& d = dm.lstDate[2 * pair + k];
+            std::string pieces = DatePieces(desc->DatesSideBySide(pair), dm.lstDate[2 * pair].sData, d.sData, k == 0);
             if (!pieces.empty())
-                runs.push_back({{k == 0 ? Part::Birth : Part::Death, 0}, d.iFont, d.iStile, d.iCorpo, std::move(pieces)});
+                runs.push_back({{k == 0 ? Part::Birth : Part::Death, pair}, d.iFont, d.iStile, d.iCorpo, std::move(pieces)});
         }
     }
     return runs;
@@ -281,8 +284,10 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
     SlabReport report;
     report.dates = CheckLayoutDates(layout);
     // The pieces and the stock of a date that is not one are not looked at.
-    for (std::string* date : {&layout.dates.birth, &layout.dates.death})
-        if (CheckDateText(*date) != DateState::Valid) date->clear();
+    if (const LayoutDescription* desc = FindLayoutType(layout.iTipoLastra))
+        for (size_t pair = 0; pair < desc->DatesRows().size(); ++pair)
+            for (LayoutDates& dates = layout.Dates(pair); std::string* date : {&dates.birth, &dates.death})
+                if (CheckDateText(*date) != DateState::Valid) date->clear();
     ApplyLayoutSettings(dm, layout);
     BuildPrintLists(dm, layout);
     report.pieces = CheckPieces(dm, files);
@@ -319,8 +324,12 @@ std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place) {
     switch (place.part) {
         case SlabPlace::Part::Line: return Say(dm, "Riga") + " " + std::to_string(place.line + 1);
         case SlabPlace::Part::Prefix: return Say(dm, "PreRiga") + " " + std::to_string(place.line + 1);
-        case SlabPlace::Part::Birth: return Say(dm, "DataNato");
-        case SlabPlace::Part::Death: return Say(dm, "DataMorto");
+        case SlabPlace::Part::Birth:
+        case SlabPlace::Part::Death: {
+            const int number = DateNumber(dm.iTipoLastra, place.line);
+            return Say(dm, place.part == SlabPlace::Part::Birth ? "DataNato" : "DataMorto") +
+                   (number ? " " + std::to_string(number) : std::string());
+        }
     }
     return {};
 }

@@ -52,10 +52,14 @@ bool BoundLayout(Layout& layout) {
         changed |= BoundText(line.text);
         changed |= BoundText(line.prefix);
     }
-    changed |= BoundLength(layout.dates.spacing);
-    changed |= BoundLengthText(layout.dates.lineSpacing);
-    changed |= BoundText(layout.dates.birth);
-    changed |= BoundText(layout.dates.death);
+    std::vector<LayoutDates*> dates{&layout.dates};
+    for (LayoutDates& more : layout.moreDates) dates.push_back(&more);
+    for (LayoutDates* d : dates) {
+        changed |= BoundLength(d->spacing);
+        changed |= BoundLengthText(d->lineSpacing);
+        changed |= BoundText(d->birth);
+        changed |= BoundText(d->death);
+    }
     changed |= BoundLengthText(layout.halfLineGap);
     return changed;
 }

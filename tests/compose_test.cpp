@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
@@ -55,11 +56,16 @@ protected:
         Layout layout;
         layout.iTipoLastra = type;
         layout.lines = std::move(lines);
-        layout.dates.birth = birth;
-        layout.dates.death = death;
-        layout.dates.height = 2;
-        layout.dates.spacing = 4;
-        layout.dates.lineSpacing = "10";
+        // Every date row of the layout holds the same dates.
+        const size_t pairs = FindLayoutType(type) ? FindLayoutType(type)->DatesRows().size() : 1;
+        for (size_t pair = 0; pair < std::max<size_t>(pairs, 1); ++pair) {
+            LayoutDates& dates = layout.Dates(pair);
+            dates.birth = birth;
+            dates.death = death;
+            dates.height = 2;
+            dates.spacing = 4;
+            dates.lineSpacing = "10";
+        }
         dm.SetTipoLastra(type);
         return layout;
     }
@@ -233,6 +239,55 @@ TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
     EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX + offX, 400 + sep / 2);
 }
 
+// Layout 5: each name with its dates side by side on the row under it.
+// Heights of index 2 are 32 mm; the top margin is 20 mm.
+TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
+    const double sep = Adv(' ') + Adv('-') + Adv(' ');
+    Layout layout = MakeLayout(4, {Line(""), Line("AB", 2, "20", 1), Line("CD", 2, "30", 1), Line("", 2, "25")},
+                               "05-03-1920", "12-11-2001");
+    layout.Dates(1).birth = "01-02-1930";
+    layout.Dates(1).lineSpacing = "12";
+    BuildPrintLists(dm, layout);
+    ASSERT_EQ(dm.lstDate.size(), 4u);
+    composer.ComposeLayout();
+    const ComposedSlab& slab = composer.Slab();
+    auto first = [&](SlabPlace::Part part, size_t index) {
+        for (const PlacedPiece& piece : slab.pieces)
+            if (piece.place == SlabPlace{part, index}) return piece;
+        ADD_FAILURE() << "nothing placed for " << static_cast<int>(part) << " " << index;
+        return PlacedPiece{};
+    };
+    auto count = [&](SlabPlace::Part part, size_t index) {
+        return std::count_if(slab.pieces.begin(), slab.pieces.end(),
+                             [&](const PlacedPiece& piece) { return piece.place == SlabPlace{part, index}; });
+    };
+    using Part = SlabPlace::Part;
+    // The empty first line gives back the 20 mm below it: the first name at the margin.
+    EXPECT_EQ(first(Part::Line, 1).top, 20);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 1).x, 400 - dm.lstRighe[1].iLargRiga / 2.0);
+    // Its dates 10 mm below it (20 + 32 + 10), side by side, without symbols.
+    EXPECT_EQ(first(Part::Birth, 0).top, 62);
+    EXPECT_EQ(first(Part::Death, 0).top, 62);
+    EXPECT_DOUBLE_EQ(first(Part::Death, 0).x, 400 + sep / 2);
+    EXPECT_EQ(count(Part::Birth, 0), 8);   // 5-3-1920
+    EXPECT_EQ(count(Part::Death, 0), 10);  // 12-11-2001
+    // The second name 30 mm below the dates (62 + 32 + 30), its own dates 12 mm below it.
+    EXPECT_EQ(first(Part::Line, 2).top, 124);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 2).x, 400 - dm.lstRighe[2].iLargRiga / 2.0);
+    EXPECT_EQ(first(Part::Birth, 1).top, 168);
+    EXPECT_DOUBLE_EQ(first(Part::Death, 1).x, 400 + sep / 2);
+    EXPECT_EQ(count(Part::Birth, 1), 8);  // 1-2-1930
+    EXPECT_EQ(composer.lstDateBlocco.size(), 4u);
+    EXPECT_EQ(composer.lstDateBlocco[2].sGiorno, "1");
+
+    // Automatic line spacing: 560 mm between the margins, less the two
+    // names and one row of dates for each (2 x 32 + 2 x 32), over five gaps.
+    dm.SetInterlinea(0);
+    BuildPrintLists(dm, layout);
+    EXPECT_EQ(dm.lstRighe[1].iIntLinea, 86);  // (560 - 128) / 5 = 86.4
+    for (const TRecDateStampa& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, 86);
+}
+
 TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     struct Case {
         int32_t type;
@@ -244,6 +299,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         {1, 4, 2, 4, {2, 0, 1, 1}},
         {2, 3, 2, 3, {1, 1, 1}},
         {3, 5, 0, 5, {1, 1, 1, 1, 1}},
+        {4, 4, 4, 6, {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         std::vector<LayoutLine> lines;
@@ -280,7 +336,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
 // BuildPrintLists maps the editor's edits forward: changing a row in the
 // preview gives the records that the same change in the editor gives.
 TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) {
-    for (int32_t type = 0; type <= 3; ++type) {
+    for (int32_t type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE("layout type " + std::to_string(type));
         const LayoutDescription& desc = *FindLayoutType(type);
         std::vector<LayoutLine> lines;
@@ -319,12 +375,14 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             const std::vector<TRecDateStampa> backDates = dm.lstDate;
 
             Layout forward = editor;
-            if (row.kind == RowDescription::Kind::Dates) forward.dates.spacing = 50;
+            if (row.kind == RowDescription::Kind::Dates)
+                forward.Dates(static_cast<size_t>(desc.DatesPair(static_cast<int>(r)))).spacing = 50;
             for (size_t i = 0; i < desc.lines.size(); ++i) {
                 if (desc.lines[i].row == static_cast<int>(r)) forward.lines[i].spacing = 50;
                 if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap) forward.lines[i].lineSpacing = "70";
             }
-            if (row.previewGap && desc.DatesLineSpacing() == row.previewGap) forward.dates.lineSpacing = "70";
+            for (size_t pair = 0; pair < desc.DatesRows().size(); ++pair)
+                if (row.previewGap && desc.DatesLineSpacing(pair) == row.previewGap) forward.Dates(pair).lineSpacing = "70";
             BuildPrintLists(dm, forward);
             for (size_t i = 0; i < back.size(); ++i) {
                 EXPECT_EQ(back[i].iIntLinea, dm.lstRighe[i].iIntLinea) << "line " << i;
@@ -555,7 +613,7 @@ TEST_F(SlabTest, AHalfLineIsMeasuredAgainstItsHalf) {
 }
 
 TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
-    for (int type = 0; type < 4; ++type) {
+    for (int type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE(type + 1);
         const LayoutDescription& desc = *FindLayoutType(type);
         Layout layout;
@@ -572,7 +630,9 @@ TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
             const RowDescription& row = desc.rows[r];
             if (!row.previewSpacing) continue;
             const SpacingRowValues& v = values[next++];
-            if (row.kind == RowDescription::Kind::Dates) EXPECT_EQ(layout.dates.spacing, v.spacing);
+            if (row.kind == RowDescription::Kind::Dates) {
+                EXPECT_EQ(layout.Dates(static_cast<size_t>(desc.DatesPair(static_cast<int>(r)))).spacing, v.spacing);
+            }
             for (size_t i = 0; i < desc.lines.size(); ++i)
                 if (desc.lines[i].row == static_cast<int>(r) && desc.ChoicesLine(i) == i)
                     EXPECT_EQ(layout.lines[i].spacing, v.spacing) << "line " << i;

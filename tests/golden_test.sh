@@ -9,7 +9,7 @@ golden="$2"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 status=0
-for sample in Rossi Bianchi Esposito "Famiglia Ricci"; do
+for sample in Rossi Bianchi Esposito "Famiglia Ricci" Coniugi; do
   if ! "$program/vorna-cli" compose "$program/$sample.LAP" --list >"$out/$sample.list"; then
     echo "$sample: the list could not be made"; status=1
   elif ! cmp "$golden/$sample.list" "$out/$sample.list"; then

@@ -269,7 +269,7 @@ namespace {
 
 TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
     Open();
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= LayoutCount(); ++k) {
         SCOPED_TRACE("layout " + std::to_string(k));
         Click(Get(QString("bt%1").arg(k)));
         ExpectNamedOneByOne(*window);
@@ -278,7 +278,7 @@ TEST_F(HandlingTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
         {"edScritta2L3", "Testo riga 2"},         {"cbCorpo4L3", "Corpo prefisso riga 3"},
         {"edAltezza", "Altezza"},                 {"edBLat", "Bordo laterale"},
         {"edIntLinea5L1", "Interlinea riga 5"},   {"dtpMortoL1", "Data di morte"},
-        {"bt2RightL4", "Allinea a destra riga 2"}, {"edIntRighe1L2", QT_TRANSLATE_NOOP("", "Distanza tra le due metà riga 1")},
+        {"bt2RightL4", "Allinea a destra riga 2"}, {"dtpMorto2L5", "Data di morte 2"}, {"edIntRighe1L2", QT_TRANSLATE_NOOP("", "Distanza tra le due metà riga 1")},
     };
     for (auto [control, name] : names) EXPECT_EQ(Get(control)->accessibleName(), QString::fromUtf8(name)) << control;
     EXPECT_EQ(Get(QString("lbCorpo4L3"))->property("text").toString(), Text("CorpoPrefisso"));
@@ -329,7 +329,7 @@ bool InSight(QWidget* field, QScrollArea* page) {
 TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll) {
     Open();
     window->resize(1275, 769);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= LayoutCount(); ++k) {
         Click(Get(QString("bt%1").arg(k)));
         QApplication::processEvents();
         auto* page = Get<QScrollArea>(QString("ScrollBoxL%1").arg(k));

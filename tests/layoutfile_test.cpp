@@ -78,7 +78,12 @@ Layout Sample(int32_t type) {
         half.lineSpacing = "0";
         l.halfLineGap = "22";
     }
-    if (LayoutHasDates(type)) l.dates = {"05-03-1950", "17-11-2020", 1, 2, 3, 8, "16"};
+    // Every date row with dates and choices of its own.
+    for (size_t pair = 0; pair < FindLayoutType(type)->DatesRows().size(); ++pair) {
+        const auto n = static_cast<int32_t>(pair);
+        l.Dates(pair) = {"05-03-195" + std::to_string(pair), "17-11-202" + std::to_string(pair), n, 2 + n, 3 + n,
+                         8 + n, std::to_string(16 + n)};
+    }
     return l;
 }
 
@@ -87,7 +92,7 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
         int32_t type;
         size_t fileLines;
     };
-    const Case cases[] = {{0, 54}, {1, 64}, {2, 53}, {3, 62}};
+    const Case cases[] = {{0, 54}, {1, 64}, {2, 53}, {3, 62}, {4, 74}};
     for (const Case& c : cases) {
         SCOPED_TRACE("layout type " + std::to_string(c.type));
         TempDir t;
@@ -100,7 +105,9 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
             line.text = Trim(line.text);
             line.prefix = Trim(line.prefix);
         }
-        if (c.type == 2 || c.type == 3) expected.lines[0].lineSpacing = "0";
+        // A line without a line-spacing edit of its own keeps none.
+        for (size_t i = 0; i < expected.lines.size(); ++i)
+            if (!FindLayoutType(c.type)->lines[i].lineSpacing) expected.lines[i].lineSpacing = "0";
 
         Layout read;
         std::string error;
@@ -112,7 +119,7 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
 
 // The sample layouts, one of each type, are written back byte for byte.
 TEST(LayoutFile, TheSampleLayoutsAreWrittenBackAsTheyWereRead) {
-    for (const char* sample : {"Rossi.LAP", "Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP"}) {
+    for (const char* sample : {"Rossi.LAP", "Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP", "Coniugi.LAP"}) {
         SCOPED_TRACE(sample);
         const std::string bytes = ReadFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / sample);
         Layout layout;
@@ -158,6 +165,26 @@ TEST(LayoutFile, WritesLayout2WithItsFixedValues) {
                     "BIANCHI", "0", "1", "2", "5", "0", "DI", "1", "8", "13",
                     "CIAO", "1", "1", "1", "4", "1", "", "0", "0", "9",
                     "", "0", "2", "3", "6", "", "0", "2", "3", "6", "15", "20"}));
+}
+
+// Layout 5 (type 4): the four lines, then the date block of each name in turn.
+TEST(LayoutFile, WritesLayout5WithTheDatesOfEachNameInTurn) {
+    Layout l;
+    l.iTipoLastra = 4;
+    l.lines = {{"RIPOSANO", 0, 0, 3, 6, 1, "QUI", 2, 15, "99"},  // the first line has no line spacing of its own
+               {"GIUSEPPE VERDI", 0, 0, 5, 6, 1, "X", 1, 1, "20"},  // a prefix on a line without one is not written
+               {"ROSA VERDI", 1, 0, 4, 5, 2, "", 0, 0, "30"},
+               {"I FIGLI", 0, 1, 2, 5, 0, "", 0, 0, "25"}};
+    l.dates = {"14-02-1925", "08-09-1998", 0, 0, 3, 4, "15"};
+    l.Dates(1) = {"30-06-1930", "", 1, 0, 2, 7, "16"};
+    EXPECT_EQ(FormatLayoutFile(l),
+              CrLf({"0|1", "0", "0", "4", "0", "0", "0", "0", "0", "0", "", "0",
+                    "RIPOSANO", "0", "0", "3", "6", "1", "QUI", "2", "15", "0",
+                    "GIUSEPPE VERDI", "0", "0", "5", "6", "1", "", "0", "0", "20",
+                    "ROSA VERDI", "1", "0", "4", "5", "2", "", "0", "0", "30",
+                    "I FIGLI", "0", "1", "2", "5", "0", "", "0", "0", "25",
+                    "14-02-1925", "0", "0", "3", "4", "08-09-1998", "0", "0", "3", "4", "15",
+                    "30-06-1930", "1", "0", "2", "7", "", "1", "0", "2", "7", "16"}));
 }
 
 TEST(LayoutFile, FirstLineHoldsTheLineSpacingModeAndTellsTheGeneration) {
@@ -356,8 +383,8 @@ TEST(LayoutFile, DateWithoutDigitsIsNoDate) {
     EXPECT_EQ(read.dates.death, "");
 }
 
-TEST(LayoutFile, LayoutTypeOutsideZeroToThreeIsRefused) {
-    for (const std::string type : {"4", "7", "-1"}) {
+TEST(LayoutFile, ALayoutTypeNoLayoutHasIsRefused) {
+    for (const std::string type : {std::to_string(LayoutCount()), std::string("7"), std::string("-1")}) {
         SCOPED_TRACE("layout type " + type);
         TempDir t;
         WriteFile(t / "odd.lap", CrLf(Concat(Header("0|1", type), {"ROSSI", "1", "2", "3"})));
@@ -391,7 +418,7 @@ TEST(LayoutFile, WritingABadLayoutTypeWritesNothing) {
     TempDir t;
     WriteFile(t / "old.lap", "old content");
     Layout l = Sample(0);
-    l.iTipoLastra = 4;
+    l.iTipoLastra = LayoutCount();
     EXPECT_THROW(FormatLayoutFile(l), IoError);
     EXPECT_THROW(WriteLayoutFile(t / "old.lap", l), IoError);
     EXPECT_THROW(WriteLayoutFile(t / "new.lap", l), IoError);

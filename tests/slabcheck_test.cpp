@@ -71,6 +71,21 @@ TEST(Dates, TheLayoutRefusesWhatIsNotADateAndPointsOutADeathBeforeTheBirth) {
         EXPECT_EQ(HasRefusedDate(CheckLayoutDates(layout)),
                   !c.problems.empty() && c.problems.front().first == K::NotADate);
     }
+    // Layout 5: each name's dates are checked on their own and told by their number.
+    Layout couple;
+    couple.iTipoLastra = 4;
+    couple.dates = {"05-03-1950", "12-11-2001"};
+    couple.Dates(1) = {"12-11-2001", "05-03-1950"};
+    std::vector<DateProblem> problems = CheckLayoutDates(couple);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, K::DeathBeforeBirth);
+    EXPECT_EQ(problems[0].number, 2);
+    couple.Dates(1) = {"31-04-1950", ""};
+    couple.dates.death = "05-02-    ";
+    problems = CheckLayoutDates(couple);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(std::make_pair(problems[0].field, problems[0].number), std::make_pair(DateField::Death, 1));
+    EXPECT_EQ(std::make_pair(problems[1].field, problems[1].number), std::make_pair(DateField::Birth, 2));
 }
 
 TEST(Dates, AnImpossibleDateReadFromALayoutFileIsLeftEmptyAndNamed) {
@@ -159,6 +174,20 @@ TEST_F(SlabCheckTest, EveryPieceThatCannotBeMadeIsNamedWithItsPlaceAndReason) {
                               "riga 4: \"#\" (35) - senza larghezza",
                               "nascita: \"9\" (57) - senza immagine",
                           }));
+}
+
+TEST_F(SlabCheckTest, OnACouplesSlabEachNamesDatesAreNamedByTheirNumber) {
+    Pieces("ABCE-012345678 ", true, {"3"});
+    Pieces("9", false, {"3"});
+    // Layout 5: the second name's birth date holds a 9, which has no picture.
+    Layout layout;
+    layout.iTipoLastra = 4;
+    layout.lines = {Line(""), Line("AB"), Line("CE"), Line("")};
+    layout.dates = {"05-03-1850", "12-11-2001", 0, 0, 2, 4, "10"};
+    layout.Dates(1) = {"01-02-1929", "12-11-2001", 0, 0, 2, 4, "10"};
+    dm.SetTipoLastra(4);
+    BuildPrintLists(dm, layout);
+    EXPECT_EQ(Problems(), (std::vector<std::string>{"nascita 2: \"9\" (57) - senza immagine"}));
 }
 
 TEST_F(SlabCheckTest, AnEmptyDateOrARowWithoutAHeightIsNotLookedAt) {
@@ -267,6 +296,30 @@ TEST_F(StockNeedsTest, EveryPlacedPieceIsCountedTheDateSymbolsToo) {
     int placed = 0, counted = 0;
     for (const PlacedPiece& piece : slab.pieces) placed += StockCounterFor(piece.character) >= 0;
     for (int32_t n : needs.rows[0].count) counted += n;
+    EXPECT_EQ(counted, placed);
+}
+
+TEST_F(StockNeedsTest, ACouplesSlabTakesBothNamesAndBothPairsOfDatesWithoutSymbols) {
+    Layout layout;
+    layout.iTipoLastra = 4;
+    layout.lines = {Line("RE"), Line("A"), Line("B"), Line("")};
+    layout.dates = {"05-03-1950", "12-11-2001", 0, 0, 2, 4, "10"};
+    layout.Dates(1) = {"", "2001", 0, 0, 2, 4, "10"};  // a year alone
+    dm.SetTipoLastra(4);
+    BuildPrintLists(dm, layout);
+    const StockNeeds needs = Needs();
+    ASSERT_EQ(needs.rows.size(), 1u);
+    const auto& count = needs.rows[0].count;
+    EXPECT_EQ(count[C('*')], 0);
+    EXPECT_EQ(count[C('+')], 0);
+    EXPECT_EQ(count[C('-')], 4);  // the hyphens of the first name's dates
+    EXPECT_EQ(count[C('2')], 3);  // 12-11-2001 and 2001
+    EXPECT_EQ(count[C('R')], 1);
+    // What the stock takes is what the slab places: piece for piece.
+    const ComposedSlab slab = ComposeSlab(dm);
+    int placed = 0, counted = 0;
+    for (const PlacedPiece& piece : slab.pieces) placed += StockCounterFor(piece.character) >= 0;
+    for (int32_t n : count) counted += n;
     EXPECT_EQ(counted, placed);
 }
 

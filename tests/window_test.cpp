@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -29,6 +30,7 @@
 #include "prompter.h"
 #include "stock.h"
 #include "qttext.h"
+#include "settingswindow.h"
 #include "slablimits.h"
 #include "widgets.h"
 
@@ -155,7 +157,7 @@ protected:
         for (int m = 1; m <= 10; ++m)
             if (auto* heights = page->findChild<QComboBox*>(N("cbCorpo", m, k)))
                 Select(heights, (m + 1) % heights->count());
-        for (int n = 1; n <= 5; ++n) {
+        for (int n = 1; n <= 6; ++n) {
             if (auto* spacing = page->findChild<QSpinBox*>(N("edInterspazio", n, k)))
                 Type(spacing, QString::number(4 + n));
             if (auto* gap = page->findChild<QSpinBox*>(N("edIntRighe", n, k))) Type(gap, QString::number(11 + n));
@@ -170,10 +172,8 @@ protected:
         for (auto* e : page->findChildren<UpperLineEdit*>()) texts << e->objectName();
         texts.sort();
         for (int i = 0; i < texts.size(); ++i) Type(Get(texts[i]), kWords[i % std::size(kWords)]);
-        if (k < 4) {
-            Type(Get(QString("dtpNatoL%1").arg(k)), "05031950");
-            Type(Get(QString("dtpMortoL%1").arg(k)), "10122020");
-        }
+        for (DateEdit* date : page->findChildren<DateEdit*>())
+            Type(date, date->objectName().startsWith("dtpNato") ? "05031950" : "10122020");
     }
 };
 
@@ -280,12 +280,13 @@ TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
         {1, 0, Typeface, true}, {1, 0, Style, true},  {1, 0, Height, true},  {1, 1, Typeface, false},
         {1, 1, Style, false},   {1, 1, Height, false}, {2, 1, Style, false},  {3, 0, Typeface, true},
         {3, 1, Typeface, false}, {3, 1, Style, true},  {3, 1, Height, true},  {4, 0, Typeface, true},
-        {4, 1, Typeface, false}, {4, 1, Style, true},  {4, 1, Height, true},
+        {4, 1, Typeface, false}, {4, 1, Style, true},  {4, 1, Height, true},  {5, 0, Typeface, true},
+        {5, 0, Style, true},    {5, 0, Height, true},  {5, 1, Style, false},  {5, 1, Height, false},
     };
     // The last list number of each layout, and an edit of a row other than the first.
-    const int lists[] = {4, 4, 4, 5};
-    const int heights[] = {4, 5, 5, 10};
-    const char* const otherEdit[] = {"edScritta4L1", "edScritta4L2", "edPreRiga1L3", "edPreRiga5L4"};
+    const int lists[] = {4, 4, 4, 5, 6};
+    const int heights[] = {4, 5, 5, 10, 7};
+    const char* const otherEdit[] = {"edScritta4L1", "edScritta4L2", "edPreRiga1L3", "edPreRiga5L4", "edScritta4L5"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", iCarattere " << c.carattere << ", pick "
                                         << c.pick);
@@ -351,7 +352,7 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
     Open();
     // Every layout gets text, dates and choices from the sample layouts;
     // layout 1, shown last, also the second typeface.
-    for (const char* sample : {"Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP", "Rossi.LAP"}) {
+    for (const char* sample : {"Bianchi.LAP", "Esposito.LAP", "Famiglia Ricci.LAP", "Coniugi.LAP", "Rossi.LAP"}) {
         prompter.files.push_back(Q(dir / sample));
         Click(Get("btApri"));
     }
@@ -362,13 +363,14 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
     ASSERT_NE(Value("edScritta1L2"), "");
     ASSERT_NE(Value("dtpNatoL3"), "");
     ASSERT_NE(Value("edPreRiga4L4"), "");
+    ASSERT_NE(Value("dtpMorto2L5"), "");
     ASSERT_EQ(Value("cbFont2L1"), "1");
 
     std::map<std::string, std::string> kept;
     const QRegularExpression keptNames("^(edIntLinea|edInterspazio|edIntRighe)\\dL\\d$|^bt\\d(Left|Center|Right)L\\d$");
     for (QObject* o : window->findChildren<QObject*>(keptNames))
         kept[o->objectName().toStdString()] = Shown(*window, o->objectName());
-    ASSERT_EQ(kept.size(), 15u + 17u + 8u + 3u * 11u);
+    ASSERT_EQ(kept.size(), 20u + 23u + 9u + 3u * 15u);
 
     Click(Get("btScarta"));
 
@@ -376,9 +378,9 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
     const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
     const auto styles = window->findChildren<QComboBox*>(QRegularExpression("^cbStile\\d+L\\d$"));
     const auto heights = window->findChildren<QComboBox*>(QRegularExpression("^cbCorpo\\d+L\\d$"));
-    ASSERT_EQ(fonts.size(), 17);
-    ASSERT_EQ(styles.size(), 17);
-    ASSERT_EQ(heights.size(), 24);
+    ASSERT_EQ(fonts.size(), 23);
+    ASSERT_EQ(styles.size(), 23);
+    ASSERT_EQ(heights.size(), 31);
     for (QComboBox* list : fonts) EXPECT_EQ(list->currentIndex(), 0) << list->objectName().toStdString();
     for (QComboBox* list : styles) {
         EXPECT_EQ(list->currentIndex(), 0) << list->objectName().toStdString();
@@ -390,13 +392,14 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
         EXPECT_EQ(e->font().family().toStdString(), face) << e->objectName().toStdString();
     }
     const auto dates = window->findChildren<DateEdit*>();
-    ASSERT_EQ(dates.size(), 6);
+    ASSERT_EQ(dates.size(), 10);
     for (DateEdit* d : dates) {
         EXPECT_EQ(d->DateText(), "") << d->objectName().toStdString();
         EXPECT_EQ(d->displayText(), "") << d->objectName().toStdString();
         EXPECT_EQ(d->placeholderText(), "gg-mm-aaaa") << d->objectName().toStdString();
     }
-    for (const char* label : {"Label1L1", "Label1L2", "Label1L3", "Label1L4"}) EXPECT_EQ(Value(label), "0") << label;
+    for (const char* label : {"Label1L1", "Label1L2", "Label1L3", "Label1L4", "Label1L5"})
+        EXPECT_EQ(Value(label), "0") << label;
     for (const auto& [name, value] : kept) EXPECT_EQ(Shown(*window, QString::fromStdString(name)), value) << name;
 }
 
@@ -430,18 +433,18 @@ TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
             EXPECT_EQ(module[i], values[i]) << edits[i];
             EXPECT_EQ(Number(*window, edits[i]), values[i]) << edits[i];
         }
-        const bool known = c.tipoLastra >= 0 && c.tipoLastra <= 3;
+        const bool known = c.tipoLastra >= 0 && c.tipoLastra < LayoutCount();
         EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), known ? c.tipoLastra : pageBefore);
         if (known) {
             EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(c.tipoLastra + 1));
         }
-        for (int k = 1; k <= 4; ++k)
+        for (int k = 1; k <= LayoutCount(); ++k)
             EXPECT_EQ(Value(QString("bt%1").arg(k)), known && k == c.tipoLastra + 1 ? "pressed" : "released") << k;
 
         const auto spacings = window->findChildren<QLineEdit*>(QRegularExpression("^edIntLinea\\dL\\d$"));
         const auto upDowns = window->findChildren<UpDown*>(QRegularExpression("^UpDownIntLinea\\dL\\d$"));
-        ASSERT_EQ(spacings.size(), 15);
-        ASSERT_EQ(upDowns.size(), 15);
+        ASSERT_EQ(spacings.size(), 20);
+        ASSERT_EQ(upDowns.size(), 20);
         for (QLineEdit* e : spacings) EXPECT_EQ(e->isEnabled(), c.enabled) << e->objectName().toStdString();
         for (UpDown* u : upDowns) EXPECT_EQ(u->isEnabled(), c.enabled) << u->objectName().toStdString();
         EXPECT_EQ(Value("edScritta1L1"), "");
@@ -468,8 +471,8 @@ TEST_F(WindowTest, WithoutDefaultsFileDiscardingOnlyClears) {
 
 TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
     Open();
-    const char* const firstText[] = {"edScritta1L1", "edScritta1L2", "edScritta1L3", "edPreRiga1L4"};
-    for (int k : {2, 4, 1, 3, 3}) {
+    const char* const firstText[] = {"edScritta1L1", "edScritta1L2", "edScritta1L3", "edPreRiga1L4", "edPreRiga1L5"};
+    for (int k : {2, 4, 1, 5, 3, 3}) {
         SCOPED_TRACE(k);
         // Some text on the layout shown, and on another one read from a file.
         prompter.files.push_back(Q(dir / "Famiglia Ricci.LAP"));
@@ -538,7 +541,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_EQ(PrintLists(reader), printed);
 
     // The file opened in a fresh start of the program, shown on another layout.
-    WriteDefaults("0", 1, k % 4);
+    WriteDefaults("0", 1, k % LayoutCount());
     Open();
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
@@ -554,7 +557,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_EQ(ComposedByWindow(*window), printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, LayoutFileWindowTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LayoutFileWindowTest, ::testing::Values(1, 2, 3, 4, 5));
 
 TEST_F(WindowTest, OlderFileWithCombinedTypefaceAndStyleOpens) {
     // A second typeface with three styles, so that the combined value 7
@@ -613,11 +616,15 @@ struct PrintRow {
     QString prefixCorpo = {};
     QString gap = {};
 };
+struct PrintDates {
+    QString lists;  // number and layout of the typeface, style and spacing controls
+    QString corpo;
+    QString lineSpacing;
+};
 struct PrintCase {
     std::vector<PrintRow> rows;
-    QString dateLists;  // empty: no dates
-    QString dateCorpo = {};
-    QString dateLineSpacing = {};
+    std::vector<PrintDates> dates;  // one per date row
+    size_t spacings;                // rows of spacing controls
 };
 
 PrintCase PrintCaseOf(int layout) {
@@ -626,22 +633,34 @@ PrintCase PrintCaseOf(int layout) {
             return {{{"edScritta1L1", "1L1", "1L1", "Label1L1", "edIntLinea3L1", -1},
                      {"edScritta2L1", "2L1", "2L1", "Label2L1", "edIntLinea2L1", -1},
                      {"edScritta4L1", "4L1", "4L1", "Label4L1", "edIntLinea5L1", -1}},
-                    "3L1", "3L1", "edIntLinea4L1"};
+                    {{"3L1", "3L1", "edIntLinea4L1"}},
+                    4};
         case 2:
             return {{{"edScritta1L2", "1L2", "1L2", "Label1L2", "edIntLinea3L2", 2},
                      {"edScritta2L2", "1L2", "1L2", "Label1L2", "edIntLinea2L2", 0},
                      {"edScritta3L2", "2L2", "2L2", "Label2L2", "edIntLinea2L2", 1, "edPreRiga1L2", "3L2",
                       "edIntRighe2L2"},
                      {"edScritta4L2", "4L2", "5L2", "Label4L2", "edIntLinea5L2", 1}},
-                    "3L2", "4L2", "edIntLinea4L2"};
+                    {{"3L2", "4L2", "edIntLinea4L2"}},
+                    4};
         case 3:
             return {{{"edScritta1L3", "1L3", "1L3", "Label1L3", "edIntLinea2L3", -1},
                      {"edScritta2L3", "2L3", "2L3", "Label2L3", "edIntLinea2L3", -1},
                      {"edScritta3L3", "3L3", "3L3", "Label3L3", "edIntLinea3L3", -1, "edPreRiga1L3", "4L3",
                       "edIntRighe1L3"}},
-                    "4L3", "5L3", "edIntLinea4L3"};
+                    {{"4L3", "5L3", "edIntLinea4L3"}},
+                    3};
+        case 5:
+            return {{{"edScritta1L5", "1L5", "1L5", "Label1L5", "edIntLinea2L5", -1, "edPreRiga1L5", "2L5",
+                      "edIntRighe1L5"},
+                     {"edScritta2L5", "2L5", "3L5", "Label2L5", "edIntLinea2L5", -1},
+                     {"edScritta3L5", "4L5", "5L5", "Label3L5", "edIntLinea4L5", -1},
+                     {"edScritta4L5", "6L5", "7L5", "Label4L5", "edIntLinea6L5", -1}},
+                    {{"3L5", "4L5", "edIntLinea3L5"}, {"5L5", "6L5", "edIntLinea5L5"}},
+                    6};
         default: {
             PrintCase c;
+            c.spacings = 5;
             for (int n = 1; n <= 5; ++n)
                 c.rows.push_back({N("edScritta", n, 4), QString("%1L4").arg(n), QString("%1L4").arg(2 * n - 1),
                                   N("Label", n, 4), N("edIntLinea", n == 1 ? 2 : n, 4), -1, N("edPreRiga", n, 4),
@@ -681,71 +700,165 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
         EXPECT_EQ(r.iCorpoPreRiga, prefix ? Number(*window, "cbCorpo" + row.prefixCorpo) : -1);
         EXPECT_EQ(r.iIntRighe, prefix ? Number(*window, row.gap) : -1);
     }
-    if (!c.dateLists.isEmpty()) {
-        ASSERT_EQ(dm->lstDate.size(), 2u);
-        const QString& lists = c.dateLists;
-        for (const TRecDateStampa& d : dm->lstDate) {
-            EXPECT_EQ(d.iFont, Number(*window, "cbFont" + lists));
-            EXPECT_EQ(d.iStile, Number(*window, "cbStile" + lists));
-            EXPECT_EQ(d.iCorpo, Number(*window, "cbCorpo" + c.dateCorpo));
-            EXPECT_EQ(d.iInterspazio, Number(*window, "edInterspazio" + lists));
-            EXPECT_EQ(d.iIntLinea, Number(*window, c.dateLineSpacing));
+    // Each date row's two records from its own controls.
+    ASSERT_EQ(dm->lstDate.size(), 2 * c.dates.size());
+    for (size_t pair = 0; pair < c.dates.size(); ++pair) {
+        SCOPED_TRACE(testing::Message() << "date row " << pair);
+        const PrintDates& dates = c.dates[pair];
+        for (const TRecDateStampa* d : {&dm->lstDate[2 * pair], &dm->lstDate[2 * pair + 1]}) {
+            EXPECT_EQ(d->iFont, Number(*window, "cbFont" + dates.lists));
+            EXPECT_EQ(d->iStile, Number(*window, "cbStile" + dates.lists));
+            EXPECT_EQ(d->iCorpo, Number(*window, "cbCorpo" + dates.corpo));
+            EXPECT_EQ(d->iInterspazio, Number(*window, "edInterspazio" + dates.lists));
+            EXPECT_EQ(d->iIntLinea, Number(*window, dates.lineSpacing));
         }
-        EXPECT_EQ(dm->lstDate[0].sData, "5-3-1950");
-        EXPECT_EQ(dm->lstDate[1].sData, "10-12-2020");
-    } else {
-        EXPECT_TRUE(dm->lstDate.empty());
+        EXPECT_EQ(dm->lstDate[2 * pair].sData, "5-3-1950");
+        EXPECT_EQ(dm->lstDate[2 * pair + 1].sData, "10-12-2020");
     }
 
-    // One row of spacing controls per row below the first.
-    const size_t spacings = k == 3 ? 3 : k == 4 ? 5 : 4;
-    ASSERT_EQ(dm->lstInterlinee.size(), spacings);
-    for (size_t i = 0; i < spacings; ++i) {
+    // One row of spacing controls per row of the page, the dates of layout 3 left out.
+    ASSERT_EQ(dm->lstInterlinee.size(), c.spacings);
+    for (size_t i = 0; i < c.spacings; ++i) {
         SCOPED_TRACE(testing::Message() << "spacing row " << i);
         const int n = static_cast<int>(i);
         const TRecInterlinea& s = dm->lstInterlinee[i];
-        EXPECT_EQ(s.iIntLinea, k == 4 && i == 4 ? 0 : Number(*window, N("edIntLinea", n + 2, k)));
+        // The last row of layouts 4 and 5 has no line spacing under it.
+        EXPECT_EQ(s.iIntLinea, k >= 4 && i + 1 == c.spacings ? 0 : Number(*window, N("edIntLinea", n + 2, k)));
         EXPECT_EQ(s.iInterspazio, Number(*window, N("edInterspazio", n + 1, k)));
         EXPECT_TRUE(s.bPresente);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, PrintListWindowTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(EveryLayout, PrintListWindowTest, ::testing::Values(1, 2, 3, 4, 5));
 
-// Every control the layouts' description names is on its layout's page, and
-// every spacing row it gives the preview is on the preview's page.
+// Every control the description of layout k names is on its page of the
+// main window, and every spacing row it gives the preview on the preview's page.
+void ExpectControlsOfTheDescription(QWidget& window, QWidget& preview, int k) {
+    SCOPED_TRACE(testing::Message() << "layout " << k);
+    auto expect = [&](QWidget* page, const QString& name) {
+        EXPECT_NE(page->findChild<QWidget*>(name), nullptr) << name.toStdString();
+    };
+    QWidget* page = window.findChild<QWidget*>("tsL" + QString::number(k));
+    QWidget* previewPage = preview.findChild<QWidget*>("TabSheet" + QString::number(k));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(previewPage, nullptr);
+    EXPECT_NE(window.findChild<QToolButton*>("bt" + QString::number(k)), nullptr) << "the layout's button";
+    const std::pair<const char*, int RowDescription::*> numbered[] = {
+        {"cbFont", &RowDescription::lists},        {"cbStile", &RowDescription::lists},
+        {"edInterspazio", &RowDescription::lists}, {"cbCorpo", &RowDescription::corpo},
+        {"cbCorpo", &RowDescription::corpoPrefix}, {"edScritta", &RowDescription::text},
+        {"edScritta", &RowDescription::text2},     {"edPreRiga", &RowDescription::preRiga},
+        {"edIntRighe", &RowDescription::intRighe}, {"edIntLinea", &RowDescription::intLinea},
+        {"edIntLinea", &RowDescription::intLineaDeath}, {"pn", &RowDescription::gauge}};
+    size_t dates = 0;
+    for (const RowDescription& row : DescribeLayout(k).rows) {
+        for (auto [stem, number] : numbered)
+            if (row.*number) expect(page, N(stem, row.*number, k));
+        if (row.align)
+            for (const char* side : {"Left", "Center", "Right"})
+                expect(page, QString("bt%1%2L%3").arg(row.align).arg(side).arg(k));
+        if (row.kind == RowDescription::Kind::Dates) {
+            for (const char* date : {"dtpNato", "dtpMorto"}) expect(page, DateName(date, row.dateNumber, k));
+            dates += 2;
+        }
+        if (row.previewSpacing) expect(previewPage, N("edInterspazio", row.lists, k));
+        if (row.previewGap) expect(previewPage, N("edIntLinea", row.previewGap, k));
+    }
+    EXPECT_EQ(static_cast<size_t>(page->findChildren<DateEdit*>().size()), dates);
+    for (const FileLine& line : DescribeLayout(k).lines)
+        EXPECT_LT(static_cast<size_t>(line.row), DescribeLayout(k).rows.size());
+}
+
 TEST_F(WindowTest, EveryControlTheLayoutDescriptionNamesIsOnItsPage) {
     Open();
     TfrAnteprima preview(*dm, window.get());
-    for (int k = 1; k <= 4; ++k) {
-        SCOPED_TRACE(testing::Message() << "layout " << k);
-        auto expect = [&](QWidget* page, const QString& name) {
-            EXPECT_NE(page->findChild<QWidget*>(name), nullptr) << name.toStdString();
-        };
-        QWidget* page = Get("tsL" + QString::number(k));
-        const std::pair<const char*, int RowDescription::*> numbered[] = {
-            {"cbFont", &RowDescription::lists},        {"cbStile", &RowDescription::lists},
-            {"edInterspazio", &RowDescription::lists}, {"cbCorpo", &RowDescription::corpo},
-            {"cbCorpo", &RowDescription::corpoPrefix}, {"edScritta", &RowDescription::text},
-            {"edScritta", &RowDescription::text2},     {"edPreRiga", &RowDescription::preRiga},
-            {"edIntRighe", &RowDescription::intRighe}, {"edIntLinea", &RowDescription::intLinea},
-            {"edIntLinea", &RowDescription::intLineaDeath}, {"pn", &RowDescription::gauge}};
-        QWidget* previewPage = preview.findChild<QWidget*>("TabSheet" + QString::number(k));
-        ASSERT_NE(previewPage, nullptr);
-        for (const RowDescription& row : DescribeLayout(k).rows) {
-            for (auto [stem, number] : numbered)
-                if (row.*number) expect(page, N(stem, row.*number, k));
-            if (row.align)
-                for (const char* side : {"Left", "Center", "Right"})
-                    expect(page, QString("bt%1%2L%3").arg(row.align).arg(side).arg(k));
-            if (row.kind == RowDescription::Kind::Dates)
-                for (const char* date : {"dtpNato", "dtpMorto"}) expect(page, QString("%1L%2").arg(date).arg(k));
-            if (row.previewSpacing) expect(previewPage, N("edInterspazio", row.lists, k));
-            if (row.previewGap) expect(previewPage, N("edIntLinea", row.previewGap, k));
+    for (int k = 1; k <= LayoutCount(); ++k) ExpectControlsOfTheDescription(*window, preview, k);
+    EXPECT_EQ(Get<QStackedWidget>("pcLayout")->count(), LayoutCount());
+}
+
+// A layout added to the description is all a new layout takes: the main
+// window builds its page and its button, its rows are saved, opened,
+// recorded for printing and composed, the preview has its spacing page and
+// the settings window offers it, without a line elsewhere. This one is made
+// up: a line, dates on two rows, a line with prefix, dates side by side.
+TEST_F(WindowTest, ALayoutMadeUpInTheDescriptionGetsItsPageButtonFileRecordsAndSlab) {
+    using Kind = RowDescription::Kind;
+    using Step = ComposeStep::Kind;
+    std::vector<LayoutDescription> layouts = ProgramLayouts();
+    const int k = static_cast<int>(layouts.size()) + 1;
+    layouts.push_back(
+        {.caption = "TLastra1",
+         .rows = {{.lists = 1, .text = 1, .corpo = 1, .align = 1, .gauge = 1, .previewGap = 2},
+                  {.kind = Kind::Dates, .lists = 2, .corpo = 2, .intLinea = 2, .intLineaDeath = 3, .dateNumber = 1,
+                   .previewGap = 3},
+                  {.kind = Kind::PrefixLine, .lists = 3, .text = 2, .corpo = 3, .corpoPrefix = 4, .preRiga = 1,
+                   .intRighe = 1, .intLinea = 4, .align = 2, .gauge = 2, .previewGap = 5},
+                  {.kind = Kind::Dates, .lists = 4, .corpo = 5, .intLinea = 5, .sideBySide = true, .dateNumber = 2,
+                   .previewSpacing = false}},
+         .lines = {{.row = 0, .lineSpacing = 2}, {.row = 2, .lineSpacing = 4}},
+         .composition = {{Step::Line, 0}, {Step::LineGap, 0}, {Step::Dates, 0}, {Step::Date, 0}, {Step::DateGap, 0},
+                         {Step::Date, 1}, {Step::LineGap, 1}, {Step::Line, 1}, {Step::DateGap, 2}, {Step::Dates, 1},
+                         {Step::DateLeft, 2}, {Step::DateRight, 3}}});
+    {
+        LayoutsReplaced replaced(layouts);
+        WriteDefaults("1", 0, k - 1);
+        Open();
+        EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
+        EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
+        {
+            TfrAnteprima preview(*dm, window.get());
+            ExpectControlsOfTheDescription(*window, preview, k);
         }
-        for (const FileLine& line : DescribeLayout(k).lines)
-            EXPECT_LT(static_cast<size_t>(line.row), DescribeLayout(k).rows.size());
+        FillLayout(k);
+        Type(Get(DateName("dtpNato", 2, k)), "01021960");
+        ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+
+        // Saved and opened again as it was.
+        const Layout shown = window->CurrentLayout();
+        EXPECT_EQ(shown.Dates(1).birth, "01-02-1960");
+        EXPECT_EQ(shown.Dates(0).birth, "05-03-1950");
+        const fs::path file = tmp / "Inventata.LAP";
+        prompter.files.push_back(Q(file));
+        Click(Get("btSalva"));
+        Layout read;
+        std::string error;
+        ASSERT_TRUE(ReadLayoutFile(file, read, error)) << error;
+        EXPECT_EQ(read, shown);
+        Click(Get("bt1"));
+        prompter.files.push_back(Q(file));
+        Click(Get("btApri"));
+        EXPECT_EQ(window->CurrentLayout(), shown);
+
+        // Recorded and composed: both date rows, each with its own choices.
+        window->BuildPrintLists();
+        ASSERT_EQ(dm->lstRighe.size(), 2u);
+        ASSERT_EQ(dm->lstDate.size(), 4u);
+        EXPECT_EQ(dm->lstDate[2].sData, "1-2-1960");
+        EXPECT_EQ(dm->lstDate[2].iCorpo, Number(*window, N("cbCorpo", 5, k)));
+        EXPECT_EQ(dm->lstDate[0].iCorpo, Number(*window, N("cbCorpo", 2, k)));
+        EXPECT_EQ(dm->lstDate[1].iIntLinea, Number(*window, N("edIntLinea", 3, k)));
+        EXPECT_EQ(dm->lstInterlinee.size(), 3u);
+        const ComposedSlab slab = ComposeSlab(*dm);
+        auto top = [&](SlabPlace::Part part, size_t pair) {
+            for (const PlacedPiece& p : slab.pieces)
+                if (p.place == SlabPlace{part, pair}) return p.top;
+            ADD_FAILURE() << "nothing placed for date row " << pair;
+            return 0.0;
+        };
+        EXPECT_LT(top(SlabPlace::Part::Birth, 0), top(SlabPlace::Part::Death, 0)) << "on two rows";
+        EXPECT_LT(top(SlabPlace::Part::Death, 0), top(SlabPlace::Part::Birth, 1));
+        EXPECT_EQ(top(SlabPlace::Part::Birth, 1), top(SlabPlace::Part::Death, 1)) << "side by side";
+
+        EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(1) + " - Inventata");
+        {
+            // The settings window offers it.
+            TfrImposta settings(*dm, window.get());
+            settings.show();
+            EXPECT_EQ(settings.findChild<QGroupBox*>("rgTipoLastraAttuale")->findChildren<QRadioButton*>().size(), k);
+        }
+        window.reset();  // its rows point into the descriptions replaced
     }
+    EXPECT_EQ(LayoutCount(), k - 1);
 }
 
 TEST_F(WindowTest, PrintedDateDropsTheLeadingZerosOfDayAndMonth) {
@@ -895,7 +1008,7 @@ TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {
         Open();
         EXPECT_EQ(prompter.Errors().size(), 1u);
         const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
-        ASSERT_EQ(fonts.size(), 17);
+        ASSERT_EQ(fonts.size(), 23);
         for (QComboBox* list : fonts) {
             QStringList names;
             for (int i = 0; i < list->count(); ++i) names << list->itemText(i);

@@ -123,7 +123,8 @@ void TfrVorna::BuildWindow() {
     auto* layoutBox = new QVBoxLayout(gbLayout_);
     pcLayout_ = new QStackedWidget(gbLayout_);  // a page control whose tabs are hidden
     pcLayout_->setObjectName("pcLayout");
-    for (int k = 1; k <= 4; ++k) pcLayout_->addWidget(BuildPage(k));
+    rows_.resize(static_cast<size_t>(LayoutCount()));
+    for (int k = 1; k <= LayoutCount(); ++k) pcLayout_->addWidget(BuildPage(k));
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
     // What the stock holds of the slab being typed, across the whole window.
@@ -219,9 +220,9 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
     if (s.kind == RowDescription::Kind::Dates) {
         auto date = [&](const char* mark, const char* stem) {
             auto* label = new QLabel("#", card);
-            label->setObjectName(QString("%1L%2").arg(mark).arg(k));
+            label->setObjectName(DateName(mark, s.dateNumber, k));
             auto* edit = new DateEdit(card);
-            edit->setObjectName(QString("%1L%2").arg(stem).arg(k));
+            edit->setObjectName(DateName(stem, s.dateNumber, k));
             edit->setMinimumWidth(300);
             texts->addWidget(label);
             texts->addWidget(edit);
@@ -326,9 +327,9 @@ QWidget* TfrVorna::BuildRow(Row& row, QWidget* parent) {
         auto* deathBox = new QHBoxLayout(deathCard);
         deathBox->setContentsMargins(10, 6, 10, 6);
         auto* label = new QLabel("#", deathCard);
-        label->setObjectName(QString("lbMortoL%1").arg(k));
+        label->setObjectName(DateName("lbMorto", s.dateNumber, k));
         row.death = new DateEdit(deathCard);
-        row.death->setObjectName(QString("dtpMortoL%1").arg(k));
+        row.death->setObjectName(DateName("dtpMorto", s.dateNumber, k));
         row.death->setMinimumWidth(300);
         deathBox->addWidget(label);
         deathBox->addWidget(row.death);
@@ -421,7 +422,7 @@ QWidget* TfrVorna::BuildDimensions() {
         connect(edit, &QSpinBox::valueChanged, this, [dm = &dm_, set = d.set](int value) { (dm->*set)(value); });
         // The gauges and the fit follow the slab's width and margins.
         connect(edit, &QSpinBox::valueChanged, this, [this] {
-            for (int k = 1; k <= 4; ++k)
+            for (int k = 1; k <= LayoutCount(); ++k)
                 for (Row& row : Rows(k))
                     if (row.gauge && !row.gauge->Number()->text().isEmpty()) Measure(row);  // a row measured before
             RefreshChecks();
@@ -436,20 +437,15 @@ QWidget* TfrVorna::BuildDimensions() {
     return gbDimGenerali_;
 }
 
-QWidget* TfrVorna::BuildBottom() {
-    auto* panel = new QWidget(this);
-    panel->setObjectName("pnBottom");
-    panel->setFixedHeight(113);
-    auto* box = new QHBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-
-    auto* buttons = new QWidget(panel);
+QWidget* TfrVorna::BuildLayoutButtons(QWidget* parent) {
+    auto* buttons = new QWidget(parent);
     auto* grid = new QGridLayout(buttons);
     grid->setSpacing(2);
     grid->setContentsMargins(0, 0, 0, 0);
     layoutButtons_ = new QButtonGroup(this);
     layoutButtons_->setExclusive(true);
-    for (int k = 1; k <= 4; ++k) {
+    const int columns = (LayoutCount() + 1) / 2;
+    for (int k = 1; k <= LayoutCount(); ++k) {
         auto* b = new QToolButton(buttons);
         b->setObjectName(QString("bt%1").arg(k));
         b->setText(QString::number(k));
@@ -460,7 +456,7 @@ QWidget* TfrVorna::BuildBottom() {
         f.setPointSizeF(f.pointSizeF() * 1.6);
         b->setFont(f);
         layoutButtons_->addButton(b, k);
-        grid->addWidget(b, (k - 1) / 2, (k - 1) % 2);
+        grid->addWidget(b, (k - 1) / columns, (k - 1) % columns);
         connect(b, &QToolButton::clicked, this, [this, k] {
             // A layout chosen anew starts with empty rows: unsaved work is asked about first.
             if (!WorkMayBeLeft()) {
@@ -471,6 +467,17 @@ QWidget* TfrVorna::BuildBottom() {
         });
     }
     layoutButtons_->button(1)->setChecked(true);
+    return buttons;
+}
+
+QWidget* TfrVorna::BuildBottom() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnBottom");
+    panel->setFixedHeight(113);
+    auto* box = new QHBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    QWidget* buttons = BuildLayoutButtons(panel);
     box->addWidget(buttons);
     box->addSpacing(12);
 
@@ -566,7 +573,7 @@ void TfrVorna::ApplyLanguage() {
     auto set = [&](const QString& name, const char* key) {
         if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
     };
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (const RowDescription& row : DescribeLayout(k).rows) {
             set(Name("lbFont", row.lists, k), "Font");
             set(Name("lbStile", row.lists, k), "Stile");
@@ -575,7 +582,7 @@ void TfrVorna::ApplyLanguage() {
             for (int n : {row.intLinea, row.intLineaDeath})
                 if (n) set(Name("lbIntLinea", n, k), "IntR");
         }
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         if (auto* scroll = findChild<RowScrollArea*>(QString("ScrollBoxL%1").arg(k)))
             scroll->SetHints(Text(dm_, "RigheSopra"), Text(dm_, "RigheSotto"));
     gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
@@ -584,7 +591,7 @@ void TfrVorna::ApplyLanguage() {
     set("lbBSup", "BSup");
     set("lbBInf", "BInf");
     set("lbBLat", "BLat");
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (Row& row : Rows(k)) row.pieces->setAccessibleName(Text(dm_, "PezziKO"));
     lbScorta_->setAccessibleName(Text(dm_, "Magazzino"));
     lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
@@ -599,7 +606,7 @@ void TfrVorna::ApplyLanguage() {
             if (auto* button = findChild<QToolButton*>(QString("bt") + (name + 2))) button->setAccessibleName(action->text());
         }
     // The prefix's own height list says whose it is.
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (const Row& row : Rows(k))
             if (row.prefixHeight) {
                 set(Name("lbCorpo", row.desc->corpoPrefix, k), "CorpoPrefisso");
@@ -616,8 +623,8 @@ void TfrVorna::NameControls() {
         if (control) control->setAccessibleName(text);
     };
     const QString riga = Text(dm_, "Riga");
-    for (int k = 1; k <= 4; ++k) {
-        layoutButtons_->button(k)->setAccessibleName(Text(dm_, ("TLastra" + std::to_string(k)).c_str()));
+    for (int k = 1; k <= LayoutCount(); ++k) {
+        layoutButtons_->button(k)->setAccessibleName(Text(dm_, DescribeLayout(k).caption));
         int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
         for (Row& row : Rows(k)) {
             const RowDescription& s = *row.desc;
@@ -655,13 +662,15 @@ void TfrVorna::NameControls() {
             }
             const char* dateKeys[2] = {"DataNascita", "DataMorte"};
             DateEdit* dates[2] = {row.birth, row.death};
+            // Where a page has more than one date row, each says its number.
+            const QString dateNumber = s.dateNumber ? " " + QString::number(s.dateNumber) : QString();
             for (int d = 0; d < 2; ++d) {
                 if (!dates[d]) continue;
-                name(dates[d], Text(dm_, dateKeys[d]));
+                name(dates[d], Text(dm_, dateKeys[d]) + dateNumber);
                 dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
                 for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
                 for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
-                    name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]));
+                    name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]) + dateNumber);
             }
             if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
         }
@@ -764,21 +773,22 @@ void TfrVorna::CopyFont(Row& master) {
 }
 
 void TfrVorna::CopyStyle(Row& master) {
-    // Layouts 3 and 4 always share the style of their first row.
-    if (dm_.iCarattere != 0 && master.layout < 3) return;
+    const LayoutDescription& desc = DescribeLayout(master.layout);
+    if (dm_.iCarattere != 0 && !desc.copyAlways) return;
     for (Row& row : Rows(master.layout)) {
         if (&row == &master) continue;
         Select(row.style, master.style->currentIndex());
         const QString face = SelectStyle(row.font, row.style, row.height);
-        // In layout 2 the prefix keeps its height list and takes the text's face.
-        const QString prefixFace =
-            row.prefixHeight && master.layout != 2 ? SelectStyle(row.font, row.style, row.prefixHeight) : face;
+        // Where the prefix keeps its height list it takes the text's face.
+        const QString prefixFace = row.prefixHeight && desc.prefixHeightsFollowStyle
+                                       ? SelectStyle(row.font, row.style, row.prefixHeight)
+                                       : face;
         SetFaces(row, face, prefixFace);
     }
 }
 
 void TfrVorna::CopyHeight(Row& master) {
-    if (dm_.iCarattere != 0 && master.layout < 3) return;
+    if (dm_.iCarattere != 0 && !DescribeLayout(master.layout).copyAlways) return;
     const int index = master.height->currentIndex();
     for (Row& row : Rows(master.layout)) {
         if (&row != &master) Select(row.height, index);
@@ -802,7 +812,7 @@ void TfrVorna::Measure(Row& row) {
     }
     if (row.text2) {
         // The half-lines count together only while their layout is shown.
-        m.halves = ActiveLayout() == 2;
+        m.halves = row.layout == ActiveLayout();
         m.rightHalf = ToCp1252(row.text2->text());
         m.halfGap = row.gap->value();
     }
@@ -815,7 +825,7 @@ void TfrVorna::Measure(Row& row) {
 
 void TfrVorna::ClearLayouts() {
     ++quietChecks_;
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= LayoutCount(); ++k) {
         for (Row& row : Rows(k)) {
             Select(row.font, 0);
             FontCloseUp(row);
@@ -838,7 +848,7 @@ void TfrVorna::ClearLayouts() {
 }
 
 void TfrVorna::EnableLineSpacing(bool enabled) {
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (Row& row : Rows(k)) {
             for (QLineEdit* e : {row.lineSpacing, row.lineSpacingDeath})
                 if (e) e->setEnabled(enabled);
@@ -859,7 +869,7 @@ int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
 
 void TfrVorna::ShowLayout(int layout) {
     pcLayout_->setCurrentIndex(layout - 1);
-    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
+    gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
     layoutButtons_->button(layout)->setChecked(true);
 }
 
@@ -867,7 +877,7 @@ void TfrVorna::SelectLayout(int layout) {
     EditBatch batch(*this, EditBatch::Mark::Fresh);
     projectFile_.clear();  // empty rows are no file's
     pcLayout_->setCurrentIndex(layout - 1);
-    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(layout)).c_str()));
+    gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
     dm_.SetTipoLastra(layout - 1);
     layoutButtons_->button(layout)->setChecked(true);
     ClearLayouts();
@@ -879,7 +889,7 @@ void TfrVorna::SelectLayout(int layout) {
 
 void TfrVorna::ShowField(QWidget* field) {
     if (!field) return;
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
             if (scroll->widget() && scroll->widget()->isAncestorOf(field)) {
                 // The whole row of the field comes into sight where it can.
@@ -924,7 +934,7 @@ Layout TfrVorna::CurrentLayout() const {
     const int k = dm_.iTipoLastra + 1;
     Layout layout;
     layout.Slab() = dm_.Slab();
-    if (k < 1 || k > 4) return layout;
+    if (!FindLayoutType(dm_.iTipoLastra)) return layout;
 
     const auto& rows = Rows(k);
     auto spacingText = [&](int number) {
@@ -950,15 +960,17 @@ Layout TfrVorna::CurrentLayout() const {
         line.lineSpacing = spacingText(f.lineSpacing);
         layout.lines.push_back(line);
     }
-    if (desc.DatesRow() >= 0) {
-        const Row& row = rows[static_cast<size_t>(desc.DatesRow())];
-        layout.dates.birth = ToCp1252(row.birth->DateText());
-        layout.dates.death = ToCp1252(row.death->DateText());
-        layout.dates.font = IndexOrNone(row.font);
-        layout.dates.style = IndexOrNone(row.style);
-        layout.dates.height = IndexOrNone(row.height);
-        layout.dates.spacing = row.spacing->value();
-        layout.dates.lineSpacing = spacingText(desc.DatesLineSpacing());
+    const std::vector<int> datesRows = desc.DatesRows();
+    for (size_t pair = 0; pair < datesRows.size(); ++pair) {
+        const Row& row = rows[static_cast<size_t>(datesRows[pair])];
+        LayoutDates& dates = layout.Dates(pair);
+        dates.birth = ToCp1252(row.birth->DateText());
+        dates.death = ToCp1252(row.death->DateText());
+        dates.font = IndexOrNone(row.font);
+        dates.style = IndexOrNone(row.style);
+        dates.height = IndexOrNone(row.height);
+        dates.spacing = row.spacing->value();
+        dates.lineSpacing = spacingText(desc.DatesLineSpacing(pair));
     }
     for (const Row& row : rows)
         if (row.desc->kind == RowDescription::Kind::HalfLines) layout.halfLineGap = std::to_string(row.gap->value());
@@ -981,8 +993,8 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     if (!FindLayoutType(layout.iTipoLastra)) dm_.SetTipoLastra(shown);
     // The line-spacing edits follow the mode the file was saved in.
     ShowSlabSettings(layout.iInterlinea != 0);
+    if (!FindLayoutType(layout.iTipoLastra)) return;
     const int k = layout.iTipoLastra + 1;
-    if (k < 1 || k > 4) return;
 
     auto& rows = Rows(k);
     auto choose = [&](Row& row, int32_t font, int32_t style) {
@@ -1016,14 +1028,16 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         }
         if (f.lineSpacing) setSpacing(f.lineSpacing, line.lineSpacing);
     }
-    if (desc.DatesRow() >= 0) {
-        Row& row = rows[static_cast<size_t>(desc.DatesRow())];
-        row.birth->SetDateText(FromCp1252(layout.dates.birth));
-        row.death->SetDateText(FromCp1252(layout.dates.death));
-        choose(row, layout.dates.font, layout.dates.style);
-        Select(row.height, layout.dates.height);
-        row.spacing->setValue(layout.dates.spacing);
-        setSpacing(desc.DatesLineSpacing(), layout.dates.lineSpacing);
+    const std::vector<int> datesRows = desc.DatesRows();
+    for (size_t pair = 0; pair < datesRows.size(); ++pair) {
+        Row& row = rows[static_cast<size_t>(datesRows[pair])];
+        const LayoutDates& dates = layout.Dates(pair);
+        row.birth->SetDateText(FromCp1252(dates.birth));
+        row.death->SetDateText(FromCp1252(dates.death));
+        choose(row, dates.font, dates.style);
+        Select(row.height, dates.height);
+        row.spacing->setValue(dates.spacing);
+        setSpacing(desc.DatesLineSpacing(pair), dates.lineSpacing);
     }
     for (Row& row : rows)
         if (row.desc->kind == RowDescription::Kind::HalfLines) row.gap->setValue(IntOr(layout.halfLineGap, 0));
@@ -1038,9 +1052,9 @@ void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_, CurrentLayout());
 // Layout files
 
 void TfrVorna::SetProjectCaption(const QString& fileName) {
-    const int k = dm_.iTipoLastra + 1;
-    if (k < 1 || k > 4) return;
-    gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(k)).c_str()) + " - " +
+    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    if (!desc) return;
+    gbLayout_->setTitle(Text(dm_, desc->caption) + " - " +
                         FromCp1252(ProjectTitle(ToCp1252(fileName))));
 }
 
@@ -1068,7 +1082,7 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     if (!opened.read) {
         // The header of a file with an unknown layout type still applies;
         // a file that is no layout file leaves everything as it was.
-        if (!layout.lines.empty() || layout.iTipoLastra < 0 || layout.iTipoLastra > 3) ApplyLayout(layout, fileName);
+        if (!layout.lines.empty() || !FindLayoutType(layout.iTipoLastra)) ApplyLayout(layout, fileName);
         throw IoError(opened.error);
     }
     const bool bounded = opened.bounded;
@@ -1082,7 +1096,7 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
         for (const DateProblem& p : cleared)
-            text += "\n" + FromCp1252(DateFieldName(dm_, p.field)) + ": " + FromCp1252(p.text);
+            text += "\n" + FromCp1252(DateFieldName(dm_, p.field, p.number)) + ": " + FromCp1252(p.text);
         Prompter::Current().Warning(this, text);
     }
     if (incomplete)
@@ -1117,8 +1131,10 @@ TfrVorna::Row* TfrVorna::RowOf(const SlabPlace& place) {
     const int k = ActiveLayout();
     const LayoutDescription& desc = DescribeLayout(k);
     int index = -1;
-    if (place.part == SlabPlace::Part::Birth || place.part == SlabPlace::Part::Death)
-        index = desc.DatesRow();
+    if (place.part == SlabPlace::Part::Birth || place.part == SlabPlace::Part::Death) {
+        const std::vector<int> datesRows = desc.DatesRows();
+        if (place.line < datesRows.size()) index = datesRows[place.line];
+    }
     else if (place.line < desc.lines.size())
         index = desc.lines[place.line].row;
     if (index < 0 || static_cast<size_t>(index) >= Rows(k).size()) return nullptr;
@@ -1186,7 +1202,6 @@ void TfrVorna::OpenProject() {
 void TfrVorna::AnteprimaExecute() {
     if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(false);
-    dm_.SetIntRighe(Rows(2).front().gap->value());
     BuildPrintLists();
     if (!PiecesAccepted()) return;
     QStringList fit;
@@ -1230,7 +1245,6 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
 void TfrVorna::StampaExecute() {
     if (!DimensionsAccepted() || !DatesAccepted()) return;
     dm_.SetStampa(true);
-    dm_.SetIntRighe(Rows(2).front().gap->value());
     dm_.SetNonStampare(false);
     BuildPrintLists();
     if (!PiecesAccepted()) return;
@@ -1330,14 +1344,13 @@ void TfrVorna::ImpostaExecute() {
 void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
     EditBatch batch(*this);
     EnableLineSpacing(dm_.iInterlinea == 1);
-    if (dm_.iTipoLastra != tipoLastraBefore && dm_.iTipoLastra >= 0 && dm_.iTipoLastra <= 3)
-        SelectLayout(dm_.iTipoLastra + 1);
+    if (dm_.iTipoLastra != tipoLastraBefore && FindLayoutType(dm_.iTipoLastra)) SelectLayout(dm_.iTipoLastra + 1);
     ApplyLanguage();
     MeasureRows();
 }
 
 void TfrVorna::MeasureRows() {
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (Row& row : Rows(k)) Measure(row);
 }
 

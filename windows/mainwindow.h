@@ -1,5 +1,6 @@
-// The main window: the inscription of a slab in one of four layouts, the
-// slab's dimensions, and the actions of the button bar.
+// The main window: the inscription of a slab in one of the layouts (their
+// pages and buttons built from the layouts' description), the slab's
+// dimensions, and the actions of the button bar.
 #pragma once
 
 #include <QAction>
@@ -60,7 +61,7 @@ public:
     // type (an unknown type leaves the page as it is), the dimension edits
     // and the line-spacing mode.
     void ShowSlabSettings(bool lineSpacingEnabled);
-    void SelectLayout(int layout);  // 1..4, as its button does
+    void SelectLayout(int layout);  // 1..LayoutCount(), as its button does
 
     // The active layout as its controls hold it, and back (a layout file
     // opened), running the handlers each value calls for.
@@ -151,6 +152,8 @@ private:
 
     void BuildWindow();
     QWidget* BuildPage(int layout);
+    // The layout buttons, two rows of them.
+    QWidget* BuildLayoutButtons(QWidget* parent);
     QWidget* BuildRow(Row& row, QWidget* page);
     void ConnectChoices(Row& row);
     QWidget* BuildLineSpacing(Row& row, int number, bool death, QWidget* parent);
@@ -233,7 +236,7 @@ private:
     int restoring_ = 0;   // a state of the history is being shown
     EditBatch::Mark innerMark_ = EditBatch::Mark::None;  // the mark of the step under way
     QString projectFile_;  // the layout file last opened or saved, or empty
-    std::array<std::vector<Row>, 4> rows_;
+    std::vector<std::vector<Row>> rows_;  // of each layout
     std::vector<QComboBox*> fontLists_;
     std::map<QString, QStringList> heightNames_;
 

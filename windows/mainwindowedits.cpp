@@ -51,7 +51,7 @@ void TfrVorna::ConnectHistory() {
     auto chosen = [this](QComboBox* list) {
         if (list) connect(list, &QComboBox::activated, this, [this] { NoteEdit(); });
     };
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         for (Row& row : Rows(k)) {
             for (QLineEdit* edit : std::initializer_list<QLineEdit*>{row.text, row.text2, row.prefix, row.birth, row.death,
                                                                     row.lineSpacing, row.lineSpacingDeath})
@@ -88,8 +88,8 @@ void TfrVorna::FollowLanguageEverywhere() {
     if (!projectFile_.isEmpty() && k == dm_.iTipoLastra + 1)
         SetProjectCaption(projectFile_);
     else
-        gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(k)).c_str()));
-    for (int layout = 1; layout <= 4; ++layout)
+        gbLayout_->setTitle(Text(dm_, DescribeLayout(k).caption));
+    for (int layout = 1; layout <= LayoutCount(); ++layout)
         for (Row& row : Rows(layout))
             for (DateEdit* date : {row.birth, row.death})
                 if (date && date->IsWrong()) date->setToolTip(Text(dm_, "DataKO"));
@@ -139,7 +139,7 @@ void TfrVorna::PlaceWindow() {
     }
     // The rows of the tallest layout, and everything around them.
     int rows = 0;
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= LayoutCount(); ++k)
         if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
             rows = std::max(rows, scroll->widget()->sizeHint().height());
     const int around = centralWidget()->sizeHint().height() - pcLayout_->sizeHint().height();
@@ -184,8 +184,8 @@ void TfrVorna::RestoreState(const Layout& state) {
     } done{this};
     QWidget* focus = QApplication::focusWidget();
     ApplyLayout(state, projectFile_);
-    if (projectFile_.isEmpty() && state.iTipoLastra >= 0 && state.iTipoLastra <= 3)
-        gbLayout_->setTitle(Text(dm_, ("TLastra" + std::to_string(state.iTipoLastra + 1)).c_str()));
+    if (const LayoutDescription* desc = FindLayoutType(state.iTipoLastra); projectFile_.isEmpty() && desc)
+        gbLayout_->setTitle(Text(dm_, desc->caption));
     // The focus stays in its field when that field is still in sight.
     if (focus && focus->isVisible() && isAncestorOf(focus)) focus->setFocus();
     UpdateTitle();

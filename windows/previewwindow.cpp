@@ -272,7 +272,7 @@ QWidget* TfrAnteprima::BuildLeft() {
     pcLeft_ = new QStackedWidget(this);
     pcLeft_->setObjectName("pcLeft");
     pcLeft_->setFixedWidth(261);
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= LayoutCount(); ++k) {
         auto* page = new QWidget(pcLeft_);
         page->setObjectName(QString("TabSheet%1").arg(k));
         auto* grid = new QGridLayout(page);
@@ -358,7 +358,7 @@ void TfrAnteprima::ApplyLanguage() {
     // keeps apart; the edits and their arrows are named alike for
     // assistive tools.
     const QString riga = Text(dm_, "Riga");
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= LayoutCount(); ++k) {
         const std::vector<SpacingRow> rows = SpacingRows(k);
         for (size_t r = 0; r < rows.size(); ++r) {
             auto caption = [&](const char* label, const char* edit, const char* upDown, int number, const QString& text) {
@@ -429,8 +429,8 @@ void TfrAnteprima::Inform(const QString& text) {
 int TfrAnteprima::ToPixels(double mm) const { return static_cast<int>(RoundHalfEven(mm * dScala_)); }
 
 void TfrAnteprima::ShowSpacingPage() {
+    if (!FindLayoutType(dm_.iTipoLastra)) return;
     const int k = dm_.iTipoLastra + 1;
-    if (k < 1 || k > 4) return;
     pcLeft_->setCurrentIndex(k - 1);
     const std::vector<SpacingRow> rows = SpacingRows(k);
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -663,14 +663,7 @@ void TfrAnteprima::Recompose() {
     dm_.SetBSup(WholeNumber(edBSup_));
     dm_.SetBInf(WholeNumber(edBInf_));
     dm_.SetBLat(WholeNumber(edBLat_));
-    const int k = dm_.iTipoLastra + 1;
-    if (k >= 1 && k <= 4) {
-        std::vector<SpacingRowValues> values;
-        for (const SpacingRow& row : SpacingRows(k))
-            values.push_back({WholeNumber(Edit(Name("edInterspazio", row.spacing, k))),
-                              row.gap ? WholeNumber(Edit(Name("edIntLinea", row.gap, k))) : 0});
-        RespacePrintLists(dm_, composer_, values);
-    }
+    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_, composer_, SpacingValues());
     ComposeSlab();
 }
 

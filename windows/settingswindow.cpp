@@ -297,7 +297,9 @@ void TfrImposta::SetCaptions() {
         };
         fill(page->interlinea, "Int", {"Automatico", "Manuale"}, 1);
         fill(page->carattere, "Car", {"Automatico", "Manuale"}, 1);
-        fill(page->tipoLastra, "TipoLastra", {"TLastra1", "TLastra2", "TLastra3", "TLastra4"}, 0);
+        std::vector<const char*> layouts;
+        for (int k = 1; k <= LayoutCount(); ++k) layouts.push_back(DescribeLayout(k).caption);
+        fill(page->tipoLastra, "TipoLastra", layouts, 0);
         fill(page->dimensioniLastra, "DimL", {"Automatico", "Manuale"}, 1);
         page->gbLarghezzaDate->setTitle(Text(dm_, "LArghDate"));
         page->edLargDate->setAccessibleName(Text(dm_, "LArghDate"));
