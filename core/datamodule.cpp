@@ -29,8 +29,10 @@ const std::vector<TRecStile> kNoStyles;
 
 }  // namespace
 
-TdmVorna::TdmVorna(fs::path programDirectory)
-    : programDir_(std::move(programDirectory)), config_(ConfigurationFile(programDir_)) {
+TdmVorna::TdmVorna(fs::path programDirectory, Start start)
+    : programDir_(std::move(programDirectory)),
+      removeStaleSaves_(start.removeStaleSaves),
+      config_(ConfigurationFile(programDir_)) {
     sFileScorta = "Scorta.maz";
     // A configuration larger than any can be is refused before anything is
     // read by it (in English: the language file is named inside it).
@@ -51,12 +53,12 @@ TdmVorna::TdmVorna(fs::path programDirectory)
         // before anything is read by them.
         if (const std::string refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
         // Saves of an earlier run killed at the wrong moment.
-        RemoveStaleTemporaryFiles(programDir_);
+        if (removeStaleSaves_) RemoveStaleTemporaryFiles(programDir_);
 
         dIntRighe = 0;
         BuildHeightTables();
         SetStockLabels();
-        LoadStock();
+        if (start.loadStock) LoadStock();
     } catch (...) {
         // The catalogue goes with the module that is not made.
         SetOperatorCatalogue(before);
@@ -120,7 +122,7 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
         const fs::path kerning = Locate(styles[static_cast<size_t>(m - 1)].sDirStile + "STRETTE.VRN");
         std::error_code ec;
         // The kerning file is saved in the style's folder.
-        RemoveStaleTemporaryFiles(kerning.parent_path());
+        if (removeStaleSaves_) RemoveStaleTemporaryFiles(kerning.parent_path());
         if (fs::exists(kerning, ec)) {
             size_t leftOut = 0;
             const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);

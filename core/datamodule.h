@@ -43,7 +43,19 @@ public:
     // captions and loads the stock. Throws FatalError with "Error #1:
     // Language file not found" or "Error #2: Unable to open language file",
     // and IoError when the stock file exists but cannot be read.
-    explicit TdmVorna(std::filesystem::path programDirectory);
+    //
+    // What a start does besides: a command that only reads (a lookup, a
+    // measurement, a composition) leaves out what it does not need.
+    struct Start {
+        // The stock read from its store (file or server).
+        bool loadStock = true;
+        // Temporary files of saves that a killed run left behind removed
+        // from the program directory and the style folders; only a run that
+        // may write there needs it.
+        bool removeStaleSaves = true;
+    };
+    explicit TdmVorna(std::filesystem::path programDirectory) : TdmVorna(std::move(programDirectory), Start{}) {}
+    TdmVorna(std::filesystem::path programDirectory, Start start);
     ~TdmVorna();
     TdmVorna(const TdmVorna&) = delete;
     TdmVorna& operator=(const TdmVorna&) = delete;
@@ -262,6 +274,7 @@ private:
     mutable std::shared_ptr<StockStore> sharedStore_;
 
     std::filesystem::path programDir_;
+    bool removeStaleSaves_ = true;
     VornaConfig config_;
     // Advance of every character code per slot and height index, filled from
     // the table by height name when the height lists are built.
