@@ -247,15 +247,15 @@ void TdmVorna::LoadStock() {
     lstScortaScartate.clear();
     tbMag.Clear();
     const auto store = OpenStockStore();
-    const StockState state = store->Read();
+    StockState state = store->Read();
     ParseStockFile(state.content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
     stockStamp_ = state.stamp;
-    MarkStockBase(*store);
+    MarkStockBase(*store, std::move(state.content));
     bScortaModificata = false;
 }
 
-void TdmVorna::MarkStockBase(StockStore& store) {
-    stockBase_ = tbMag;
+void TdmVorna::MarkStockBase(StockStore& store, std::string stockText) {
+    stockBaseText_ = std::move(stockText);
     journalMark_ = store.JournalMark();
 }
 
@@ -422,6 +422,7 @@ fs::path TdmVorna::SaveStock() {
     std::vector<std::string> minimums;
     std::vector<StockMovement> applied;
     bool asRead = false;
+    std::string written;  // the stock's text after the save
     const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
         std::vector<SkippedStockLine> skipped;
         asRead = now.stamp == stockStamp_;
@@ -442,6 +443,7 @@ fs::path TdmVorna::SaveStock() {
         write.keepOld = !skipped.empty();
         write.write = !applied.empty() || !now.exists || write.content != now.content;
         write.movements = applied;
+        written = write.content;
         return write;
     });
     if (!asRead) {
@@ -451,7 +453,7 @@ fs::path TdmVorna::SaveStock() {
     savedMovements_ = std::move(applied);
     lstMovimenti.clear();
     stockStamp_ = changed.stamp;
-    MarkStockBase(*store);
+    MarkStockBase(*store, std::move(written));
     lstScortaScartate.clear();
     bScortaModificata = false;
     return changed.copy;
@@ -463,21 +465,19 @@ bool TdmVorna::RefreshStock() {
     for (const StockMovement& m : lstMovimenti)
         if (m.kind == MovementKind::Edited) return false;
     const auto store = OpenStockStore();
-    const StockState state = store->Read();
+    StockState state = store->Read();
     if (state.stamp == stockStamp_) return false;
     StockTable table;
     std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
     ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
-    const StockTable base = table;
     std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
     tbMag = std::move(table);
     lstQtaMin = std::move(minimums);
     lstMovimenti = std::move(pending);
     lstScortaScartate = std::move(skipped);
     stockStamp_ = state.stamp;
-    MarkStockBase(*store);
-    stockBase_ = base;
+    MarkStockBase(*store, std::move(state.content));
     return true;
 }
 
@@ -489,10 +489,11 @@ bool TdmVorna::StockEditsClash() const {
         const auto store = OpenStockStore();
         const StockState state = store->Read();
         if (state.stamp == stockStamp_) return false;
-        StockTable now;
-        std::vector<std::string> minimums;
+        StockTable base, now;
+        std::vector<std::string> baseMinimums, minimums;
+        ParseStockFile(stockBaseText_, Lookup("QtaMin"), base, baseMinimums);
         ParseStockFile(state.content, Lookup("QtaMin"), now, minimums);
-        return !HandEditClashes(stockBase_, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
+        return !HandEditClashes(base, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
     } catch (const IoError&) {
         return true;  // unreadable: better asked; the save will tell what is wrong
     }

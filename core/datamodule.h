@@ -265,12 +265,14 @@ private:
     mutable JournalCache journal_;
     // The stamp of the stock as this copy last read or wrote it, the stock
     // then, and the journal's mark then: what changed since is another
-    // copy's doing.
+    // copy's doing. The stock then is kept as its text, read again only
+    // when hand edits are to be compared with it: a large stock is not
+    // copied at every load and save.
     std::string stockStamp_;
-    StockTable stockBase_;
+    std::string stockBaseText_;
     uintmax_t journalMark_ = 0;
     std::vector<StockMovement> savedMovements_;
-    void MarkStockBase(StockStore& store);
+    void MarkStockBase(StockStore& store, std::string stockText);
     mutable std::shared_ptr<StockStore> sharedStore_;
 
     std::filesystem::path programDir_;

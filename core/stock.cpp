@@ -180,7 +180,7 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
                                     f.size() > 2 ? std::string(f[2]) : std::string()});
             continue;
         }
-        StockRow row;
+        StockRow& row = rows.emplace_back();
         row.sFont = f[0];
         if (EqualsNoCase(f[0], "QTAMIN")) {
             row.bMinimum = true;
@@ -190,7 +190,6 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         row.sStile = f[1];
         row.sCorpo = f[2];
         for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
-        rows.push_back(std::move(row));
     }
     table.AppendAll(std::move(rows));
 }
