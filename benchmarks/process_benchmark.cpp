@@ -15,7 +15,8 @@
 //  - the same lookup, measure and compose --list in vorna-cli-draw, which
 //    loads Qt as every command did before vorna-cli handed the drawing over.
 // VORNA_BENCH_PROGRAM_DIR names another program folder to measure (one
-// built from an earlier commit), the demo's by default.
+// built from an earlier commit), the demo's by default;
+// VORNA_BENCH_START_PROBE another vorna-start-probe.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -52,6 +53,8 @@ std::string ProgramDir() {
 }
 
 const std::string kProgramDir = ProgramDir();
+const std::string kStartProbe = std::getenv("VORNA_BENCH_START_PROBE") ? std::getenv("VORNA_BENCH_START_PROBE")
+                                                                        : VORNA_START_PROBE;
 const std::string kCli = kProgramDir + "/vorna-cli";
 const std::string kFloor = VORNA_PROCESS_FLOOR;
 
@@ -71,6 +74,10 @@ bool RunProcess(const std::vector<std::string>& argv, Took& took, int expected =
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A process started so inherits this one's peak memory as its own
+    // until it has its own program: the peak is brought down to what this
+    // one holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     pid_t pid = 0;
     const auto t0 = Clock::now();
     const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -279,7 +286,7 @@ void BM_StockConsume100k(benchmark::State& state) {
 }
 
 void BM_WindowStart(benchmark::State& state) {
-    Versus(state, {VORNA_START_PROBE, "main", kProgramDir}, {VORNA_START_PROBE, "bare"});
+    Versus(state, {kStartProbe, "main", kProgramDir}, {kStartProbe, "bare"});
 }
 
 // The same commands in vorna-cli-draw, against the floor of one line.
