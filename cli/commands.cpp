@@ -116,13 +116,18 @@ Arguments Parse(const std::vector<std::string>& args, size_t from, const std::ve
     return a;
 }
 
+// The start of a command that writes nothing and does not read the stock.
+constexpr TdmVorna::Start kReadingOnly{.loadStock = false, .removeStaleSaves = false};
+// The start of a command that reads the stock and writes nothing.
+constexpr TdmVorna::Start kReadingStock{.loadStock = true, .removeStaleSaves = false};
+
 // The data module and the typeface catalogue, as the program loads them at
-// start-up.
+// start-up; `start` leaves out what the command does not need.
 // Kerning pairs left out as damaged are told on `err`, when given.
 std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces,
-                               std::ostream* err = nullptr) {
+                               std::ostream* err = nullptr, TdmVorna::Start start = {}) {
     const fs::path dir = a.Value("dir") ? Utf8Path(*a.Value("dir")) : defaultDir;
-    auto dm = std::make_unique<TdmVorna>(dir);
+    auto dm = std::make_unique<TdmVorna>(dir, start);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
     if (err)
@@ -151,7 +156,7 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces, &err);
+    const auto dm = Load(a, defaultDir, typefaces, &err, kReadingOnly);
     auto checkIndex = [](const char* what, int32_t value, size_t count) {
         if (value < 0 || static_cast<size_t>(value) >= count)
             throw UsageError{std::string(what) + " index " + std::to_string(value) +
@@ -182,7 +187,7 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     const Arguments a = Parse(args, 1, {"dir"}, {});
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "KEY is missing" : "give one KEY"};
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingOnly);
     out << Cp1252ToUtf8(dm->Lookup(Utf8ToCp1252(a.words[0]))) << '\n';
     return kOk;
 }
@@ -269,7 +274,10 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces, &err);
+    // A list and a drawing for the cutting machine need no stock; the
+    // template and the proof start as the program does.
+    const bool draws = a.Value("pdf") || a.Value("proof");
+    const auto dm = Load(a, defaultDir, typefaces, &err, draws ? TdmVorna::Start{} : kReadingOnly);
     const fs::path layoutFile = Utf8Path(a.words[0]);
     const Layout layout = ReadSlab(*dm, layoutFile);
     RefuseImpossibleDates(*dm, layout, err);
@@ -327,7 +335,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     const Arguments a = Parse(args, 1, {"dir"}, {});
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     std::vector<std::string> typefaces;
-    const auto dm = Load(a, defaultDir, typefaces);
+    const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
     PieceFiles files;
     std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
     // Damaged kerning pairs would have changed the rows' widths.

@@ -308,8 +308,17 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
     return h;
 }
 
-fs::path Composer::Picture(const std::string& styleDir, unsigned char c) const {
-    return dm_.Locate(styleDir + std::to_string(c) + ".WMF");
+const Composer::Picture& Composer::PictureOf(const std::string& styleDir, unsigned char c) {
+    const std::string name = styleDir + std::to_string(c) + ".WMF";
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) {
+        Picture picture;
+        picture.file = dm_.Locate(name);
+        std::error_code ec;
+        picture.exists = fs::exists(picture.file, ec);
+        it = pictures_.emplace(name, std::move(picture)).first;
+    }
+    return it->second;
 }
 
 double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const {
@@ -319,9 +328,9 @@ double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned c
 void Composer::Place(unsigned char c, double x, double top, double advance, const Height& height,
                      bool pictureChecked) {
     const double h = height.h;
-    const fs::path picture = Picture(height.styleDir, c);
-    std::error_code ec;
-    if (!pictureChecked && !fs::exists(picture, ec))
+    const Picture& found = PictureOf(height.styleDir, c);
+    const fs::path& picture = found.file;
+    if (!pictureChecked && !found.exists)
         throw IoError(OperatorText("FiguraKO", "The picture of the character %1 is missing: %2",
                                    {CharacterName(c), DisplayNameIn(dm_.ProgramDirectory(), picture)}));
     TRecStampa e;
@@ -354,6 +363,7 @@ void Composer::Place(unsigned char c, double x, double top, double advance, cons
 void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     display_ = display;
     inform_ = inform;
+    pictures_.clear();  // files may have come or gone since the last composition
     lstDateBlocco.clear();
     dm_.lstStampa.clear();
     slab_ = {};
@@ -451,8 +461,7 @@ double Composer::ComposeLine(size_t k, double y) {
         if (i > 0)
             x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpo,
                                   std::string{UpperAscii(r.sTesto[i - 1]), UpperAscii(r.sTesto[i])});
-        std::error_code ec;
-        if (!fs::exists(Picture(line.styleDir, c), ec)) break;  // a piece the style does not have ends the line
+        if (!PictureOf(line.styleDir, c).exists) break;  // a piece the style does not have ends the line
         const double a = Advance(r.iFont, r.iStile, r.iCorpo, c);
         Place(c, x, top, a, line, true);
         x = x + a + r.iInterspazio;

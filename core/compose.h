@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -180,7 +181,13 @@ private:
     // (number `line` in it) when none is chosen.
     Height HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key, const char* english,
                     size_t line) const;
-    std::filesystem::path Picture(const std::string& styleDir, unsigned char c) const;
+    // A character's picture file, and whether it is there. A slab repeats
+    // its characters: each file is looked for once per composition.
+    struct Picture {
+        std::filesystem::path file;
+        bool exists = false;
+    };
+    const Picture& PictureOf(const std::string& styleDir, unsigned char c);
     void Place(unsigned char c, double x, double top, double advance, const Height& height, bool pictureChecked);
     double Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const;
     double PartWidth(const TRecDateStampa& d, const std::string& text) const;
@@ -192,6 +199,7 @@ private:
     SlabPlace place_;  // of the pieces being placed
     Display display_;
     Inform inform_;
+    std::map<std::string, Picture> pictures_;  // by the file's name as the configuration gives it
 };
 
 }  // namespace vorna

@@ -30,8 +30,10 @@ const std::vector<TRecStile> kNoStyles;
 
 }  // namespace
 
-TdmVorna::TdmVorna(fs::path programDirectory)
-    : programDir_(std::move(programDirectory)), config_(ConfigurationFile(programDir_)) {
+TdmVorna::TdmVorna(fs::path programDirectory, Start start)
+    : programDir_(std::move(programDirectory)),
+      removeStaleSaves_(start.removeStaleSaves),
+      config_(ConfigurationFile(programDir_)) {
     sFileScorta = "Scorta.maz";
     // A configuration larger than any can be is refused before anything is
     // read by it (in English: the language file is named inside it).
@@ -52,18 +54,20 @@ TdmVorna::TdmVorna(fs::path programDirectory)
         // before anything is read by them.
         if (const std::string refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
         // Saves of an earlier run killed at the wrong moment.
-        RemoveStaleTemporaryFiles(programDir_);
+        if (removeStaleSaves_) RemoveStaleTemporaryFiles(programDir_);
 
         dIntRighe = 0;
         BuildHeightTables();
         SetStockLabels();
-        try {
-            LoadStock();
-        } catch (const IoError& e) {
-            // A server out of reach holds up the stock, not the editing of layouts.
-            if (!SharedStock()) throw;
-            stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
-            sharedStore_.reset();
+        if (start.loadStock) {
+            try {
+                LoadStock();
+            } catch (const IoError& e) {
+                // A server out of reach holds up the stock, not the editing of layouts.
+                if (!SharedStock()) throw;
+                stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
+                sharedStore_.reset();
+            }
         }
     } catch (...) {
         // The catalogue goes with the module that is not made.
@@ -128,7 +132,7 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
         const fs::path kerning = Locate(styles[static_cast<size_t>(m - 1)].sDirStile + "STRETTE.VRN");
         std::error_code ec;
         // The kerning file is saved in the style's folder.
-        RemoveStaleTemporaryFiles(kerning.parent_path());
+        if (removeStaleSaves_) RemoveStaleTemporaryFiles(kerning.parent_path());
         if (fs::exists(kerning, ec)) {
             size_t leftOut = 0;
             const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);
@@ -272,15 +276,15 @@ void TdmVorna::LoadStock() {
     lstScortaScartate.clear();
     tbMag.Clear();
     const auto store = OpenStockStore();
-    const StockState state = store->Read();
+    StockState state = store->Read();
     ParseStockFile(state.content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
     stockStamp_ = state.stamp;
-    MarkStockBase(*store);
+    MarkStockBase(*store, std::move(state.content));
     bScortaModificata = false;
 }
 
-void TdmVorna::MarkStockBase(StockStore& store) {
-    stockBase_ = tbMag;
+void TdmVorna::MarkStockBase(StockStore& store, std::string stockText) {
+    stockBaseText_ = std::move(stockText);
     journalMark_ = store.JournalMark();
 }
 
@@ -449,6 +453,7 @@ fs::path TdmVorna::SaveStock() {
     std::vector<std::string> minimums;
     std::vector<StockMovement> applied;
     bool asRead = false;
+    std::string written;  // the stock's text after the save
     const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
         std::vector<SkippedStockLine> skipped;
         asRead = now.stamp == stockStamp_;
@@ -469,6 +474,7 @@ fs::path TdmVorna::SaveStock() {
         write.keepOld = !skipped.empty();
         write.write = !applied.empty() || !now.exists || write.content != now.content;
         write.movements = applied;
+        written = write.content;
         return write;
     });
     if (!asRead) {
@@ -478,7 +484,7 @@ fs::path TdmVorna::SaveStock() {
     savedMovements_ = std::move(applied);
     lstMovimenti.clear();
     stockStamp_ = changed.stamp;
-    MarkStockBase(*store);
+    MarkStockBase(*store, std::move(written));
     lstScortaScartate.clear();
     bScortaModificata = false;
     return changed.copy;
@@ -518,21 +524,19 @@ bool TdmVorna::RefreshStock() {
     for (const StockMovement& m : lstMovimenti)
         if (m.kind == MovementKind::Edited) return false;
     const auto store = OpenStockStore();
-    const StockState state = store->Read();
+    StockState state = store->Read();
     if (state.stamp == stockStamp_) return false;
     StockTable table;
     std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
     ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
-    const StockTable base = table;
     std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
     tbMag = std::move(table);
     lstQtaMin = std::move(minimums);
     lstMovimenti = std::move(pending);
     lstScortaScartate = std::move(skipped);
     stockStamp_ = state.stamp;
-    MarkStockBase(*store);
-    stockBase_ = base;
+    MarkStockBase(*store, std::move(state.content));
     return true;
 }
 
@@ -544,10 +548,11 @@ bool TdmVorna::StockEditsClash() const {
         const auto store = OpenStockStore();
         const StockState state = store->Read();
         if (state.stamp == stockStamp_) return false;
-        StockTable now;
-        std::vector<std::string> minimums;
+        StockTable base, now;
+        std::vector<std::string> baseMinimums, minimums;
+        ParseStockFile(stockBaseText_, Lookup("QtaMin"), base, baseMinimums);
         ParseStockFile(state.content, Lookup("QtaMin"), now, minimums);
-        return !HandEditClashes(stockBase_, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
+        return !HandEditClashes(base, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
     } catch (const IoError&) {
         return true;  // unreadable: better asked; the save will tell what is wrong
     }

@@ -43,7 +43,19 @@ public:
     // captions and loads the stock. Throws FatalError with "Error #1:
     // Language file not found" or "Error #2: Unable to open language file",
     // and IoError when the stock file exists but cannot be read.
-    explicit TdmVorna(std::filesystem::path programDirectory);
+    //
+    // What a start does besides: a command that only reads (a lookup, a
+    // measurement, a composition) leaves out what it does not need.
+    struct Start {
+        // The stock read from its store (file or server).
+        bool loadStock = true;
+        // Temporary files of saves that a killed run left behind removed
+        // from the program directory and the style folders; only a run that
+        // may write there needs it.
+        bool removeStaleSaves = true;
+    };
+    explicit TdmVorna(std::filesystem::path programDirectory) : TdmVorna(std::move(programDirectory), Start{}) {}
+    TdmVorna(std::filesystem::path programDirectory, Start start);
     ~TdmVorna();
     TdmVorna(const TdmVorna&) = delete;
     TdmVorna& operator=(const TdmVorna&) = delete;
@@ -269,17 +281,20 @@ private:
     mutable JournalCache journal_;
     // The stamp of the stock as this copy last read or wrote it, the stock
     // then, and the journal's mark then: what changed since is another
-    // copy's doing.
+    // copy's doing. The stock then is kept as its text, read again only
+    // when hand edits are to be compared with it: a large stock is not
+    // copied at every load and save.
     std::string stockStamp_;
-    StockTable stockBase_;
+    std::string stockBaseText_;
     uintmax_t journalMark_ = 0;
     std::vector<StockMovement> savedMovements_;
-    void MarkStockBase(StockStore& store);
+    void MarkStockBase(StockStore& store, std::string stockText);
     mutable std::shared_ptr<StockStore> sharedStore_;
     std::string stockUnavailable_;  // Windows-1252
     std::string stockSignal_;
 
     std::filesystem::path programDir_;
+    bool removeStaleSaves_ = true;
     VornaConfig config_;
     // Advance of every character code per slot and height index, filled from
     // the table by height name when the height lists are built.

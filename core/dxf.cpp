@@ -1,6 +1,7 @@
 #include "dxf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "compose.h"
@@ -10,19 +11,35 @@
 
 namespace vorna {
 
-namespace {
-
-std::string CodeLine(int code) { return "  " + std::to_string(code); }
-
-}  // namespace
-
-void DxfWriter::Pair(int code, const std::string& value) { text_ += CodeLine(code) + "\r\n" + value + "\r\n"; }
-
-void DxfWriter::PairWithTrailingBlank(int code, const std::string& value) {
-    text_ += CodeLine(code) + " \r\n" + value + "\r\n";
+void DxfWriter::Code(int code, std::string_view end) {
+    char digits[16];
+    const char* last = std::to_chars(digits, digits + sizeof digits, code).ptr;
+    text_ += "  ";
+    text_.append(digits, static_cast<size_t>(last - digits));
+    text_ += end;
 }
 
-void DxfWriter::Number(int code, double value) { Pair(code, FormatFixed(value, 2)); }
+void DxfWriter::Value(double value) {
+    AppendFixed(text_, value, 2);
+    text_ += "\r\n";
+}
+
+void DxfWriter::Pair(int code, std::string_view value) {
+    Code(code);
+    text_ += value;
+    text_ += "\r\n";
+}
+
+void DxfWriter::PairWithTrailingBlank(int code, std::string_view value) {
+    Code(code, " \r\n");
+    text_ += value;
+    text_ += "\r\n";
+}
+
+void DxfWriter::Number(int code, double value) {
+    Code(code);
+    Value(value);
+}
 
 void DxfWriter::Zero(int code) { Pair(code, "0.0"); }
 
@@ -37,12 +54,14 @@ void DxfWriter::Line(const std::string& layer, const PointMM& from, const PointM
     Zero(31);
 }
 
+// Most of a drawing is vertices: their constant lines are written as they
+// stand in the file.
 void DxfWriter::Vertex(const PointMM& p) {
-    Pair(0, "VERTEX");
-    Pair(8, "CONTOUR");
-    Number(10, p.x);
-    Number(20, p.y);
-    Zero(30);
+    text_ += "  0\r\nVERTEX\r\n  8\r\nCONTOUR\r\n  10\r\n";
+    Value(p.x);
+    text_ += "  20\r\n";
+    Value(p.y);
+    text_ += "  30\r\n0.0\r\n";
 }
 
 void DxfWriter::Hole(const PointMM& c, double radius) {
@@ -95,6 +114,15 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
     }
 }
 
+namespace {
+
+// What a vertex takes in the drawing with coordinates of up to five digits
+// before the point, and what any other entity takes at most.
+constexpr size_t kVertexBytes = 72;
+constexpr size_t kEntityBytes = 256;
+
+}  // namespace
+
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
     DxfWriter out;
     // A comment the cutting machine passes over: the slab's code, the same
@@ -122,17 +150,30 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
     panel(W, H, W, "0.0");
     panel(W, "0.0", "0.0", "0.0");
 
+    // Every outline is read first: the drawing's size is then known well
+    // enough to write it into one buffer that does not grow.
+    struct Piece {
+        const Outline* outline;
+        double x0, y0;
+    };
     OutlineCache outlines;
+    std::vector<Piece> pieces;
+    size_t size = out.Text().size() + 64;
     for (const TRecStampa& e : slab.PrintList()) {
         if (e.sFileSagoma.empty()) continue;
         const double x0 = e.dX + s.iBLat - kTemplateOffsetX;
         const double y0 = s.iAltezza - (e.dY + s.iBSup - kTemplateOffsetY) - e.dAltezza;
-        WriteOutlineEntities(outlines.Get(dm, e.sFileSagoma), out, x0, y0);
+        const Outline& outline = outlines.Get(dm, e.sFileSagoma);
+        pieces.push_back({&outline, x0, y0});
+        for (const OutlineEntity& entity : outline.entities)
+            size += kEntityBytes + entity.polyline.vertices.size() * kVertexBytes;
     }
+    out.Reserve(size);
+    for (const Piece& piece : pieces) WriteOutlineEntities(*piece.outline, out, piece.x0, piece.y0);
 
     out.Pair(0, "ENDSEC");
     out.Pair(0, "EOF");
-    return out.Text();
+    return out.TakeText();
 }
 
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {

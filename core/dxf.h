@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "outline.h"
 
@@ -14,13 +15,14 @@ class TdmVorna;
 struct ComposedSlab;
 
 // Writes one entity group at a time: a group-code line and a value line,
-// each ended by CR LF.
+// each ended by CR LF. Everything is appended to one text; a drawing of
+// many pieces runs to megabytes.
 class DxfWriter {
 public:
     // "  0" / "SECTION": two blanks and the code ("  0", "  8", "  10").
-    void Pair(int code, const std::string& value);
+    void Pair(int code, std::string_view value);
     // "  8 " / "HOLE": a code line with a trailing blank.
-    void PairWithTrailingBlank(int code, const std::string& value);
+    void PairWithTrailingBlank(int code, std::string_view value);
     // A coordinate: "12.50", always with a point and two decimals.
     void Number(int code, double value);
     // "  30" / "0.0": a value that is always zero.
@@ -34,9 +36,18 @@ public:
     // "  0" POINT "  8" CENTER<10 r> "  10" x "  20" y "  30" 0.0
     void Hole(const PointMM& centre, double radius);
 
+    // Makes room for a text of `bytes` bytes.
+    void Reserve(size_t bytes) { text_.reserve(bytes); }
     const std::string& Text() const { return text_; }
+    // The text written, handed over without a copy; the writer is empty afterwards.
+    std::string TakeText() { return std::move(text_); }
 
 private:
+    // A code line ("  10" CR LF, or "  8 " CR LF with a trailing blank).
+    void Code(int code, std::string_view end = "\r\n");
+    // A coordinate's value line ("12.50" CR LF).
+    void Value(double value);
+
     std::string text_;
 };
 

@@ -48,39 +48,32 @@ bool TGestMessaggi::Open(const fs::path& file) {
     // for ever. It is refused as a missing file is.
     if (!fs::exists(file, ec) || !IsRegularFile(file)) return false;
     if (const uintmax_t size = fs::file_size(file, ec); ec || size > kLanguageFileLimit) return false;
-    if (file_ && SameFileName(file, name_)) return true;
+    if (open_ && SameFileName(file, name_)) return true;
     Close();
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes, nullptr, kLanguageFileLimit)) return false;
     name_ = file;
-    if (fs::is_directory(file, ec) || !(file_ = std::fopen(file.c_str(), "rb"))) {
-        name_.clear();
-        file_ = nullptr;
-        return false;
+    open_ = true;
+    bytes.resize(bytes.size() - bytes.size() % kMessageRecordSize);  // a partial last record is ignored
+    records_ = std::move(bytes);
+    keys_.reserve(records_.size() / kMessageRecordSize);
+    for (size_t at = 0; at < records_.size(); at += kMessageRecordSize) {
+        const auto* key = reinterpret_cast<const unsigned char*>(records_.data() + at + 2 * kMessageTextUnits);
+        keys_.push_back(MessageSearchKey(Trim(Utf16ToCp1252(DecodeUnits(key, kMessageKeyUnits)))));
     }
-    long size = -1;
-    if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
-    if (size < 0) {
-        Close();
-        return false;
-    }
-    count_ = size / static_cast<long>(kMessageRecordSize);  // a partial last record is ignored
     return true;
 }
 
 void TGestMessaggi::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    open_ = false;
     name_.clear();
-    count_ = 0;
+    records_.clear();
+    keys_.clear();
 }
 
-bool TGestMessaggi::ReadRecord(long index, std::string& key, std::string& text) const {
-    unsigned char rec[kMessageRecordSize];
-    if (std::fseek(file_, index * static_cast<long>(kMessageRecordSize), SEEK_SET) != 0 ||
-        std::fread(rec, 1, sizeof rec, file_) != sizeof rec)
-        return false;
-    text = Trim(Utf16ToCp1252(DecodeUnits(rec, kMessageTextUnits)));
-    key = MessageSearchKey(Trim(Utf16ToCp1252(DecodeUnits(rec + 2 * kMessageTextUnits, kMessageKeyUnits))));
-    return true;
+std::string TGestMessaggi::RecordText(size_t index) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(records_.data() + index * kMessageRecordSize);
+    return Trim(Utf16ToCp1252(DecodeUnits(text, kMessageTextUnits)));
 }
 
 namespace {
@@ -139,14 +132,15 @@ std::string CharacterName(unsigned char c) {
 std::string TGestMessaggi::Lookup(const std::string& key) const {
     const std::string search = MessageSearchKey(key);
     if (search.empty()) return {};
-    if (!file_) return "E - " + search;
-    long low = 0, high = count_ - 1;
+    if (!open_) return "E - " + search;
+    long low = 0, high = static_cast<long>(keys_.size()) - 1;
     while (low <= high) {
         const long middle = (low + high) / 2;
-        std::string recKey, text;
-        if (!ReadRecord(middle, recKey, text)) break;  // the file shrank under us
-        const int cmp = recKey.compare(search);
-        if (cmp == 0) return text.empty() ? "B - " + search : text;
+        const int cmp = keys_[static_cast<size_t>(middle)].compare(search);
+        if (cmp == 0) {
+            const std::string text = RecordText(static_cast<size_t>(middle));
+            return text.empty() ? "B - " + search : text;
+        }
         if (cmp < 0)
             low = middle + 1;
         else

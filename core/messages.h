@@ -5,10 +5,10 @@
 // text as 100 UTF-16LE code units, then the key as 50 code units, both
 // padded with zeros or blanks. The records are sorted by key after
 // conversion to Windows-1252, trimming and upper-casing of a to z, compared
-// byte by byte. Lookups binary-search the open file and cache nothing.
+// byte by byte. The file is read whole when it is opened, its keys decoded
+// once; lookups binary-search them and decode the text found.
 #pragma once
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
@@ -35,7 +35,7 @@ public:
     // case aside) keeps it open without reopening.
     bool Open(const std::filesystem::path& file);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return open_; }
     const std::filesystem::path& FileName() const { return name_; }
 
     // The text of a key (Windows-1252), "E - KEY" when there is none,
@@ -43,11 +43,13 @@ public:
     std::string Lookup(const std::string& key) const;
 
 private:
-    bool ReadRecord(long index, std::string& key, std::string& text) const;
+    // The text of record `index`, trimmed.
+    std::string RecordText(size_t index) const;
 
     std::filesystem::path name_;
-    std::FILE* file_ = nullptr;
-    long count_ = 0;
+    bool open_ = false;
+    std::string records_;            // the file's bytes (a partial last record left out)
+    std::vector<std::string> keys_;  // the records' search keys (MessageSearchKey), in file order
 };
 
 // The catalogue the operator reads errors in: the data module's, while one

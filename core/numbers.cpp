@@ -36,15 +36,13 @@ bool TakeSign(std::string_view& s) {
 }  // namespace
 
 bool ParseInt(std::string_view text, int32_t& value) {
-    const std::string t = Trim(text);
-    std::string_view s(t);
+    std::string_view s = TrimView(text);
     const bool negative = TakeSign(s);
     return ParseSigned(s, 10, negative, value);
 }
 
 bool ParseIniInt(std::string_view text, int32_t& value) {
-    const std::string t = Trim(text);
-    std::string_view s(t);
+    std::string_view s = TrimView(text);
     const bool negative = TakeSign(s);
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return ParseSigned(s.substr(2), 16, negative, value);
     return ParseSigned(s, 10, negative, value);
@@ -62,8 +60,7 @@ char LocaleDecimalSeparator() {
 }
 
 bool ParsePointReal(std::string_view text, double& value) {
-    const std::string t = Trim(text);
-    std::string_view s(t);
+    std::string_view s = TrimView(text);
     if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
@@ -98,13 +95,22 @@ std::string FormatLocaleReal(double value) {
     return s;
 }
 
-std::string FormatFixed(double value, int decimals) {
+void AppendFixed(std::string& out, double value, int decimals) {
     char buf[400];
     auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc()) return "0";
-    std::string s(buf, ptr);
+    if (ec != std::errc()) {
+        out += '0';
+        return;
+    }
+    std::string_view s(buf, static_cast<size_t>(ptr - buf));
     // A small negative value that rounds to zero is written without its sign.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
+    out += s;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    std::string s;
+    AppendFixed(s, value, decimals);
     return s;
 }
 

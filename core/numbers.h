@@ -43,6 +43,8 @@ std::string FormatLocaleReal(double value);
 
 // Fixed decimals with a point, whatever the locale: (12.5, 2) -> "12.50".
 std::string FormatFixed(double value, int decimals);
+// FormatFixed appended to `out`, for writers of large files.
+void AppendFixed(std::string& out, double value, int decimals);
 
 // Nearest integer, a tie going to the even neighbour (4.5 -> 4, 9.5 -> 10).
 double RoundHalfEven(double value);

@@ -12,16 +12,16 @@ namespace vorna {
 
 namespace {
 
-// Reads the lines of an outline file one by one; past the end it gives
-// empty lines.
+// Reads the lines of an outline file one by one, as views into the file's
+// content; past the end it gives empty lines.
 class LineReader {
 public:
-    explicit LineReader(const std::string& content) : lines_(SplitLines(content)) {}
+    explicit LineReader(const std::string& content) : lines_(SplitLineViews(content)) {}
 
     bool AtEnd() const { return pos_ >= lines_.size(); }
-    const std::string& Current() const { return current_; }
-    const std::string& Next() {
-        current_ = AtEnd() ? std::string() : lines_[pos_];
+    std::string_view Current() const { return current_; }
+    std::string_view Next() {
+        current_ = AtEnd() ? std::string_view() : lines_[pos_];
         ++pos_;
         return current_;
     }
@@ -33,12 +33,12 @@ public:
     }
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<std::string_view> lines_;
     size_t pos_ = 0;
-    std::string current_;
+    std::string_view current_;
 };
 
-std::string Keyword(const std::string& line) { return UpperAscii(Trim(line)); }
+std::string Keyword(std::string_view line) { return UpperAscii(TrimView(line)); }
 
 // Reads the vertices of a polyline whose header line was just read.
 // Returns false when the file's reading ends here.
@@ -57,10 +57,10 @@ bool ReadPolyline(LineReader& in, OutlinePolyline& poly) {
         const double y = in.Value(2);
         poly.vertices.push_back({x, y});
         if (in.AtEnd() || Keyword(in.Current()) == "SEQEND") return true;
-        std::string trimmed;
+        std::string_view trimmed;
         do {
             in.Next();
-            trimmed = Trim(in.Current());
+            trimmed = TrimView(in.Current());
         } while (UpperAscii(trimmed) != "VERTEX" && trimmed != "SEQEND" && !in.AtEnd());
         if (trimmed == "SEQEND" || trimmed == "EOF") {
             poly.terminated = true;

@@ -94,11 +94,17 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
     return runs;
 }
 
+const fs::path& PieceFiles::Located(const TdmVorna& dm, const std::string& relative) {
+    auto it = located_.find(relative);
+    if (it == located_.end()) it = located_.emplace(relative, dm.Locate(relative)).first;
+    return it->second;
+}
+
 bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
     auto it = known_.find(relative);
     if (it != known_.end()) return it->second;
     std::error_code ec;
-    const bool exists = fs::is_regular_file(dm.Locate(relative), ec);
+    const bool exists = fs::is_regular_file(Located(dm, relative), ec);
     known_.emplace(relative, exists);
     return exists;
 }
@@ -106,7 +112,7 @@ bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
 bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
     auto it = damaged_.find(relative);
     if (it != damaged_.end()) return it->second;
-    const fs::path file = dm.Locate(relative);
+    const fs::path& file = Located(dm, relative);
     const bool damaged = IsRegularFile(file) && !UsableOutlineFile(file);
     damaged_.emplace(relative, damaged);
     return damaged;

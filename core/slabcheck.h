@@ -50,6 +50,10 @@ public:
     bool Damaged(const TdmVorna& dm, const std::string& relativeCp1252);
 
 private:
+    // The file in the program directory, located once.
+    const std::filesystem::path& Located(const TdmVorna& dm, const std::string& relativeCp1252);
+
+    std::map<std::string, std::filesystem::path> located_;
     std::map<std::string, bool> known_;
     std::map<std::string, bool> damaged_;
 };

@@ -1,6 +1,8 @@
 #include "stock.h"
 
 #include <algorithm>
+#include <charconv>
+#include <numeric>
 #include <iterator>
 #include <system_error>
 
@@ -15,9 +17,33 @@ namespace vorna {
 namespace {
 
 bool RowLess(const StockRow& a, const StockRow& b) {
-    if (a.sFont != b.sFont) return a.sFont < b.sFont;
-    if (a.sStile != b.sStile) return a.sStile < b.sStile;
+    if (const int font = a.sFont.compare(b.sFont)) return font < 0;
+    if (const int style = a.sStile.compare(b.sStile)) return style < 0;
     return a.sCorpo < b.sCorpo;
+}
+
+// Sorts rows by their names, rows with the same names keeping their order.
+// A row is large (its 42 counters): the order is found on row numbers, and
+// then every row is moved once, straight to its place.
+void SortRows(std::vector<StockRow>& rows) {
+    std::vector<size_t> order(rows.size());  // order[i]: the row that goes to place i
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return RowLess(rows[a], rows[b]); });
+    // Each cycle of places is walked with one row held aside: the row of
+    // its first place, which goes to the place the cycle ends at.
+    std::vector<bool> placed(rows.size(), false);
+    for (size_t first = 0; first < rows.size(); ++first) {
+        if (placed[first] || order[first] == first) continue;
+        StockRow held = std::move(rows[first]);
+        size_t to = first;
+        while (order[to] != first) {
+            rows[to] = std::move(rows[order[to]]);
+            placed[to] = true;
+            to = order[to];
+        }
+        rows[to] = std::move(held);
+        placed[to] = true;
+    }
 }
 
 // Counters written as numbers even when empty: iVirgola .. iZero.
@@ -63,7 +89,11 @@ void StockTable::AppendAll(std::vector<StockRow> rows) {
     for (StockRow& row : rows) row.iAtuoInc = nextInc_++;
     // A stable sort keeps rows with the same names in their order, after
     // the table's own, as Append does.
-    std::stable_sort(rows.begin(), rows.end(), RowLess);
+    SortRows(rows);
+    if (rows_.empty()) {
+        rows_ = std::move(rows);
+        return;
+    }
     const size_t before = rows_.size();
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     std::inplace_merge(rows_.begin(), rows_.begin() + static_cast<ptrdiff_t>(before), rows_.end(), RowLess);
@@ -88,7 +118,7 @@ void StockTable::SetMinimumCaption(const std::string& caption) {
     bool changed = false;
     for (StockRow& r : rows_)
         if (r.bMinimum && r.sFont != caption) r.sFont = caption, changed = true;
-    if (changed) std::stable_sort(rows_.begin(), rows_.end(), RowLess);
+    if (changed) SortRows(rows_);
 }
 
 int StockTable::CounterByName(const std::string& name) {
@@ -135,29 +165,31 @@ StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
                     std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
-    const std::vector<std::string> lines = SplitLines(content);
+    // Lines and fields are views into `content`; only the names of a row are copied.
+    const std::vector<std::string_view> lines = SplitLineViews(content);
     std::vector<StockRow> rows;
     rows.reserve(lines.size());
+    std::vector<std::string_view> f;
     size_t number = 0;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         ++number;
-        const std::vector<std::string> f = SplitFields("|", line);
+        SplitFieldViews("|", line, f);
         if (f.size() < static_cast<size_t>(kStockFileFields)) {
             if (skipped && !IsBlank(line))
-                skipped->push_back({number, f[0], f.size() > 1 ? f[1] : std::string(), f.size() > 2 ? f[2] : std::string()});
+                skipped->push_back({number, std::string(f[0]), f.size() > 1 ? std::string(f[1]) : std::string(),
+                                    f.size() > 2 ? std::string(f[2]) : std::string()});
             continue;
         }
-        StockRow row;
+        StockRow& row = rows.emplace_back();
         row.sFont = f[0];
-        if (UpperAscii(f[0]) == "QTAMIN") {
+        if (EqualsNoCase(f[0], "QTAMIN")) {
             row.bMinimum = true;
             row.sFont = qtaMinCaption;
-            for (int k = 0; k < kStockCounters; ++k) minimums.push_back(f[3 + k]);
+            for (int k = 0; k < kStockCounters; ++k) minimums.emplace_back(f[3 + k]);
         }
         row.sStile = f[1];
         row.sCorpo = f[2];
         for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
-        rows.push_back(std::move(row));
     }
     table.AppendAll(std::move(rows));
 }
@@ -182,14 +214,20 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
 std::string FormatStockFile(const StockTable& table) {
     std::string content;
     for (const StockRow& r : table.Rows()) {
-        content += r.bMinimum ? std::string("QtaMin") : r.sFont;
-        content += "|" + r.sStile + "|" + r.sCorpo;
+        content += r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont);
+        content += '|';
+        content += r.sStile;
+        content += '|';
+        content += r.sCorpo;
         for (int k = 0; k < kStockCounters; ++k) {
             content += '|';
-            if (r.counters[k])
-                content += std::to_string(*r.counters[k]);
-            else if (k < kNumericCounters)
+            if (r.counters[k]) {
+                char digits[16];
+                const char* last = std::to_chars(digits, digits + sizeof digits, *r.counters[k]).ptr;
+                content.append(digits, static_cast<size_t>(last - digits));
+            } else if (k < kNumericCounters) {
                 content += '0';
+            }
         }
         content += "\r\n";
     }

@@ -39,10 +39,15 @@ struct Marker {
     std::string stock;
 };
 
-// "vorna-stock-change 1 <journal bytes> <stock bytes>\n" and the two blocks.
-std::string FormatMarker(const Marker& m) {
-    return std::string(kMarkerTag) + ' ' + std::to_string(m.journal.size()) + ' ' + std::to_string(m.stock.size()) +
-           '\n' + m.journal + m.stock;
+// "vorna-stock-change 1 <journal bytes> <stock bytes>\n" and the two blocks,
+// put together in one buffer: the stock may run to megabytes.
+std::string FormatMarker(std::string_view journal, std::string_view stock) {
+    std::string text = std::string(kMarkerTag) + ' ' + std::to_string(journal.size()) + ' ' +
+                       std::to_string(stock.size()) + '\n';
+    text.reserve(text.size() + journal.size() + stock.size());
+    text += journal;
+    text += stock;
+    return text;
 }
 
 bool ParseMarker(const std::string& text, Marker& m) {
@@ -121,7 +126,7 @@ void CommitStockChange(const fs::path& stockFile, const std::string& stockConten
     bool journalExisted = false;
     const std::string journalBefore = block.empty() ? std::string() : ReadIfThere(journal, journalExisted);
 
-    WriteFileAtomically(marker, FormatMarker({block, stockContent}), WriteFailure(stockFile));
+    WriteFileAtomically(marker, FormatMarker(block, stockContent), WriteFailure(stockFile));
     WriteStep("marker");
     std::error_code ec;
     try {

@@ -189,12 +189,14 @@ std::u16string Cp1252ToUtf16(std::string_view cp1252) {
     return out;
 }
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool IsBlank(std::string_view s) {
     for (char c : s)
@@ -234,17 +236,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::vector<std::string> SplitFields(std::string_view separator, std::string_view text) {
-    std::string rest = Trim(text);
-    if (rest.empty() || rest == separator || separator.empty()) return {separator.empty() ? rest : std::string()};
-    std::vector<std::string> pieces;
-    size_t pos;
-    while ((pos = rest.find(separator)) != std::string::npos) {
-        pieces.push_back(Trim(std::string_view(rest).substr(0, pos)));
-        rest = Trim(std::string_view(rest).substr(pos + separator.size()));
+void SplitFieldViews(std::string_view separator, std::string_view text, std::vector<std::string_view>& fields) {
+    fields.clear();
+    std::string_view rest = TrimView(text);
+    if (rest.empty() || rest == separator || separator.empty()) {
+        fields.push_back(separator.empty() ? rest : std::string_view());
+        return;
     }
-    pieces.push_back(rest);
-    return pieces;
+    size_t pos;
+    while ((pos = rest.find(separator)) != std::string_view::npos) {
+        fields.push_back(TrimView(rest.substr(0, pos)));
+        rest = TrimView(rest.substr(pos + separator.size()));
+    }
+    fields.push_back(rest);
+}
+
+std::vector<std::string> SplitFields(std::string_view separator, std::string_view text) {
+    std::vector<std::string_view> views;
+    SplitFieldViews(separator, text, views);
+    return {views.begin(), views.end()};
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -261,29 +271,48 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-std::vector<TextLine> SplitTextLines(std::string_view content, std::string* mark) {
+namespace {
+
+// Calls `each(text, ending)` for every line of `content` after its
+// byte-order mark, if any, which goes to `mark` when asked for.
+template <typename Each>
+void ForEachLine(std::string_view content, std::string* mark, Each each) {
     if (mark) mark->clear();
     if (content.starts_with(kByteOrderMark)) {
         if (mark) *mark = kByteOrderMark;
         content.remove_prefix(kByteOrderMark.size());
     }
-    std::vector<TextLine> lines;
     size_t start = 0;
     for (size_t i = 0; i < content.size(); ++i) {
         if (content[i] == '\r' || content[i] == '\n') {
             const size_t text = i;
             if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-            lines.push_back({std::string(content.substr(start, text - start)), std::string(content.substr(text, i + 1 - text))});
+            each(content.substr(start, text - start), content.substr(text, i + 1 - text));
             start = i + 1;
         }
     }
-    if (start < content.size()) lines.push_back({std::string(content.substr(start)), {}});
+    if (start < content.size()) each(content.substr(start), std::string_view());
+}
+
+}  // namespace
+
+std::vector<TextLine> SplitTextLines(std::string_view content, std::string* mark) {
+    std::vector<TextLine> lines;
+    ForEachLine(content, mark, [&](std::string_view text, std::string_view ending) {
+        lines.push_back({std::string(text), std::string(ending)});
+    });
+    return lines;
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view content) {
+    std::vector<std::string_view> lines;
+    ForEachLine(content, nullptr, [&](std::string_view text, std::string_view) { lines.push_back(text); });
     return lines;
 }
 
 std::vector<std::string> SplitLines(std::string_view content) {
     std::vector<std::string> lines;
-    for (TextLine& line : SplitTextLines(content)) lines.push_back(std::move(line.text));
+    ForEachLine(content, nullptr, [&](std::string_view text, std::string_view) { lines.emplace_back(text); });
     return lines;
 }
 

@@ -44,6 +44,8 @@ std::u16string Cp1252ToUtf16(std::string_view cp1252);
 // Removes leading and trailing blanks and control characters (every byte
 // up to and including the space).
 std::string Trim(std::string_view s);
+// Trim without a copy: a view into `s`.
+std::string_view TrimView(std::string_view s);
 bool IsBlank(std::string_view s);  // Trim(s) is empty
 
 // Upper-cases a to z only; every other byte stays.
@@ -60,6 +62,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);  // ASCII rule
 // the separator alone, gives one empty piece; a trailing separator gives a
 // trailing empty piece.
 std::vector<std::string> SplitFields(std::string_view separator, std::string_view text);
+// SplitFields as views into `text`, into `fields` (emptied first): for
+// readers of large files, which reuse one vector for every line.
+void SplitFieldViews(std::string_view separator, std::string_view text, std::vector<std::string_view>& fields);
 
 // Every occurrence of `from` replaced by `to`, case-sensitive; an empty
 // `from` leaves the text as it is.
@@ -85,5 +90,8 @@ std::vector<TextLine> SplitTextLines(std::string_view content, std::string* mark
 
 // The texts of SplitTextLines, without their endings.
 std::vector<std::string> SplitLines(std::string_view content);
+// The same, as views into `content`: for readers of large files, which
+// must keep `content` while they use them.
+std::vector<std::string_view> SplitLineViews(std::string_view content);
 
 }  // namespace vorna
