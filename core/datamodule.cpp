@@ -324,7 +324,12 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
     return journal_.movements;
 }
 
-std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
+std::vector<StockMovement> TdmVorna::LastTaking() const {
+    // The journal file is read from its end, only as far back as the last
+    // taking reaches: a journal of any length answers at once.
+    if (!SharedStock()) return ReadLastTaking(JournalFile(), lstMovimenti);
+    return vorna::LastTaking(Journal(), lstMovimenti);
+}
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
     const std::vector<StockMovement> taking = LastTaking();
@@ -430,7 +435,10 @@ fs::path TdmVorna::SaveStock() {
             applied = lstMovimenti;
         } else {
             ParseStockFile(now.content, Lookup("QtaMin"), table, minimums, &skipped);
-            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.Journal()));
+            // This copy undid a taking that the journal showed not put back
+            // then: another copy's undoing of the same taking came after
+            // the journal's mark, and only that part is read.
+            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.JournalSince(journalMark_)));
         }
         const std::string saveId = NewMovementId();
         for (StockMovement& m : applied)
@@ -468,7 +476,8 @@ bool TdmVorna::RefreshStock() {
     std::vector<SkippedStockLine> skipped;
     ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
     const StockTable base = table;
-    std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
+    std::vector<StockMovement> pending =
+        ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->JournalSince(journalMark_)));
     tbMag = std::move(table);
     lstQtaMin = std::move(minimums);
     lstMovimenti = std::move(pending);

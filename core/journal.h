@@ -122,6 +122,17 @@ void WriteStep(const char* step);
 std::vector<StockMovement> ReadLastTaking(const std::filesystem::path& file,
                                           const std::vector<StockMovement>& pending);
 
+// The movements written to a journal file after `mark` (its size at an
+// earlier moment), in file order: only what lies after the mark is read.
+// All of it when the file is shorter than the mark (it started afresh);
+// nothing when it does not exist. Throws IoError when the file cannot be
+// read, or when what lies after the mark is larger than kJournalFileLimit.
+std::vector<StockMovement> ReadJournalSince(const std::filesystem::path& file, uintmax_t mark);
+
+// Whether a journal file ends with `lines` (whole lines, with their line
+// ends), reading only its end; false when it does not exist. Throws IoError
+// when it cannot be read.
+bool JournalEndsWith(const std::filesystem::path& file, std::string_view lines);
 
 // The journal file beside a stock file.
 std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);
