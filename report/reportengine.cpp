@@ -351,7 +351,10 @@ void Print(const PreparedReport& report, QPrinter& printer) {
     }
     if (from > to) return;
     QPainter painter;
-    if (!painter.begin(&printer)) throw ReportError("The printer cannot be opened.");
+    if (!painter.begin(&printer))
+        throw ReportError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
+                                       {printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
+                                                                           : DisplayName(ToPath(printer.outputFileName()))}));
     for (int p = from; p <= to; ++p) {
         if (p > from) printer.newPage();
         PaintPage(report, p - 1, painter);
