@@ -325,10 +325,9 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
 }
 
 std::vector<StockMovement> TdmVorna::LastTaking() const {
-    // The journal file is read from its end, only as far back as the last
-    // taking reaches: a journal of any length answers at once.
-    if (!SharedStock()) return ReadLastTaking(JournalFile(), lstMovimenti);
-    return vorna::LastTaking(Journal(), lstMovimenti);
+    // The journal is read from its end, only as far back as the last taking
+    // reaches: a journal of any length answers at once.
+    return OpenStockStore()->LastTaking(lstMovimenti);
 }
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {

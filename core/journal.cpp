@@ -309,6 +309,16 @@ std::vector<StockMovement> ReadJournalSince(const fs::path& file, uintmax_t mark
     return movements;
 }
 
+std::vector<StockMovement> LastTakingFromEnd(const std::function<bool(std::vector<StockMovement>&)>& older,
+                                             const std::vector<StockMovement>& pending) {
+    TakingEnd end;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) end.See(*it);
+    std::vector<StockMovement> newestFirst;
+    while (!end.Settled() && older(newestFirst))
+        for (size_t i = 0; i < newestFirst.size() && !end.Settled(); ++i) end.See(newestFirst[i]);
+    return LastTaking(std::vector<StockMovement>(newestFirst.rbegin(), newestFirst.rend()), pending);
+}
+
 bool JournalEndsWith(const fs::path& file, std::string_view lines) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return false;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +134,13 @@ std::vector<StockMovement> ReadJournalSince(const std::filesystem::path& file, u
 // ends), reading only its end; false when it does not exist. Throws IoError
 // when it cannot be read.
 bool JournalEndsWith(const std::filesystem::path& file, std::string_view lines);
+
+// The last taking as LastTaking gives it, from a journal read from its end
+// in pages: `older` adds the next older movements to its argument, newest
+// first, and is false when there are none. Pages are asked for only while
+// the answer may still lie further back.
+std::vector<StockMovement> LastTakingFromEnd(const std::function<bool(std::vector<StockMovement>&)>& older,
+                                             const std::vector<StockMovement>& pending);
 
 // The journal file beside a stock file.
 std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);

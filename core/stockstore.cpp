@@ -311,6 +311,10 @@ std::vector<StockMovement> FileStockStore::JournalSince(uintmax_t mark) {
     return ReadJournalSince(JournalFileFor(file_), mark);
 }
 
+std::vector<StockMovement> FileStockStore::LastTaking(const std::vector<StockMovement>& pending) {
+    return ReadLastTaking(JournalFileFor(file_), pending);
+}
+
 StockStore::Changed FileStockStore::Change(const Step& step) {
     FileLock lock(StockLockFile(file_), wait_);
     RecoverStockChange(file_);
