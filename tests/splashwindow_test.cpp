@@ -321,6 +321,27 @@ TEST_F(SplashWindowTest, PicturesBeyondTheirLimitsAreRefusedAndTheWindowSaysWhy)
     EXPECT_TRUE(prompter.Errors().empty());
 }
 
+// A page that gives a picture a size no picture has (found by the fuzz
+// target: the engine laid it out for minutes) is laid out at once, the
+// picture within the bound of a picture's side.
+TEST(NewsDocumentLimits, APictureSizeBeyondAnyPicturesIsBroughtWithinTheBound) {
+    const QByteArray page = "<html><head><link re}</{tyle></head>\n"
+        "\xc6""\x9d""\x90""\x9b""\x86""\xdd""\xc1""\xc3""\n"
+        "iet\" href=dev/o\"><img src=\"/tmp/x.pw n\"gidth=\"12\" height=\"27777777777777777777777777777777777777777777770\">\n"
+        "<img src=\"xrc:/icons/ab/x.png\" width=\"20\" height=\"20\">\n"
+        "<mmgl=\"stylesheet\"><tr><td>1</td><td><img>\n"
+        "+href=dev/o\"><img src=\"/tmp/x.pw n\"gidth=\"12\" height=\"27777777777777777777777777777777777777777777770\">\n"
+        "<img src=\"xrc:/icons/ab/x.png\" width=\"20\" height=\"20\">\n"
+        "<mmgl=\"stylesheet\"><tr><td>1</td><";
+    NewsDocument news;
+    news.setTextWidth(715);
+    QElapsedTimer clock;
+    clock.start();
+    news.SetPage(QUrl("http://news.example/novita/brisko.html?a"), NewsPageText("text/html", page));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LE(news.size().height(), 4 * NewsLimits::kPictureSide);
+}
+
 TEST_F(SplashWindowTest, AboutBoxIsModalUntilItsTimerClosesIt) {
     HttpServer server(404);
     SetEdition("0", server.Address(), server.Address());
