@@ -355,7 +355,11 @@ const std::vector<StockMovement>& TdmVorna::Journal() const {
     return journal_.movements;
 }
 
-std::vector<StockMovement> TdmVorna::LastTaking() const { return vorna::LastTaking(Journal(), lstMovimenti); }
+std::vector<StockMovement> TdmVorna::LastTaking() const {
+    // The journal is read from its end, only as far back as the last taking
+    // reaches: a journal of any length answers at once.
+    return OpenStockStore()->LastTaking(lstMovimenti);
+}
 
 std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
     EnsureStock();
@@ -464,7 +468,10 @@ fs::path TdmVorna::SaveStock() {
             applied = lstMovimenti;
         } else {
             ParseStockFile(now.content, Lookup("QtaMin"), table, minimums, &skipped);
-            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.Journal()));
+            // This copy undid a taking that the journal showed not put back
+            // then: another copy's undoing of the same taking came after
+            // the journal's mark, and only that part is read.
+            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.JournalSince(journalMark_)));
         }
         const std::string saveId = NewMovementId();
         for (StockMovement& m : applied)
@@ -530,7 +537,8 @@ bool TdmVorna::RefreshStock() {
     std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
     ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
-    std::vector<StockMovement> pending = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->Journal()));
+    std::vector<StockMovement> pending =
+        ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->JournalSince(journalMark_)));
     tbMag = std::move(table);
     lstQtaMin = std::move(minimums);
     lstMovimenti = std::move(pending);

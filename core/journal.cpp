@@ -181,6 +181,51 @@ private:
     std::string time_;
 };
 
+// A journal file open for reading by parts, from its end or from a mark, so
+// that a journal of any length is never read whole.
+class OpenJournal {
+public:
+    // Throws IoError when the file is no regular file or cannot be opened.
+    explicit OpenJournal(const fs::path& file) : file_(file) {
+        if (!IsRegularFile(file)) {
+            std::string content, error;
+            ReadWholeFile(file, content, &error);  // names why it is no journal
+            throw IoError(error);
+        }
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            if (fd_ >= 0) ::close(fd_);
+            throw Unreadable();
+        }
+        size_ = static_cast<uintmax_t>(st.st_size);
+    }
+    ~OpenJournal() { ::close(fd_); }
+    OpenJournal(const OpenJournal&) = delete;
+    OpenJournal& operator=(const OpenJournal&) = delete;
+
+    uintmax_t Size() const { return size_; }
+    // `length` bytes from `offset` into `bytes`. Throws IoError.
+    void Read(uintmax_t offset, size_t length, std::string& bytes) const {
+        bytes.resize(length);
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fd_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw Unreadable();
+            done += static_cast<size_t>(n);
+        }
+    }
+
+private:
+    IoError Unreadable() const {
+        return IoError(OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(file_)}));
+    }
+    fs::path file_;
+    int fd_ = -1;
+    uintmax_t size_ = 0;
+};
+
 }  // namespace
 
 std::vector<StockMovement> ReadLastTaking(const fs::path& file, const std::vector<StockMovement>& pending) {
@@ -195,31 +240,17 @@ std::vector<StockMovement> ReadLastTaking(const fs::path& file, const std::vecto
 
     std::error_code ec;
     if (!fs::exists(file, ec)) return answer();
-    if (!IsRegularFile(file)) {
-        std::string content, error;
-        ReadWholeFile(file, content, &error);  // names why it is no journal
-        throw IoError(error);
-    }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    auto unreadable = [&] {
-        return IoError(OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(file)}));
-    };
-    if (fd < 0) throw unreadable();
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        throw unreadable();
-    }
+    const OpenJournal journal(file);
     // Blocks are read from the end; `carry` holds the start of the oldest line
     // read so far, whose beginning lies in the block before.
     constexpr size_t kBlock = 64 * 1024;
-    off_t position = st.st_size;
+    uintmax_t position = journal.Size();
     // Of a line longer than any movement only the fact is kept, not its
     // bytes, so that a file without line ends is not gathered whole.
     constexpr size_t kLongestLine = kJournalLineLimit;
     std::string carry;
     bool carryDamaged = false;
-    std::vector<char> block(kBlock);
+    std::string block;
     StockMovement m;
     // CR LF, bare LF and bare CR end a line, as SplitTextLines reads them (a
     // CR LF leaves an empty piece between, which is no movement); the
@@ -231,20 +262,11 @@ std::vector<StockMovement> ReadLastTaking(const fs::path& file, const std::vecto
         end.See(m);
     };
     while (position > 0 && !end.Settled()) {
-        if (static_cast<uintmax_t>(st.st_size - position) >= kJournalFileLimit) {
-            ::close(fd);
-            throw IoError(TooLargeText(file, kJournalFileLimit));
-        }
-        const size_t length = static_cast<size_t>(std::min<off_t>(position, static_cast<off_t>(kBlock)));
-        position -= static_cast<off_t>(length);
-        ssize_t n;
-        do n = ::pread(fd, block.data(), length, position);
-        while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(length)) {
-            ::close(fd);
-            throw unreadable();
-        }
-        const std::string_view read(block.data(), length);
+        if (journal.Size() - position >= kJournalFileLimit) throw IoError(TooLargeText(file, kJournalFileLimit));
+        const size_t length = static_cast<size_t>(std::min<uintmax_t>(position, kBlock));
+        position -= length;
+        journal.Read(position, length, block);
+        const std::string_view read(block);
         const size_t first = read.find_first_of("\r\n");
         if (first == std::string_view::npos) {
             // The whole block belongs to the line that the carry began.
@@ -267,9 +289,44 @@ std::vector<StockMovement> ReadLastTaking(const fs::path& file, const std::vecto
         carryDamaged = first > kLongestLine;
         carry = carryDamaged ? std::string() : std::string(read.substr(0, first));
     }
-    ::close(fd);
     if (position == 0 && !end.Settled() && !carryDamaged) take(carry, true);
     return answer();
+}
+
+std::vector<StockMovement> ReadJournalSince(const fs::path& file, uintmax_t mark) {
+    std::vector<StockMovement> movements;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return movements;
+    const OpenJournal journal(file);
+    // A journal shorter than it was started afresh: all of it is new.
+    const uintmax_t from = journal.Size() >= mark ? mark : 0;
+    if (journal.Size() - from > kJournalFileLimit) throw IoError(TooLargeText(file, kJournalFileLimit));
+    std::string content;
+    journal.Read(from, static_cast<size_t>(journal.Size() - from), content);
+    StockMovement m;
+    for (const std::string& line : SplitLines(content))
+        if (ParseJournalLine(line, m)) movements.push_back(m);
+    return movements;
+}
+
+std::vector<StockMovement> LastTakingFromEnd(const std::function<bool(std::vector<StockMovement>&)>& older,
+                                             const std::vector<StockMovement>& pending) {
+    TakingEnd end;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) end.See(*it);
+    std::vector<StockMovement> newestFirst;
+    while (!end.Settled() && older(newestFirst))
+        for (size_t i = 0; i < newestFirst.size() && !end.Settled(); ++i) end.See(newestFirst[i]);
+    return LastTaking(std::vector<StockMovement>(newestFirst.rbegin(), newestFirst.rend()), pending);
+}
+
+bool JournalEndsWith(const fs::path& file, std::string_view lines) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    const OpenJournal journal(file);
+    if (journal.Size() < lines.size()) return false;
+    std::string end;
+    journal.Read(journal.Size() - lines.size(), lines.size(), end);
+    return end == lines;
 }
 
 fs::path JournalFileFor(const fs::path& stockFile) { return stockFile.parent_path() / kJournalFileName; }
@@ -289,9 +346,12 @@ void AppendJournalLines(const fs::path& file, const fs::path& oldFile, std::stri
     std::error_code ec;
     std::string content;
     if (fs::exists(file, ec)) {
+        // A journal past its rotation is set aside as it is, unread: it may
+        // have grown to any length by other hands.
+        const uintmax_t size = IsRegularFile(file) ? fs::file_size(file, ec) : 0;
         std::string error;
-        if (!ReadWholeFile(file, content, &error)) throw IoError(error);
-        if (content.size() > rotateBytes) {
+        if ((ec || size <= rotateBytes) && !ReadWholeFile(file, content, &error)) throw IoError(error);
+        if (!ec && size > rotateBytes) {
             if (::rename(file.c_str(), oldFile.c_str()) != 0)
                 throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(oldFile)}),
                               FaultOfErrno(errno));

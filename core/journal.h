@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,24 @@ void WriteStep(const char* step);
 std::vector<StockMovement> ReadLastTaking(const std::filesystem::path& file,
                                           const std::vector<StockMovement>& pending);
 
+// The movements written to a journal file after `mark` (its size at an
+// earlier moment), in file order: only what lies after the mark is read.
+// All of it when the file is shorter than the mark (it started afresh);
+// nothing when it does not exist. Throws IoError when the file cannot be
+// read, or when what lies after the mark is larger than kJournalFileLimit.
+std::vector<StockMovement> ReadJournalSince(const std::filesystem::path& file, uintmax_t mark);
+
+// Whether a journal file ends with `lines` (whole lines, with their line
+// ends), reading only its end; false when it does not exist. Throws IoError
+// when it cannot be read.
+bool JournalEndsWith(const std::filesystem::path& file, std::string_view lines);
+
+// The last taking as LastTaking gives it, from a journal read from its end
+// in pages: `older` adds the next older movements to its argument, newest
+// first, and is false when there are none. Pages are asked for only while
+// the answer may still lie further back.
+std::vector<StockMovement> LastTakingFromEnd(const std::function<bool(std::vector<StockMovement>&)>& older,
+                                             const std::vector<StockMovement>& pending);
 
 // The journal file beside a stock file.
 std::filesystem::path JournalFileFor(const std::filesystem::path& stockFile);

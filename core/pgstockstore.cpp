@@ -172,6 +172,25 @@ std::vector<StockMovement> PgStockStore::JournalSince(uintmax_t mark) {
         *db_->Run("SELECT line FROM vorna_journal WHERE n > convert_from($1, 'SQL_ASCII')::bigint ORDER BY n", {from}));
 }
 
+std::vector<StockMovement> PgStockStore::LastTaking(const std::vector<StockMovement>& pending) {
+    // Pages of the journal's lines, newest first, each before the last one read.
+    std::string before = std::to_string(JournalMark() + 1);
+    return LastTakingFromEnd(
+        [&](std::vector<StockMovement>& older) {
+            const auto r = db_->Run(
+                "SELECT line, n FROM vorna_journal WHERE n < convert_from($1, 'SQL_ASCII')::bigint ORDER BY n DESC "
+                "LIMIT 500",
+                {before});
+            if (r->Rows() == 0) return false;
+            StockMovement m;
+            for (int i = 0; i < r->Rows(); ++i)
+                if (ParseJournalLine(r->Bytes(i, 0), m)) older.push_back(m);
+            before = std::to_string(BigEndian(r->Bytes(r->Rows() - 1, 1)));
+            return true;
+        },
+        pending);
+}
+
 StockStore::Changed PgStockStore::Change(const Step& step) {
     db_->Plain("BEGIN");
     try {

@@ -39,6 +39,7 @@ public:
     std::vector<StockMovement> Journal() override;
     uintmax_t JournalMark() override;
     std::vector<StockMovement> JournalSince(uintmax_t mark) override;
+    std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& pending) override;
     Changed Change(const Step& step) override;
     // Counts the notifications of changes (every seat's, this one's too)
     // that arrived; does not wait. A lost connection is made again, and

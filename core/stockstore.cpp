@@ -30,10 +30,6 @@ std::string JournalBlock(const std::vector<StockMovement>& movements) {
     return block;
 }
 
-bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 struct Marker {
     std::string journal;  // lines, each with its line end
     std::string stock;
@@ -77,9 +73,7 @@ std::string ReadIfThere(const fs::path& file, bool& exists) {
 void ApplyJournal(const fs::path& stockFile, const std::string& block) {
     if (block.empty()) return;
     const fs::path journal = JournalFileFor(stockFile);
-    bool exists = false;
-    const std::string content = ReadIfThere(journal, exists);
-    if (exists && EndsWith(content, block)) return;
+    if (JournalEndsWith(journal, block)) return;
     std::vector<std::string> lines = SplitLines(block);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     AppendJournalLines(journal, journal.parent_path() / kJournalOldFileName, kJournalHeader, lines,
@@ -123,19 +117,23 @@ void CommitStockChange(const fs::path& stockFile, const std::string& stockConten
     const fs::path journal = JournalFileFor(stockFile);
     const fs::path oldJournal = journal.parent_path() / kJournalOldFileName;
     const std::string block = JournalBlock(movements);
-    bool journalExisted = false;
-    const std::string journalBefore = block.empty() ? std::string() : ReadIfThere(journal, journalExisted);
+    // A journal past its rotation is set aside by the change and put back by
+    // renaming: only a shorter one is read, to be written back.
+    std::error_code ec;
+    bool journalExisted = !block.empty() && fs::exists(journal, ec);
+    const uintmax_t journalSize = journalExisted && IsRegularFile(journal) ? fs::file_size(journal, ec) : 0;
+    const bool rotates = journalExisted && journalSize > kJournalRotateBytes;
+    const std::string journalBefore = journalExisted && !rotates ? ReadIfThere(journal, journalExisted) : std::string();
 
     WriteFileAtomically(marker, FormatMarker(block, stockContent), WriteFailure(stockFile));
     WriteStep("marker");
-    std::error_code ec;
     try {
         try {
             ApplyJournal(stockFile, block);
             WriteStep("journal");
         } catch (const IoError&) {
             // A rotation that happened stays undone: the old journal goes back.
-            if (journalExisted && journalBefore.size() > kJournalRotateBytes && !fs::exists(journal, ec))
+            if (rotates && !fs::exists(journal, ec))
                 fs::rename(oldJournal, journal, ec);
             throw;
         }
@@ -144,7 +142,7 @@ void CommitStockChange(const fs::path& stockFile, const std::string& stockConten
             WriteStep("stock");
         } catch (const IoError&) {
             if (!block.empty()) {
-                if (journalExisted && journalBefore.size() > kJournalRotateBytes)
+                if (rotates)
                     fs::rename(oldJournal, journal, ec);
                 else if (journalExisted)
                     WriteFileAtomically(journal, journalBefore);
@@ -332,15 +330,11 @@ uintmax_t FileStockStore::JournalMark() {
 }
 
 std::vector<StockMovement> FileStockStore::JournalSince(uintmax_t mark) {
-    std::vector<StockMovement> since;
-    bool exists = false;
-    const std::string content = ReadIfThere(JournalFileFor(file_), exists);
-    // A journal shorter than it was started afresh: all of it is new.
-    const size_t from = content.size() >= mark ? static_cast<size_t>(mark) : 0;
-    StockMovement m;
-    for (const std::string& line : SplitLines(std::string_view(content).substr(from)))
-        if (ParseJournalLine(line, m)) since.push_back(m);
-    return since;
+    return ReadJournalSince(JournalFileFor(file_), mark);
+}
+
+std::vector<StockMovement> FileStockStore::LastTaking(const std::vector<StockMovement>& pending) {
+    return ReadLastTaking(JournalFileFor(file_), pending);
 }
 
 StockStore::Changed FileStockStore::Change(const Step& step) {

@@ -98,6 +98,10 @@ public:
     // mark (all of them when the mark is not known any more).
     virtual uintmax_t JournalMark() = 0;
     virtual std::vector<StockMovement> JournalSince(uintmax_t mark) = 0;
+    // The last taking (LastTaking) of the journal followed by `pending`,
+    // reading the journal from its end only as far back as the taking
+    // reaches: a journal of any length answers at once. Throws IoError.
+    virtual std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& pending) = 0;
     using Step = std::function<StockWrite(const StockState& now, StockStore& store)>;
     struct Changed {
         std::filesystem::path copy;  // the kept copy of the old stock, if any
@@ -126,6 +130,7 @@ public:
     std::vector<StockMovement> Journal() override;
     uintmax_t JournalMark() override;
     std::vector<StockMovement> JournalSince(uintmax_t mark) override;
+    std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& pending) override;
     Changed Change(const Step& step) override;
     // The stock file's and the journal's times and sizes.
     std::string Signal() override;

@@ -1,5 +1,8 @@
 #include "newsdocument.h"
 
+#include <QTextCursor>
+#include <vector>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QStringDecoder>
@@ -38,12 +41,32 @@ void NewsDocument::SetPage(const QUrl& address, const QString& html) {
     setBaseUrl(address);
     setHtml(html);
     // Every picture of the page, in page order, also those whose size the
-    // page gives (the engine asks for them only when it paints).
+    // page gives (the engine asks for them only when it paints). A size the
+    // page gives beyond any picture's is brought to that bound: the engine
+    // would lay out a picture of 10^46 pixels for ever.
+    struct Oversized {
+        int position, length;
+        QTextImageFormat format;
+    };
+    std::vector<Oversized> oversized;
     for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat()) Want(baseUrl().resolved(QUrl(format.toImageFormat().name())));
+            if (!format.isImageFormat()) continue;
+            QTextImageFormat image = format.toImageFormat();
+            Want(baseUrl().resolved(QUrl(image.name())));
+            const double side = NewsLimits::kPictureSide;
+            if (image.width() <= side && image.height() <= side) continue;
+            if (image.width() > side) image.setWidth(side);
+            if (image.height() > side) image.setHeight(side);
+            oversized.push_back({it.fragment().position(), it.fragment().length(), image});
         }
+    }
+    for (const Oversized& o : oversized) {
+        QTextCursor cursor(this);
+        cursor.setPosition(o.position);
+        cursor.setPosition(o.position + o.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(o.format);
     }
     (void)size();  // laid out whole: pictures named by style sheets are asked for as well
 }

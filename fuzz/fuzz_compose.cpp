@@ -77,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vorna::ApplyLayoutSettings(dm, layout);
         dm.SetStampa(true);
         vorna::BuildPrintLists(dm, layout);
-        vorna::Composer(dm).ComposeLayout({}, [](const std::string&) {});
-        (void)vorna::FormatDxf(dm);
+        const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
+        (void)vorna::FormatDxf(dm, slab);
+        dm.lstStampa = slab.PrintList();
         MemoryJob job;
         vorna::CheckPrintSheets(dm, job);
         vorna::RenderPrintList(dm, job, [](const std::string&) {});

@@ -1,13 +1,18 @@
 #include "reportengine.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
+
+#include "files.h"
+#include "messages.h"
+#include "qttext.h"
 
 namespace vorna::report {
 
@@ -346,7 +351,10 @@ void Print(const PreparedReport& report, QPrinter& printer) {
     }
     if (from > to) return;
     QPainter painter;
-    if (!painter.begin(&printer)) throw ReportError("The printer cannot be opened.");
+    if (!painter.begin(&printer))
+        throw ReportError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
+                                       {printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
+                                                                           : DisplayName(ToPath(printer.outputFileName()))}));
     for (int p = from; p <= to; ++p) {
         if (p > from) printer.newPage();
         PaintPage(report, p - 1, painter);
@@ -355,26 +363,32 @@ void Print(const PreparedReport& report, QPrinter& printer) {
 }
 
 void WritePdf(const PreparedReport& report, const QString& file) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ReportError(QString("Unable to write to %1: %2").arg(file, out.errorString()).toStdString());
+    // The document is made in memory and written as every file of the
+    // program is: whole or not at all, through a link to where it leads, and
+    // a full disk told as such.
+    const std::filesystem::path target = ToPath(file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
     {
-        QPdfWriter writer(&out);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(report.PageLayout());
         writer.setResolution(600);
         writer.setCreator("Vorna Brisko");
         if (report.source) writer.setTitle(report.source->name);
         QPainter painter;
-        if (!painter.begin(&writer))
-            throw ReportError(QString("Unable to write to %1").arg(file).toStdString());
-        for (int p = 0; p < report.PageCount(); ++p) {
-            if (p > 0) writer.newPage();
-            PaintPage(report, p, painter);
+        if (painter.begin(&writer)) {
+            for (int p = 0; p < report.PageCount(); ++p) {
+                if (p > 0) writer.newPage();
+                PaintPage(report, p, painter);
+            }
+            painted = painter.end();
         }
-        painter.end();
     }
-    if (!out.commit())
-        throw ReportError(QString("Unable to write to %1: %2").arg(file, out.errorString()).toStdString());
+    if (!painted || bytes.isEmpty())
+        throw IoError(OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(target)}));
+    WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace vorna::report

@@ -68,8 +68,9 @@ void PaintPage(const PreparedReport& report, int page, QPainter& painter);
 // the printer is put at full page with the report's paper.
 void Print(const PreparedReport& report, QPrinter& printer);
 
-// Writes the report as a PDF file; the file is replaced only when the whole
-// document is written. Throws ReportError.
+// Writes the report as a PDF file, whole or not at all, as every file of the
+// program (WriteFileAtomically): a file that is a link is written through
+// it. Throws IoError, the earlier file then as it was.
 void WritePdf(const PreparedReport& report, const QString& file);
 
 }  // namespace vorna::report

@@ -1,30 +1,22 @@
 #include "reporttemplate.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include "files.h"
+#include "picturefile.h"
+#include "qttext.h"
 
 namespace vorna::report {
-
-namespace {
-
-// Only regular files are read: a named pipe or a device would keep the
-// reader waiting or reading for ever.
-bool RegularFile(const QString& file) { return IsRegularFile(QFile::encodeName(file).toStdString()); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Pictures
 
 Picture::~Picture() = default;
 
-std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data) {
+std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data, const std::string& name,
+                                                 std::string* refusal) {
     std::shared_ptr<Picture> p(new Picture);
     const QByteArray head = data.left(512).trimmed();
     if (head.startsWith("<?xml") || head.startsWith("<svg") || head.contains("<svg")) {
@@ -32,19 +24,24 @@ std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data) {
         if (p->svg_->isValid()) return p;
         p->svg_.reset();
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    p->image_ = reader.read();
-    if (p->image_.isNull()) return nullptr;
+    PictureRead read = DecodePicture(data, name);
+    if (refusal) *refusal = read.refusal;
+    if (read.image.isNull()) return nullptr;
+    p->image_ = std::move(read.image);
     return p;
 }
 
-std::shared_ptr<const Picture> Picture::FromFile(const QString& file) {
-    QFile f(file);
-    if (!RegularFile(file) || !f.open(QIODevice::ReadOnly)) return nullptr;
-    return FromData(f.readAll());
+std::shared_ptr<const Picture> Picture::FromFile(const QString& file, std::string* refusal) {
+    const std::filesystem::path path = ToPath(file);
+    std::error_code ec;
+    if (IsRegularFile(path) && std::filesystem::file_size(path, ec) > static_cast<uintmax_t>(PictureLimits::kFileBytes) &&
+        !ec) {
+        if (refusal) *refusal = TooLargeText(path, PictureLimits::kFileBytes);
+        return nullptr;
+    }
+    std::string content;
+    if (!ReadWholeFile(path, content, nullptr, PictureLimits::kFileBytes)) return nullptr;
+    return FromData(QByteArray::fromStdString(content), DisplayName(path), refusal);
 }
 
 QSizeF Picture::NaturalSize() const {
@@ -166,6 +163,8 @@ private:
         if (band.height < 0) Fail("a band's height cannot be negative");
         while (NextStartWithin()) {
             const auto name = xml_.name();
+            if (++objects_ > kTemplateObjectLimit)
+                throw ReportError(TooManyText(ToPath(source_), std::to_string(objects_), kTemplateObjectLimit));
             if (name == u"memo")
                 band.objects.push_back(ReadMemo());
             else if (name == u"picture")
@@ -227,7 +226,9 @@ private:
             xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).toLatin1(), QByteArray::Base64Encoding);
         Check();
         if (!data.isEmpty()) {
-            o.picture = Picture::FromData(data);
+            std::string refusal;
+            o.picture = Picture::FromData(data, (source_ + ": " + o.name).toStdString(), &refusal);
+            if (!refusal.empty()) throw ReportError(refusal);
             if (!o.picture) Fail("the picture \"" + o.name + "\" holds no picture that can be read");
         }
         return o;
@@ -318,6 +319,7 @@ private:
 
     QXmlStreamReader xml_;
     QString source_;
+    int objects_ = 0;
 };
 
 }  // namespace
@@ -325,12 +327,9 @@ private:
 Template ParseTemplate(const QByteArray& xml, const QString& sourceName) { return Reader(xml, sourceName).Read(); }
 
 Template LoadTemplate(const QString& file) {
-    QFile f(file);
-    if (QFile::exists(file) && !RegularFile(file))
-        throw ReportError(QString("%1: not a regular file").arg(file).toStdString());
-    if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QString("%1: %2").arg(file, f.errorString()).toStdString());
-    return ParseTemplate(f.readAll(), file);
+    std::string content, error;
+    if (!ReadWholeFile(ToPath(file), content, &error, kTemplateFileLimit)) throw ReportError(error);
+    return ParseTemplate(QByteArray::fromStdString(content), file);
 }
 
 }  // namespace vorna::report

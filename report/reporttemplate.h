@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -26,9 +27,12 @@ public:
 // format Qt reads (PNG, JPEG, BMP, ...).
 class Picture {
 public:
-    // Nothing when the data is not a picture.
-    static std::shared_ptr<const Picture> FromData(const QByteArray& data);
-    static std::shared_ptr<const Picture> FromFile(const QString& file);
+    // Nothing when the data is not a picture, or when it is a file or a
+    // picture beyond PictureLimits: then `refusal` (when given) says so,
+    // naming the picture by `name` (the file's name for FromFile).
+    static std::shared_ptr<const Picture> FromData(const QByteArray& data, const std::string& name = {},
+                                                   std::string* refusal = nullptr);
+    static std::shared_ptr<const Picture> FromFile(const QString& file, std::string* refusal = nullptr);
     ~Picture();
 
     QSizeF NaturalSize() const;  // in the picture's own units; only its proportions matter
@@ -101,8 +105,16 @@ struct Template {
     bool SetPicture(const QString& name, std::shared_ptr<const Picture> picture);
 };
 
-// Reads a template. Throws ReportError when the file cannot be read or is
-// not a template; the message names `file` and the line of the fault.
+// A template is a few pages' worth of boxes and a logo or two: a file
+// larger than this, or one with more objects, is not one and is refused at
+// once, naming the file and the limit in the operator's language.
+inline constexpr size_t kTemplateFileLimit = 4 * 1024 * 1024;
+inline constexpr int kTemplateObjectLimit = 10000;
+
+// Reads a template. Throws ReportError when the file cannot be read, is
+// beyond kTemplateFileLimit or kTemplateObjectLimit, holds a picture beyond
+// PictureLimits, or is not a template; the message names `file` and the
+// line of the fault.
 Template LoadTemplate(const QString& file);
 Template ParseTemplate(const QByteArray& xml, const QString& sourceName);
 

@@ -71,8 +71,14 @@ static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, cons
     if (!QFileInfo(file).isFile()) throw StockTemplateMissing(file);
     auto tmpl = std::make_shared<report::Template>(report::LoadTemplate(file));
     const QString logo = ConfiguredPath(dm.Config().ReportLogo());
-    if (!logo.isEmpty() && QFileInfo(logo).isFile())
-        if (auto picture = report::Picture::FromFile(logo)) tmpl->SetPicture("Logo", picture);
+    if (!logo.isEmpty() && QFileInfo(logo).isFile()) {
+        // A logo beyond the limits of a picture is refused, and the report
+        // with it, so that the operator learns why; one that is no picture
+        // leaves the template's own.
+        std::string refusal;
+        if (auto picture = report::Picture::FromFile(logo, &refusal)) tmpl->SetPicture("Logo", picture);
+        if (!refusal.empty()) throw report::ReportError(refusal);
+    }
     tmpl->SetText("mProgramma", FromCp1252(dm.Config().ReportProgramName()));
     tmpl->SetText("lbDitta", FromCp1252(dm.Config().ReportCompanyName()));
     return tmpl;

@@ -282,6 +282,21 @@ TEST_F(CalibrationWindowTest, APrintToAFileThatCannotBeWrittenKeepsTheEarlierOne
     EXPECT_GT(MeasurePage(square, out).width, 0);
 }
 
+TEST_F(CalibrationWindowTest, APrintToAFileThatIsALinkReplacesTheFileItLeadsTo) {
+    TempDir out;
+    fs::create_directories(out / "shared");
+    test::WriteFile(out / "shared/square.pdf", "last month's square");
+    fs::create_symlink("shared/square.pdf", out / "square.pdf");
+    const auto printer = PdfPrinter();
+    TfrTest& w = Open(printer.get());
+    prompter.files = {QString::fromStdString((out / "square.pdf").string())};
+    Click(w, "btStampa");
+    ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
+    EXPECT_TRUE(fs::is_symlink(out / "square.pdf"));
+    EXPECT_GT(MeasurePage(out / "shared/square.pdf", out).width, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "shared"), fs::directory_iterator()), 1);
+}
+
 TEST_F(CalibrationWindowTest, NoFileNameNoPrint) {
     TempDir out;
     const auto printer = PdfPrinter();

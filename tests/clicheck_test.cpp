@@ -2,8 +2,12 @@
 // cannot be made.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -225,6 +229,47 @@ TEST_F(CliCheckTest, StockUndoPutsBackTheLastTakingOnceAndJournalsIt) {
     EXPECT_EQ(again.status, cli::kFailed);
     EXPECT_EQ(again.err, "niente da rimettere\n");
     EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+}
+
+// A value of /proc/self/status in KB ("VmRSS", "VmHWM"); -1 when unknown.
+long StatusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
+    return -1;
+}
+
+// A journal that other hands let grow far past its rotation, 4 GiB before
+// the last taking (a hole that takes no room on the disk): undo reads it
+// from its end, puts the same pieces back, and sets the long journal aside
+// unread; the memory the command takes does not grow with the journal.
+TEST_F(CliCheckTest, StockUndoReadsOnlyTheEndOfAJournalOfAnyLength) {
+    const std::string before = ReadFile(p.Path() / "Scorta.maz");
+    ASSERT_EQ(Run({"stock", "consume", Lap("ABBA", "05-03-1950", "").string()}).status, cli::kOk);
+    const fs::path journal = p.Path() / "MovimentiScorta.csv";
+    std::string taking = ReadFile(journal);
+    taking.erase(0, taking.find("\r\n") + 2);  // the header
+    const std::string tail = "\r\n2026-12-01 10:00:00,edited,Romano,Classico,3,A,1,3,manual\r\n" + taking;
+    constexpr off_t kHole = off_t{4} << 30;
+    const int fd = ::open(journal.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), kHole), static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+
+    // The peak of the process's memory starts again from what it holds now.
+    bool peakKnown = false;
+    if (std::ofstream clear("/proc/self/clear_refs"); clear) peakKnown = static_cast<bool>(clear << "5");
+    const long held = StatusKb("VmRSS");
+    const Result undo = Run({"stock", "undo"});
+    const long peak = StatusKb("VmHWM");
+    ASSERT_EQ(undo.status, cli::kOk) << undo.err;
+    EXPECT_NE(undo.out.find("Romano Classico 3: - +2 * +1 1 +1 3 +1 5 +2 9 +1 0 +1 A +2 B +2\n"), std::string::npos)
+        << undo.out;
+    EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
+    EXPECT_EQ(fs::file_size(p.Path() / "MovimentiScorta.1.csv"), static_cast<uintmax_t>(kHole) + tail.size());
+    EXPECT_NE(ReadFile(journal).find(",undone,Romano,Classico,3,A,2,2,slab.LAP,"), std::string::npos);
+    if (peakKnown && held > 0 && peak > 0) EXPECT_LT(peak - held, 32 * 1024) << "KB more than before the undo";
+    EXPECT_EQ(Run({"stock", "undo"}).status, cli::kFailed);  // put back once
 }
 
 TEST_F(CliCheckTest, StockOrderListsWhatIsBelowItsMinimumAsTextOrCsv) {

@@ -169,6 +169,15 @@ TEST(JournalFromItsEnd, GivesTheLastTakingOfAJournalOfAnyLengthAsTheWholeJournal
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[0].character, "A");
     EXPECT_THROW(ReadJournal(file), IoError);
+    // What was written after a mark, and whether the journal ends with a
+    // change's lines, are read from there on too.
+    const auto since = ReadJournalSince(file, uintmax_t{1} << 30);
+    ASSERT_EQ(since.size(), 3u);
+    EXPECT_EQ(since[0].time, "2026-12-01 10:00:00");
+    EXPECT_EQ(since[2], last[1]);
+    EXPECT_TRUE(JournalEndsWith(file, Lines({taking[1]})));
+    EXPECT_FALSE(JournalEndsWith(file, Lines({taking[0]})));
+    EXPECT_THROW(ReadJournalSince(file, 0), IoError);
     // Nothing but zeros before the end: refused at the limit, naming it.
     Gigabyte(file);
     EXPECT_NE(Refusal([&] { ReadLastTaking(file, {}); }).find("64 MB"), std::string::npos);

@@ -222,6 +222,29 @@ TEST_F(SharedStock, ATakingAtOneSeatShowsAtTheOtherAndUndoPutsItBackOnce) {
     EXPECT_EQ(Count(*atBench, "2", kA), 1000);
 }
 
+// Undo on the server reads the journal from its end, page by page, and
+// finds the taking the whole journal shows.
+TEST_F(SharedStock, TheLastTakingIsReadFromTheJournalsEnd) {
+    const auto seat = Seat();
+    Import(*seat);
+    auto edits = [&](int from, int to) {
+        ASSERT_TRUE(Sql(server->Connection(),
+                        "INSERT INTO vorna_journal (line) SELECT convert_to('2026-12-01 10:00:00,edited,Romano,Classico,"
+                        "2,B,1,3,manual,e' || g, 'SQL_ASCII') FROM generate_series(" +
+                            std::to_string(from) + ", " + std::to_string(to) + ") g"));
+    };
+    edits(1, 1200);
+    auto dm = Open(*seat);
+    TakeAnna(*dm);
+    dm->SaveStock();
+    edits(1201, 1900);  // the taking in the second page from the end
+    const auto store = Open(*seat)->OpenStockStore();
+    const std::vector<StockMovement> last = store->LastTaking({});
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].character, "A");
+    EXPECT_EQ(last, LastTaking(store->Journal(), {}));
+}
+
 TEST_F(SharedStock, ImportAndExportGiveTheStockFileBackByteForByte) {
     const auto seat = Seat();
     const std::string content = CrLf({StockLine("Mirage", "5", -3), StockLine("QtaMin", "2", 3), StockLine("Romano", "2", 7)});

@@ -6,6 +6,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "files.h"
+#include "fixture.h"
+#include "picturefile.h"
 #include "reportengine.h"
 #include "reporttemplate.h"
 
@@ -131,6 +139,112 @@ TEST(ReportTemplate, FaultsNameTheFileAndTheLine) {
         }
     }
     EXPECT_THROW(LoadTemplate("/nonexistent/Magazzino.fr3"), ReportError);
+}
+
+// A picture file whose header claims 20000 x 20000 pixels (1.6 GB decoded)
+// in 20 bytes.
+const QByteArray kHugePicture = "P6\n20000 20000\n255\n";
+
+// A file of `bytes` zeros that takes no room on the disk.
+void Sparse(const std::filesystem::path& file, uintmax_t bytes) {
+    test::WriteFile(file, "");
+    std::filesystem::resize_file(file, bytes);
+}
+
+TEST(ReportLimits, ATemplateOrAPictureBeyondItsLimitsIsRefusedAtOnceNamingItAndTheLimit) {
+    test::TempDir t;
+    const std::filesystem::path file = t / "Magazzino.fr3";
+    const QString name = QString::fromStdString(file.string());
+    std::string memos;
+    for (int i = 0; i <= kTemplateObjectLimit; ++i) memos += "<memo/>";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> read;
+        const char* named;
+        const char* limit;
+    } cases[] = {
+        {"a template larger than a template can be", [&] { Sparse(file, kTemplateFileLimit + 1); },
+         [&] { LoadTemplate(name); }, "Magazzino.fr3", "4 MB"},
+        {"a template of too many objects",
+         [&] {
+             test::WriteFile(file, "<report format=\"1\"><page><band kind=\"data\">" + memos + "</band></page></report>");
+         },
+         [&] { LoadTemplate(name); }, "Magazzino.fr3", "10000"},
+        {"a picture of the template beyond the pixels of a picture",
+         [&] {
+             test::WriteFile(file, "<report format=\"1\"><page><band kind=\"data\"><picture name=\"logo\">" +
+                                       kHugePicture.toBase64().toStdString() + "</picture></band></page></report>");
+         },
+         [&] { LoadTemplate(name); }, "Magazzino.fr3: logo", "20000 x 20000"},
+        {"a logo file larger than a picture can be", [&] { Sparse(t / "logo.png", PictureLimits::kFileBytes + 1); },
+         [&] {
+             std::string refusal;
+             if (!Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal))
+                 throw ReportError(refusal);
+         },
+         "logo.png", "16 MB"},
+        {"a logo beyond the pixels of a picture",
+         [&] { test::WriteFile(t / "logo.png", kHugePicture.toStdString()); },
+         [&] {
+             std::string refusal;
+             if (!Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal))
+                 throw ReportError(refusal);
+         },
+         "logo.png", "16 million"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::string said = "(not refused)";
+        try {
+            c.read();
+        } catch (const ReportError& e) {
+            said = e.what();
+        }
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_NE(said.find(c.limit), std::string::npos) << said;
+    }
+    // A picture of the largest size allowed is read.
+    QImage largest(4096, 4096, QImage::Format_Mono);
+    largest.fill(0);
+    ASSERT_TRUE(largest.save(QString::fromStdString((t / "logo.png").string())));
+    std::string refusal;
+    EXPECT_NE(Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal), nullptr);
+    EXPECT_EQ(refusal, "");
+}
+
+// The report's PDF is written as every file of the program: through a link
+// to where it leads, whole or not at all.
+TEST(ReportPdf, IsWrittenThroughALinkWholeOrNotAtAll) {
+    test::TempDir t;
+    std::filesystem::create_directories(t / "shared");
+    test::WriteFile(t / "shared/Magazzino.pdf", "last month's");
+    std::filesystem::create_symlink("shared/Magazzino.pdf", t / "Magazzino.pdf");
+    const QString pdf = QString::fromStdString((t / "Magazzino.pdf").string());
+    Rows rows(25);
+    const PreparedReport report = Prepare(Parsed(TestXml()), &rows, QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+
+    {
+        test::DiskFullAfter full(2000);
+        ASSERT_TRUE(full.Ok());
+        try {
+            WritePdf(report, pdf);
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Fault(), IoFault::DiskFull) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Magazzino.pdf"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(test::ReadFile(t / "shared/Magazzino.pdf"), "last month's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t / "shared"), std::filesystem::directory_iterator()), 1);
+
+    WritePdf(report, pdf);
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "Magazzino.pdf"));
+    const std::string written = test::ReadFile(t / "shared/Magazzino.pdf");
+    EXPECT_EQ(written.rfind("%PDF", 0), 0u);
+    EXPECT_NE(written.find("%%EOF", written.size() - 16), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(ReportLayout, FillsPagesWithDataBandsBetweenHeaderAndFooter) {

@@ -19,7 +19,9 @@
 
 #include "files.h"
 #include "inifile.h"
+#include "messages.h"
 #include "newsdocument.h"
+#include "picturefile.h"
 #include "window_fixture.h"
 #include "splashwindow.h"
 
@@ -287,7 +289,57 @@ TEST_F(SplashWindowTest, MissingOrUnreadablePicturesLeaveTheWindowsOwn) {
     splash.show();
     EXPECT_FALSE(Find<QLabel>(splash, "ImgSplash")->pixmap().isNull());
     EXPECT_FALSE(Find<QLabel>(splash, "ImageLogo")->pixmap().isNull());
+    EXPECT_FALSE(Find<QLabel>(splash, "lbAvviso")->isVisible());  // nothing beyond a limit
     EXPECT_TRUE(prompter.Errors().empty());
+}
+
+// Pictures of the program directory beyond the limits of a picture: a file
+// larger than a picture can be, and one whose header claims 20000 x 20000
+// pixels (1.6 GB decoded) in 20 bytes. Neither is decoded; the window keeps
+// its own and says why, in the operator's language even before the
+// program has opened it.
+TEST_F(SplashWindowTest, PicturesBeyondTheirLimitsAreRefusedAndTheWindowSaysWhy) {
+    HttpServer server(404);
+    SetEdition("0", server.Address(), server.Address());
+    test::WriteFile(program / "ImgSplash.jpg", "");
+    fs::resize_file(program / "ImgSplash.jpg", PictureLimits::kFileBytes + 1);
+    test::WriteFile(program / "ImgLogo.png", "P6\n20000 20000\n255\n");
+    ASSERT_EQ(OperatorCatalogue(), nullptr);
+    TfrSplash splash(program.Path());
+    splash.show();
+    EXPECT_FALSE(Find<QLabel>(splash, "ImgSplash")->pixmap().isNull());
+    EXPECT_FALSE(Find<QLabel>(splash, "ImageLogo")->pixmap().isNull());
+    auto* said = Find<QLabel>(splash, "lbAvviso");
+    EXPECT_TRUE(said->isVisible());
+    const QStringList lines = said->text().split('\n');
+    ASSERT_EQ(lines.size(), 2) << said->text().toStdString();
+    EXPECT_TRUE(lines[0].contains("ImgLogo.png") && lines[0].contains(QString::fromUtf8("20000 × 20000 pixel")) &&
+                lines[0].contains("16 milioni"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("ImgSplash.jpg") && lines[1].contains("supera 16 MB")) << lines[1].toStdString();
+    EXPECT_EQ(OperatorCatalogue(), nullptr);
+    EXPECT_TRUE(prompter.Errors().empty());
+}
+
+// A page that gives a picture a size no picture has (found by the fuzz
+// target: the engine laid it out for minutes) is laid out at once, the
+// picture within the bound of a picture's side.
+TEST(NewsDocumentLimits, APictureSizeBeyondAnyPicturesIsBroughtWithinTheBound) {
+    const QByteArray page = "<html><head><link re}</{tyle></head>\n"
+        "\xc6""\x9d""\x90""\x9b""\x86""\xdd""\xc1""\xc3""\n"
+        "iet\" href=dev/o\"><img src=\"/tmp/x.pw n\"gidth=\"12\" height=\"27777777777777777777777777777777777777777777770\">\n"
+        "<img src=\"xrc:/icons/ab/x.png\" width=\"20\" height=\"20\">\n"
+        "<mmgl=\"stylesheet\"><tr><td>1</td><td><img>\n"
+        "+href=dev/o\"><img src=\"/tmp/x.pw n\"gidth=\"12\" height=\"27777777777777777777777777777777777777777777770\">\n"
+        "<img src=\"xrc:/icons/ab/x.png\" width=\"20\" height=\"20\">\n"
+        "<mmgl=\"stylesheet\"><tr><td>1</td><";
+    NewsDocument news;
+    news.setTextWidth(715);
+    QElapsedTimer clock;
+    clock.start();
+    news.SetPage(QUrl("http://news.example/novita/brisko.html?a"), NewsPageText("text/html", page));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LE(news.size().height(), 4 * NewsLimits::kPictureSide);
 }
 
 TEST_F(SplashWindowTest, AboutBoxIsModalUntilItsTimerClosesIt) {

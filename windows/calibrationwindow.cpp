@@ -17,6 +17,7 @@
 #include "datamodule.h"
 #include "decimalupdown.h"
 #include "files.h"
+#include "messages.h"
 #include "numbers.h"
 #include "pdfjob.h"
 #include "proof.h"
@@ -236,15 +237,19 @@ void TfrTest::acStampaExecute() {
         if (name.isEmpty()) return;
         printer.setOutputFileName(name);
     }
-    const std::string name = PrinterName(printer).toStdString();
-    PrintFile file(printer);  // a file is written in full or not at all
+    // A file is written in full or not at all, through a link to where it
+    // leads; a failure is told in the operator's language, with its reason.
+    PrintFile file(printer);
     QPainter painter;
-    if (!painter.begin(&printer)) throw IoError("Unable to start printing on " + name);
+    if (!painter.begin(&printer))
+        throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
+                                   {file.WritesFile() ? DisplayName(file.Target()) : PrinterName(printer).toStdString()}));
     QtCanvas canvas(painter);
     DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
     const bool ok = painter.end();
+    if (!ok && file.WritesFile()) file.Fail();
     file.Finish(ok);
-    if (!ok) throw IoError("Unable to finish printing on " + name);
+    if (!ok) throw IoError(OperatorText("StampaFineKO", "Unable to finish printing"));
 }
 
 void TfrTest::acEsciExecute() { close(); }

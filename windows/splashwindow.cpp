@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPixmap>
+#include <QStringList>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "icons.h"
 #include "messages.h"
 #include "newsdocument.h"
+#include "picturefile.h"
 #include "qttext.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +165,12 @@ TfrSplash::TfrSplash(const fs::path& programDirectory, QWidget* parent)
     SetTextColour(Label3_, Qt::blue);
     Label2_ = Label("Label2", QRect(208, 462, 493, 22), this);
     Label2_->setFont(Arial(19));
+    // Why a picture of the program directory is not shown.
+    lbAvviso_ = Label("lbAvviso", QRect(300, 170, 400, 190), this);
+    lbAvviso_->setWordWrap(true);
+    lbAvviso_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetTextColour(lbAvviso_, Qt::darkRed);
+    lbAvviso_->hide();
 
     WebBrowser1_ = new QTextBrowser(this);
     WebBrowser1_->setObjectName("WebBrowser1");
@@ -273,10 +281,11 @@ void TfrSplash::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-TfrSplash::Texts TfrSplash::OperatorTexts() const {
+TfrSplash::Texts TfrSplash::OperatorTexts(std::shared_ptr<const TGestMessaggi>* catalogue) const {
     const fs::path file = ResolvePath(programDir_, config_.LanguageFile());
     auto messages = std::make_shared<TGestMessaggi>();
     if (IsRegularFile(file)) messages->Open(file);
+    if (catalogue) *catalogue = messages;
     return [messages](const char* key, const char* english) {
         const std::string t = messages->IsOpen() ? messages->Lookup(key) : std::string();
         return t.empty() || t.starts_with("E - ") || t.starts_with("B - ") ? QString(english) : FromCp1252(t);
@@ -290,25 +299,35 @@ void TfrSplash::NameControls(const Texts& text) {
 }
 
 void TfrSplash::FormShow() {
-    const Texts text = OperatorTexts();
+    std::shared_ptr<const TGestMessaggi> catalogue;
+    const Texts text = OperatorTexts(&catalogue);
     NameControls(text);
     lbNamePrg_->setText(FromCp1252(config_.ProgramTitle()));
     Label3_->setText(text("VersioneProgramma", "Version %1").arg(kVersion));
     Label2_->setText(text("MottoProgramma", "Lettering for memorial slabs, from composition to outline"));
 
     // A picture that is missing, unreadable or not a regular file leaves the
-    // window's own.
-    auto load = [&](QPixmap& pixmap, const char* name) {
-        const fs::path file = ResolvePath(programDir_, name);
-        return IsRegularFile(file) && pixmap.load(FromPath(file));
+    // window's own; so does one beyond the limits of a picture, and the
+    // window says so, in the language file's words even before the program
+    // has opened it.
+    QStringList refusals;
+    auto load = [&](const char* name) {
+        const TGestMessaggi* before = OperatorCatalogue();
+        if (!before || !before->IsOpen()) SetOperatorCatalogue(catalogue.get());
+        const PictureRead read = ReadPictureFile(ResolvePath(programDir_, name));
+        SetOperatorCatalogue(before);
+        if (!read.refusal.empty()) refusals.append(QString::fromStdString(read.refusal));
+        return read.image.isNull() ? QPixmap() : QPixmap::fromImage(read.image);
     };
-    QPixmap logo;
-    if (load(logo, "ImgLogo.png")) ImageLogo_->setPixmap(logo);
-    QPixmap picture;
-    if (load(picture, "ImgSplash.jpg")) {
+    const QPixmap logo = load("ImgLogo.png");
+    if (!logo.isNull()) ImageLogo_->setPixmap(logo);
+    const QPixmap picture = load("ImgSplash.jpg");
+    if (!picture.isNull()) {
         ImgSplash_->setPixmap(picture);
         ImgSplash_->resize(picture.size());
     }
+    lbAvviso_->setText(refusals.join("\n"));
+    lbAvviso_->setVisible(!refusals.isEmpty());
 }
 
 void TfrSplash::OfferHelp(const QString& caption, std::function<void()> open) {

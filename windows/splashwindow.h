@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "config.h"
 
@@ -29,6 +30,7 @@ class QNetworkReply;
 namespace vorna {
 
 class NewsDocument;
+class TGestMessaggi;
 
 class TfrSplash : public QDialog {
     Q_OBJECT
@@ -80,7 +82,9 @@ private:
     using Texts = std::function<QString(const char* key, const char* english)>;
     // The window comes before the data module: it reads the operator's
     // language file itself, once for all its texts.
-    Texts OperatorTexts() const;
+    // The catalogue itself, when asked for, serves the messages that the
+    // window's own texts do not hold.
+    Texts OperatorTexts(std::shared_ptr<const TGestMessaggi>* catalogue = nullptr) const;
 
     void FormShow();
     // The names assistive tools read, in the operator's language: the news
@@ -108,6 +112,7 @@ private:
     QLabel* ImgSplash_ = nullptr;
     QLabel* ImageLogo_ = nullptr;
     QLabel* Label2_ = nullptr;
+    QLabel* lbAvviso_ = nullptr;
     QTextBrowser* WebBrowser1_ = nullptr;
     NewsDocument* news_ = nullptr;
     QTimer* Timer_ = nullptr;
