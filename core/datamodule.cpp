@@ -511,10 +511,7 @@ void TdmVorna::EnsureStock() {
 }
 
 bool TdmVorna::FollowStock() {
-    if (!stockUnavailable_.empty()) {
-        EnsureStock();
-        return true;
-    }
+    if (!stockUnavailable_.empty()) return RefreshStock();
     const std::string signal = OpenStockStore()->Signal();
     if (signal == stockSignal_) return false;
     stockSignal_ = signal;
