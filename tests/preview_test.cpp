@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -531,6 +532,26 @@ TEST_F(PreviewTest, TheStockLineFollowsWhatAnotherCopyOfTheProgramSaves) {
         QTest::qWait(50);
     EXPECT_TRUE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
     EXPECT_EQ(dm->tbMag.Row(*row).Count(a), 1);
+}
+
+TEST_F(PreviewTest, AStockServerOutOfReachIsToldAndTheStockLineNeverSaysAllThere) {
+    {
+        std::ofstream ini(dir / "Vorna.ini", std::ios::app | std::ios::binary);
+        ini << "\r\n[Magazzino]\r\nServer=host=/nonexistent/folder dbname=vorna user=banco password=Segreto1\r\n";
+    }
+    TdmVorna shared(dir.Path());
+    ASSERT_FALSE(shared.StockUnavailable().empty());
+    const QString why = FromCp1252(shared.StockUnavailable());
+    TfrVorna main(shared);
+    main.FormCreate();
+    ASSERT_FALSE(prompter.Messages().empty());
+    EXPECT_EQ(prompter.Messages().back(), why);
+    EXPECT_FALSE(why.contains("Segreto1"));
+    Find<QLineEdit>(main, "edScritta1L1")->setText("ANNA");
+    main.RefreshChecks();
+    const QString line = Find<QLabel>(main, "lbScorta")->text();
+    EXPECT_TRUE(line.contains(why)) << line.toStdString();
+    EXPECT_FALSE(line.contains(FromCp1252(shared.Lookup("ScortaOK")))) << line.toStdString();
 }
 
 TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {

@@ -1154,13 +1154,17 @@ void TfrVorna::RefreshChecks() {
             if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(PieceProblemText(dm_, p));
         for (const FitProblem& p : report.fit)
             if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_, p));
-        if (report.composed) {
+        if (report.composed && report.stockUnavailable.empty()) {
             const StockCheck& stock = report.stock;
             shortOrMissing = !stock.AllThere();
             for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
             if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
         }
-        if (!report.stockUnavailable.empty()) stockLines << FromCp1252(report.stockUnavailable);
+        // A stock that could not be read is not "all there": the line says why, as a warning.
+        if (!report.stockUnavailable.empty()) {
+            stockLines << FromCp1252(report.stockUnavailable);
+            shortOrMissing = true;
+        }
     } catch (const std::exception&) {
         // A layout that cannot be composed yet (no height chosen) has nothing to check.
     }
