@@ -26,7 +26,7 @@ void GrowStock(vorna::TdmVorna& dm) {
         row.sStile = "Stile" + std::to_string(i / 20);
         row.sCorpo = std::to_string(i % 20);
         for (int k = 0; k < vorna::kStockCounters; ++k) row.counters[static_cast<size_t>(k)] = (i * 7 + k * 3) % 40;
-        dm.tbMag.Append(std::move(row));
+        dm.Stock().AddRow(std::move(row));
     }
 }
 
@@ -56,7 +56,7 @@ void BM_KeystrokeWithLiveChecks(benchmark::State& state) {
             edit->insert("A");
         typed = !typed;
     }
-    state.counters["stock rows"] = static_cast<double>(dm.tbMag.Size());
+    state.counters["stock rows"] = static_cast<double>(dm.Stock().Table().Size());
 }
 BENCHMARK(BM_KeystrokeWithLiveChecks)->Unit(benchmark::kMicrosecond);
 
@@ -73,7 +73,7 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
         benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm);
         benchmark::DoNotOptimize(vorna::CheckFit(dm, slab).size());
-        benchmark::DoNotOptimize(vorna::CheckStock(dm, vorna::ComputeStockNeeds(dm, slab)).shortages.size());
+        benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm, slab)).shortages.size());
     }
 }
 BENCHMARK(BM_PieceAndStockCheckOfTheSlab)->Unit(benchmark::kMicrosecond);

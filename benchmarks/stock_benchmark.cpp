@@ -82,7 +82,7 @@ void BM_StockWindowOpen(benchmark::State& state) {
         QApplication::processEvents();
         window.close();
     }
-    state.counters["rows"] = static_cast<double>(dm.tbMag.Size());
+    state.counters["rows"] = static_cast<double>(dm.Stock().Table().Size());
 }
 BENCHMARK(BM_StockWindowOpen)->Unit(benchmark::kMillisecond);
 
@@ -133,11 +133,9 @@ void BM_StockSaveWithJournal(benchmark::State& state) {
             for (int i = 0; i < 40; ++i) {
                 const size_t row = static_cast<size_t>(1 + (i * 37) % kRows);
                 const int k = 15 + i % 26;
-                const auto before = dm.tbMag.Row(row).counters[static_cast<size_t>(k)];
-                dm.tbMag.Row(row).counters[static_cast<size_t>(k)] = before.value_or(0) - 1;
-                dm.NoteStockEdit(row, k, before);
+                dm.Stock().SetCount(row, k, dm.Stock().Table().Row(row).Count(k) - 1);
             }
-        dm.SaveStock();
+        dm.Stock().Save();
     }
     state.counters["journal_bytes"] = static_cast<double>(fs::file_size(dm.JournalFile()));
 }

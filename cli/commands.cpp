@@ -358,9 +358,9 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
         for (const auto& c : r.counters) line += "\t" + (c ? std::to_string(*c) : std::string());
         out << Operator(line) << '\n';
     };
-    for (const StockRow& r : dm.tbMag.Rows())
+    for (const StockRow& r : dm.Stock().Table().Rows())
         if (IsMinimumRow(r)) write(r);
-    for (const StockRow& r : dm.tbMag.Rows())
+    for (const StockRow& r : dm.Stock().Table().Rows())
         if (!IsMinimumRow(r)) write(r);
 }
 
@@ -377,7 +377,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
     std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
-        const StockRow& r = dm.tbMag.Row(n.row);
+        const StockRow& r = dm.Stock().Table().Row(n.row);
         std::string line = r.sFont + " " + r.sStile + " " + r.sCorpo + ":";
         for (int k = 0; k < kStockCounters; ++k)
             if (n.count[static_cast<size_t>(k)] > 0)
@@ -386,7 +386,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
         lines.push_back(line);
     }
     dm.ConsumeStock(slab, {});
-    const fs::path copy = dm.SaveStock();
+    const fs::path copy = dm.Stock().Save();
     for (const std::string& line : lines) out << Operator(line) << '\n';
     if (!copy.empty()) out << Operator(dm.Lookup("ScortaCopia")) << ' ' << DisplayName(copy.filename()) << '\n';
 }
@@ -394,18 +394,18 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
 // Puts back the pieces of the last taking, as the stock window's "Rimetti"
 // does, and saves the stock with the journal.
 int StockUndo(TdmVorna& dm, std::ostream& out, std::ostream& err) {
-    const std::vector<StockMovement> taking = dm.LastTaking();
+    const std::vector<StockMovement> taking = dm.Stock().LastTaking();
     if (taking.empty()) {
         err << Operator(dm.Lookup("NienteDaRimettere")) << '\n';
         return kFailed;
     }
     std::vector<StockMovement> notPutBack;
-    dm.UndoLastTaking(&notPutBack);
-    dm.SaveStock();
+    dm.Stock().UndoLastTaking(&notPutBack);
+    dm.Stock().Save();
     // What reached the stock: nothing when another copy put the same taking
     // back meanwhile.
     std::vector<StockMovement> undone;
-    for (const StockMovement& m : dm.SavedMovements())
+    for (const StockMovement& m : dm.Stock().SavedMovements())
         if (m.kind == MovementKind::Undone && m.change) undone.push_back(m);
     out << taking.front().time << "  " << Cp1252ReversibleToUtf8(taking.front().layout) << '\n';
     // Row by row: "Romano Classico 5: A +2 B +1".
@@ -443,7 +443,7 @@ void StockOrder(const TdmVorna& dm, bool csv, std::ostream& out) {
         out << Operator(line) << '\n';
     };
     write(header);
-    for (const OrderLine& l : BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()))
+    for (const OrderLine& l : dm.Stock().OrderList(dm.Config().OrderReserve()))
         write({l.sFont, l.sStile, l.sCorpo, std::string(1, l.character), std::to_string(l.count),
                std::to_string(l.minimum), std::to_string(l.toOrder)});
 }

@@ -33,7 +33,8 @@ const std::vector<TRecStile> kNoStyles;
 TdmVorna::TdmVorna(fs::path programDirectory, Start start)
     : programDir_(std::move(programDirectory)),
       removeStaleSaves_(start.removeStaleSaves),
-      config_(ConfigurationFile(programDir_)) {
+      config_(ConfigurationFile(programDir_)),
+      stock_(StockStoreSource{[this] { return OpenStockStore(); }, [this] { sharedStore_.reset(); }}) {
     sFileScorta = "Scorta.maz";
     // A configuration larger than any can be is refused before anything is
     // read by it (in English: the language file is named inside it).
@@ -61,12 +62,11 @@ TdmVorna::TdmVorna(fs::path programDirectory, Start start)
         SetStockLabels();
         if (start.loadStock) {
             try {
-                LoadStock();
+                stock_.Load();
             } catch (const IoError& e) {
                 // A server out of reach holds up the stock, not the editing of layouts.
                 if (!SharedStock()) throw;
-                stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
-                sharedStore_.reset();
+                stock_.HoldBack(Utf8ToCp1252(ErrorText(e)));
             }
         }
     } catch (...) {
@@ -252,7 +252,7 @@ void TdmVorna::SetStockLabels() {
     stockCaptions[1] = Lookup("Car");
     stockCaptions[2] = Lookup("Corpo");
     for (int k = 0; k < kStockCounters; ++k) stockCaptions[3 + k] = std::string(1, StockCounterChars()[k]);
-    tbMag.SetMinimumCaption(Lookup("QtaMin"));
+    stock_.SetMinimumCaption(Lookup("QtaMin"));
 }
 
 bool TdmVorna::SharedStock() const { return !Trim(iniConfig().ReadString("Magazzino", "Server", "")).empty(); }
@@ -271,298 +271,6 @@ std::shared_ptr<StockStore> TdmVorna::OpenStockStore() const {
     return sharedStore_;
 }
 
-void TdmVorna::LoadStock() {
-    lstQtaMin.clear();
-    lstScortaScartate.clear();
-    tbMag.Clear();
-    const auto store = OpenStockStore();
-    StockState state = store->Read();
-    ParseStockFile(state.content, Lookup("QtaMin"), tbMag, lstQtaMin, &lstScortaScartate);
-    stockStamp_ = state.stamp;
-    MarkStockBase(*store, std::move(state.content));
-    bScortaModificata = false;
-}
-
-void TdmVorna::MarkStockBase(StockStore& store, std::string stockText) {
-    stockBaseText_ = std::move(stockText);
-    journalMark_ = store.JournalMark();
-}
-
-void TdmVorna::ResetStock() {
-    for (size_t i = 0; i < tbMag.Size(); ++i) {
-        tbMag.Row(i).counters.fill(0);
-        StockMovement m = Movement(MovementKind::Reset, tbMag.Row(i), kManualMovement);
-        m.after = 0;
-        lstMovimenti.push_back(std::move(m));
-    }
-    if (tbMag.Size() > 0) bScortaModificata = true;
-}
-
-StockMovement TdmVorna::Movement(MovementKind kind, const StockRow& row, const std::string& layout) const {
-    StockMovement m;
-    m.time = JournalTime(std::time(nullptr));
-    m.kind = kind;
-    m.sFont = row.bMinimum ? "QtaMin" : row.sFont;
-    m.sStile = row.sStile;
-    m.sCorpo = row.sCorpo;
-    m.layout = layout;
-    return m;
-}
-
-void TdmVorna::NoteStockEdit(size_t row, int counter, std::optional<int32_t> before) {
-    const StockRow& r = tbMag.Row(row);
-    const int32_t after = r.Count(counter);
-    if (after == before.value_or(0) && r.counters[static_cast<size_t>(counter)].has_value() == before.has_value())
-        return;
-    StockMovement m = Movement(MovementKind::Edited, r, kManualMovement);
-    m.character = std::string(1, StockCounterChars()[static_cast<size_t>(counter)]);
-    m.change = after - before.value_or(0);
-    m.after = after;
-    m.cleared = !r.counters[static_cast<size_t>(counter)].has_value();
-    lstMovimenti.push_back(std::move(m));
-}
-
-void TdmVorna::NoteStockRowDeleted(size_t row) {
-    lstMovimenti.push_back(Movement(MovementKind::Deleted, tbMag.Row(row), kManualMovement));
-}
-
-const std::vector<StockMovement>& TdmVorna::Journal() const {
-    if (SharedStock()) {
-        // On the server: read again when a line was added.
-        const auto store = OpenStockStore();
-        const uintmax_t mark = store->JournalMark();
-        if (!journal_.read || journal_.size != mark) {
-            journal_.movements = store->Journal();
-            journal_.read = true;
-            journal_.size = mark;
-        }
-        return journal_.movements;
-    }
-    const fs::path file = JournalFile();
-    std::error_code ec;
-    const auto time = fs::last_write_time(file, ec);
-    const uintmax_t size = ec ? 0 : fs::file_size(file, ec);
-    if (ec) {
-        journal_ = {};
-        return journal_.movements;
-    }
-    if (!journal_.read || journal_.time != time || journal_.size != size) {
-        journal_.movements = ReadJournal(file);
-        journal_.read = true;
-        journal_.time = time;
-        journal_.size = size;
-    }
-    return journal_.movements;
-}
-
-std::vector<StockMovement> TdmVorna::LastTaking() const {
-    // The journal is read from its end, only as far back as the last taking
-    // reaches: a journal of any length answers at once.
-    return OpenStockStore()->LastTaking(lstMovimenti);
-}
-
-std::vector<StockMovement> TdmVorna::UndoLastTaking(std::vector<StockMovement>* notPutBack) {
-    EnsureStock();
-    const std::vector<StockMovement> taking = LastTaking();
-    if (taking.empty()) return {};
-    // The counts the taking left, checked first: nothing is put back when
-    // one would go beyond the limit.
-    struct Step {
-        StockRow* row;
-        int counter;
-        int32_t count;
-        const StockMovement* taken;
-    };
-    std::vector<Step> steps;
-    for (const StockMovement& taken : taking) {
-        if (!taken.change || taken.character.size() != 1) continue;
-        const int k = StockCounterFor(static_cast<unsigned char>(taken.character[0]));
-        if (k < 0) continue;
-        bool putBack = false;
-        for (size_t i = 0; i < tbMag.Size(); ++i) {
-            StockRow& r = tbMag.Row(i);
-            const bool sameRow = (taken.sFont == "QtaMin" ? r.bMinimum : !r.bMinimum && r.sFont == taken.sFont) &&
-                                 r.sStile == taken.sStile && r.sCorpo == taken.sCorpo;
-            if (!sameRow) continue;
-            const int64_t count = int64_t{r.Count(k)} - *taken.change;
-            if (!WithinStockLimit(count))
-                throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                                           {Cp1252ToUtf8(taken.sFont + ' ' + taken.sStile + ' ' + taken.sCorpo + ' ' +
-                                                         taken.character),
-                                            std::to_string(kStockCountLimit)}));
-            steps.push_back({&r, k, static_cast<int32_t>(count), &taken});
-            putBack = true;
-            break;
-        }
-        if (!putBack && notPutBack) notPutBack->push_back(taken);
-    }
-    std::vector<StockMovement> undone;
-    for (const Step& step : steps) {
-        step.row->counters[static_cast<size_t>(step.counter)] = step.count;
-        StockMovement m = Movement(MovementKind::Undone, *step.row, step.taken->layout);
-        m.character = step.taken->character;
-        m.change = -*step.taken->change;
-        m.after = step.count;
-        m.id = step.taken->id;
-        undone.push_back(m);
-    }
-    // A taking whose rows are all gone is put back as far as it can be: the
-    // undo is still noted, so that it is not offered again.
-    if (undone.empty()) {
-        StockMovement m = taking.back();
-        m.time = JournalTime(std::time(nullptr));
-        m.kind = MovementKind::Undone;
-        m.change.reset();
-        m.after.reset();
-        m.character.clear();
-        lstMovimenti.push_back(m);
-        bScortaModificata = true;
-        return undone;
-    }
-    lstMovimenti.insert(lstMovimenti.end(), undone.begin(), undone.end());
-    bScortaModificata = true;
-    return undone;
-}
-
-std::vector<StockMovement> TdmVorna::MovementsOf(const StockRow& row, size_t limit) const {
-    const std::string font = row.bMinimum ? "QtaMin" : row.sFont;
-    auto ofRow = [&](const StockMovement& m) { return m.sFont == font && m.sStile == row.sStile && m.sCorpo == row.sCorpo; };
-    std::vector<StockMovement> found;
-    for (auto it = lstMovimenti.rbegin(); it != lstMovimenti.rend() && found.size() < limit; ++it)
-        if (ofRow(*it)) found.push_back(*it);
-    if (found.size() >= limit) return found;
-    const std::vector<StockMovement>* journal = nullptr;
-    try {
-        journal = &Journal();
-    } catch (const IoError&) {
-        return found;  // an unreadable journal shows what is in memory
-    }
-    for (auto it = journal->rbegin(); it != journal->rend() && found.size() < limit; ++it)
-        if (ofRow(*it)) found.push_back(*it);
-    return found;
-}
-
-bool TdmVorna::StockFileChangedOnDisk() const {
-    try {
-        return OpenStockStore()->Read().stamp != stockStamp_;
-    } catch (const IoError&) {
-        return true;
-    }
-}
-
-fs::path TdmVorna::SaveStock() {
-    EnsureStock();
-    const auto store = OpenStockStore();
-    StockTable table;
-    std::vector<std::string> minimums;
-    std::vector<StockMovement> applied;
-    bool asRead = false;
-    std::string written;  // the stock's text after the save
-    const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
-        std::vector<SkippedStockLine> skipped;
-        asRead = now.stamp == stockStamp_;
-        if (asRead) {
-            // Nobody changed the stock since this copy read it: the table is
-            // the stock with this copy's movements applied.
-            skipped = lstScortaScartate;
-            applied = lstMovimenti;
-        } else {
-            ParseStockFile(now.content, Lookup("QtaMin"), table, minimums, &skipped);
-            // This copy undid a taking that the journal showed not put back
-            // then: another copy's undoing of the same taking came after
-            // the journal's mark, and only that part is read.
-            applied = ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(journal.JournalSince(journalMark_)));
-        }
-        const std::string saveId = NewMovementId();
-        for (StockMovement& m : applied)
-            if (m.id.empty()) m.id = saveId;
-        StockWrite write;
-        write.content = FormatStockFile(asRead ? tbMag : table);
-        write.keepOld = !skipped.empty();
-        write.write = !applied.empty() || !now.exists || write.content != now.content;
-        write.movements = applied;
-        written = write.content;
-        return write;
-    });
-    if (!asRead) {
-        tbMag = std::move(table);
-        lstQtaMin = std::move(minimums);
-    }
-    savedMovements_ = std::move(applied);
-    lstMovimenti.clear();
-    stockStamp_ = changed.stamp;
-    MarkStockBase(*store, std::move(written));
-    lstScortaScartate.clear();
-    bScortaModificata = false;
-    return changed.copy;
-}
-
-void TdmVorna::EnsureStock() {
-    if (stockUnavailable_.empty()) return;
-    sharedStore_.reset();
-    try {
-        LoadStock();
-    } catch (const IoError& e) {
-        stockUnavailable_ = Utf8ToCp1252(ErrorText(e));
-        sharedStore_.reset();
-        throw;
-    }
-    stockUnavailable_.clear();
-}
-
-bool TdmVorna::FollowStock() {
-    if (!stockUnavailable_.empty()) return RefreshStock();
-    const std::string signal = OpenStockStore()->Signal();
-    if (signal == stockSignal_) return false;
-    stockSignal_ = signal;
-    return RefreshStock();
-}
-
-bool TdmVorna::RefreshStock() {
-    if (!stockUnavailable_.empty()) {
-        EnsureStock();
-        return true;
-    }
-    // Counts set by hand and not saved yet wait for the save, where another
-    // copy's hand on the same count is asked about.
-    for (const StockMovement& m : lstMovimenti)
-        if (m.kind == MovementKind::Edited) return false;
-    const auto store = OpenStockStore();
-    StockState state = store->Read();
-    if (state.stamp == stockStamp_) return false;
-    StockTable table;
-    std::vector<std::string> minimums;
-    std::vector<SkippedStockLine> skipped;
-    ParseStockFile(state.content, Lookup("QtaMin"), table, minimums, &skipped);
-    std::vector<StockMovement> pending =
-        ApplyMovements(table, minimums, lstMovimenti, UndoneTakings(store->JournalSince(journalMark_)));
-    tbMag = std::move(table);
-    lstQtaMin = std::move(minimums);
-    lstMovimenti = std::move(pending);
-    lstScortaScartate = std::move(skipped);
-    stockStamp_ = state.stamp;
-    MarkStockBase(*store, std::move(state.content));
-    return true;
-}
-
-bool TdmVorna::StockEditsClash() const {
-    const bool edits = std::any_of(lstMovimenti.begin(), lstMovimenti.end(),
-                                   [](const StockMovement& m) { return m.kind == MovementKind::Edited; });
-    if (!edits) return false;
-    try {
-        const auto store = OpenStockStore();
-        const StockState state = store->Read();
-        if (state.stamp == stockStamp_) return false;
-        StockTable base, now;
-        std::vector<std::string> baseMinimums, minimums;
-        ParseStockFile(stockBaseText_, Lookup("QtaMin"), base, baseMinimums);
-        ParseStockFile(state.content, Lookup("QtaMin"), now, minimums);
-        return !HandEditClashes(base, now, lstMovimenti, store->JournalSince(journalMark_)).empty();
-    } catch (const IoError&) {
-        return true;  // unreadable: better asked; the save will tell what is wrong
-    }
-}
-
 TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
     StockKey key;
     key.font = typeface == 0 ? "Romano" : "Mirage";
@@ -575,49 +283,11 @@ TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_
 }
 
 void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock) {
-    EnsureStock();
+    stock_.Ensure();
     const StockNeeds needs = ComputeStockNeeds(*this, slab);
     for (size_t i = 0; i < needs.missing.size(); ++i)
         if (onNoStock) onNoStock(Lookup("NOMAG"));
-    // One movement per row and character taken, in table and counter order.
-    std::vector<const StockNeed*> ordered;
-    for (const StockNeed& need : needs.rows) ordered.push_back(&need);
-    std::sort(ordered.begin(), ordered.end(), [](const StockNeed* a, const StockNeed* b) { return a->row < b->row; });
-    // Every count the taking leaves, checked first: nothing is taken when
-    // one would go beyond the limit.
-    for (const StockNeed* need : ordered) {
-        const StockRow& r = tbMag.Row(need->row);
-        for (int k = 0; k < kStockCounters; ++k) {
-            const int32_t taken = need->count[static_cast<size_t>(k)];
-            if (taken != 0 && !WithinStockLimit(int64_t{r.Count(k)} - taken))
-                throw IoError(OperatorText(
-                    "ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                    {Cp1252ToUtf8(r.sFont + ' ' + r.sStile + ' ' + r.sCorpo + ' ' +
-                                  std::string(1, StockCounterChars()[static_cast<size_t>(k)])),
-                     std::to_string(kStockCountLimit)}));
-        }
-    }
-    const std::string time = JournalTime(std::time(nullptr));
-    const std::string layout = sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout;
-    const std::string id = NewMovementId();
-    for (const StockNeed* need : ordered) {
-        StockRow& r = tbMag.Row(need->row);
-        for (int k = 0; k < kStockCounters; ++k) {
-            const int32_t taken = need->count[static_cast<size_t>(k)];
-            if (taken == 0) continue;
-            // A count read from a damaged file may lie at the end of the range.
-            r.counters[static_cast<size_t>(k)] =
-                static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{r.Count(k)} - taken));
-            bScortaModificata = true;
-            StockMovement m = Movement(MovementKind::Taken, r, layout);
-            m.time = time;
-            m.id = id;
-            m.character = std::string(1, StockCounterChars()[static_cast<size_t>(k)]);
-            m.change = -taken;
-            m.after = r.Count(k);
-            lstMovimenti.push_back(std::move(m));
-        }
-    }
+    stock_.Take(needs.rows, sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout);
 }
 
 }  // namespace vorna

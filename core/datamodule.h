@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "records.h"
 #include "stock.h"
+#include "stockbook.h"
 #include "stockstore.h"
 
 namespace vorna {
@@ -89,22 +90,13 @@ public:
     double dPixMMStampante = 0;
 
     // --- stock ---
-    StockTable tbMag;
-    std::vector<std::string> lstQtaMin;
+    StockBook& Stock() { return stock_; }
+    const StockBook& Stock() const { return stock_; }
     std::array<std::string, kStockFileFields> stockCaptions;  // column captions, file order
     std::string sFileScorta = "Scorta.maz";
-    // The stock table holds changes that were not saved to the stock file
-    // (pieces taken by a print, a reset, edits in the stock window).
-    bool bScortaModificata = false;
-    // Lines of the stock file that held no row when it was loaded; the next
-    // save would drop them, so it keeps the old file as a dated copy first.
-    std::vector<SkippedStockLine> lstScortaScartate;
     // For every kerning file that held damaged pairs (left out when it was
     // read), the message that says so (UTF-8).
     std::vector<std::string> lstStretteScartate;
-    // Movements of the stock since it was last saved; the save writes them
-    // to the journal beside the stock file.
-    std::vector<StockMovement> lstMovimenti;
     // The layout file the inscription was last opened from or saved to
     // (its name, Windows-1252); empty when it never was. Names the slab in
     // the journal when its pieces are taken.
@@ -183,67 +175,10 @@ public:
     // The column captions and the minimum row's caption, in the language in
     // use; called again after a change of language.
     void SetStockLabels();
-    // Reads the stock file (completing first a change that a killed copy of
-    // the program left unfinished).
-    void LoadStock();
-    void ResetStock();
-    // Saves this copy's movements (lstMovimenti) into the stock file and its
-    // journal, in one step under the stock's lock: when the file is still as
-    // this copy read it, the table is written as it is; when another copy
-    // changed it meanwhile, the movements are applied to the stock as it is
-    // on disk now (a taking changes counts, an edit sets one) and the table
-    // becomes the result. When the file had lines that hold no row, it is
-    // first kept as a dated copy beside it, once; the copy's path is
-    // returned (empty when none was made). Throws IoError ("Unable to write
-    // to ...", the lock held too long by another copy, a count beyond
-    // kStockCountLimit) and keeps the table and the movements as they are.
-    std::filesystem::path SaveStock();
-    // The movements the last SaveStock wrote to the journal (an undoing
-    // that another copy made meanwhile is not among them).
-    const std::vector<StockMovement>& SavedMovements() const { return savedMovements_; }
-    // Brings the table to the stock as it is on disk now, with this copy's
-    // unsaved movements applied on top; nothing when the file did not change
-    // or when counts set by hand wait to be saved. True when the table
-    // changed. Throws IoError.
-    bool RefreshStock();
-    // RefreshStock, when the store's sign says that the stock changed since
-    // the last call (without reading it otherwise): for a window that follows
-    // what other copies and other workstations do. Throws IoError.
-    bool FollowStock();
-    // Why the stock could not be read when the program started (the shared
-    // stock's server unreachable), in the operator's language; empty when it
-    // was read. The editing of layouts goes on without the stock; every use
-    // of the stock reads it first (EnsureStock) and tells when it still cannot.
-    const std::string& StockUnavailable() const { return stockUnavailable_; }
-    // Reads the stock when it could not be read before; throws IoError when
-    // it still cannot.
-    void EnsureStock();
-    // Whether saving now would set by hand a count that another copy also
-    // set by hand since this copy read the stock: the operator is asked first.
-    bool StockEditsClash() const;
     // How long a save waits for another copy that holds the stock's lock.
     std::chrono::milliseconds stockLockWait = kLockWait;
-    // Movements of the stock window: a count changed (from `before`), a row
-    // about to be deleted.
-    void NoteStockEdit(size_t row, int counter, std::optional<int32_t> before);
-    void NoteStockRowDeleted(size_t row);
-    // The pieces of the last printed slab that were taken and not put back
-    // yet, saved or not; empty when there are none.
-    std::vector<StockMovement> LastTaking() const;
-    // Puts the pieces of the last taking back and notes it as a movement;
-    // returns the movements of putting back. The lines of the taking that
-    // could not be put back (their row was deleted since, or the count would
-    // go past what a count can hold) are passed over and, when `notPutBack`
-    // is given, listed there. Nothing when there is no taking to undo.
-    std::vector<StockMovement> UndoLastTaking(std::vector<StockMovement>* notPutBack = nullptr);
-    // The movements of a row, newest first, at most `limit`: those saved in
-    // the journal and those not saved yet.
-    std::vector<StockMovement> MovementsOf(const StockRow& row, size_t limit) const;
     std::filesystem::path JournalFile() const { return JournalFileFor(StockFile()); }
 
-    // Whether the stock file on disk is no longer the one this program loaded
-    // or last saved (another copy of the program saved it meanwhile).
-    bool StockFileChangedOnDisk() const;
     std::filesystem::path StockFile() const { return Locate(sFileScorta); }
     // The store the stock lives in: the database that the key Server of the
     // section Magazzino of Vorna.ini names (connected once, kept), else the
@@ -260,42 +195,20 @@ public:
         std::string font, style, height;
     };
     StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
-    // Takes the pieces of a composed slab from the stock.
-    // `onNoStock` receives the "NOMAG" text for each text without a stock row.
+    // Takes the pieces of a composed slab from the stock, for the layout file
+    // it was last opened from or saved to. `onNoStock` receives the "NOMAG"
+    // text for each text without a stock row. Throws IoError.
     void ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock);
 
 private:
     void BuildHeightTables();
     void BuildAdvanceColumns();
 
-    StockMovement Movement(MovementKind kind, const StockRow& row, const std::string& layout) const;
-    // The journal's movements, read again only when the file changed (the
-    // stock window asks at every row the operator moves to).
-    const std::vector<StockMovement>& Journal() const;
-    struct JournalCache {
-        bool read = false;
-        std::filesystem::file_time_type time{};
-        uintmax_t size = 0;
-        std::vector<StockMovement> movements;
-    };
-    mutable JournalCache journal_;
-    // The stamp of the stock as this copy last read or wrote it, the stock
-    // then, and the journal's mark then: what changed since is another
-    // copy's doing. The stock then is kept as its text, read again only
-    // when hand edits are to be compared with it: a large stock is not
-    // copied at every load and save.
-    std::string stockStamp_;
-    std::string stockBaseText_;
-    uintmax_t journalMark_ = 0;
-    std::vector<StockMovement> savedMovements_;
-    void MarkStockBase(StockStore& store, std::string stockText);
     mutable std::shared_ptr<StockStore> sharedStore_;
-    std::string stockUnavailable_;  // Windows-1252
-    std::string stockSignal_;
-
     std::filesystem::path programDir_;
     bool removeStaleSaves_ = true;
     VornaConfig config_;
+    StockBook stock_;
     // Advance of every character code per slot and height index, filled from
     // the table by height name when the height lists are built.
     std::array<std::vector<std::array<double, 256>>, 2> advances_;

@@ -399,13 +399,12 @@ std::vector<StockMovement> LastTaking(const std::vector<StockMovement>& journal,
     return taking;
 }
 
-std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
-                                      int32_t reserve) {
+std::vector<OrderLine> BuildOrderList(const StockTable& table, const StockMinimums& minimums, int32_t reserve) {
     std::vector<OrderLine> lines;
     for (const StockRow& row : table.Rows()) {
         if (IsMinimumRow(row)) continue;
         for (int k = 0; k < kStockCounters; ++k) {
-            const int32_t minimum = MinimumOf(minimums, k);
+            const int32_t minimum = minimums[static_cast<size_t>(k)];
             const int32_t count = row.Count(k);
             if (count >= minimum) continue;
             const int64_t toOrder = int64_t{minimum} - count + reserve;

@@ -32,9 +32,10 @@
 #include <string_view>
 #include <vector>
 
+#include "stock.h"
+
 namespace vorna {
 
-class StockTable;
 
 enum class MovementKind {
     Taken,    // pieces taken for a printed slab
@@ -164,7 +165,6 @@ struct OrderLine {
 // minimum: the count, the minimum and the pieces to order to reach the
 // minimum plus `reserve`, in table order (so grouped by typeface, style and
 // height) and counter order within a row.
-std::vector<OrderLine> BuildOrderList(const StockTable& table, const std::vector<std::string>& minimums,
-                                      int32_t reserve);
+std::vector<OrderLine> BuildOrderList(const StockTable& table, const StockMinimums& minimums, int32_t reserve);
 
 }  // namespace vorna

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -51,6 +52,9 @@ struct PgStockStore::Connection {
     }
     // A command with binary parameters and binary results; throws IoError.
     std::unique_ptr<Result> Run(const char* sql, std::initializer_list<std::string_view> params = {}) {
+        return Run(sql, std::vector<std::string_view>(params));
+    }
+    std::unique_ptr<Result> Run(const char* sql, const std::vector<std::string_view>& params) {
         std::vector<const char*> values;
         std::vector<int> lengths, formats;
         for (std::string_view p : params) {
@@ -73,6 +77,10 @@ struct PgStockStore::Connection {
 };
 
 namespace {
+
+// Journal lines written by one command at most (a command takes at most
+// 65,535 parameters).
+constexpr size_t kJournalLinesPerCommand = 1000;
 
 uint64_t BigEndian(const std::string& bytes) {
     uint64_t v = 0;
@@ -109,6 +117,9 @@ PgStockStore::PgStockStore(const std::string& connection, std::chrono::milliseco
             const std::string v = std::to_string(kStockSchemaVersion);
             db_->Run("INSERT INTO vorna_schema VALUES (convert_from($1, 'SQL_ASCII')::integer)", {v});
             db_->Plain("INSERT INTO vorna_stock VALUES (1, false, ''::bytea, 0) ON CONFLICT DO NOTHING");
+            // The stock is written whole at every change: kept as it is, not
+            // compressed anew each time.
+            db_->Plain("ALTER TABLE vorna_stock ALTER COLUMN content SET STORAGE EXTERNAL");
         } else if (version->Bytes(0, 0) != std::to_string(kStockSchemaVersion)) {
             throw IoError(OperatorText("ServerVersione",
                                        "The stock's tables on the server are of version %1; this program knows %2",
@@ -200,14 +211,37 @@ StockStore::Changed PgStockStore::Change(const Step& step) {
         Changed changed;
         changed.stamp = now.stamp;
         if (write.write) {
-            const auto version = db_->Run(
-                "UPDATE vorna_stock SET present = true, content = $1, version = version + 1 WHERE id = 1 "
-                "RETURNING version",
-                {write.content});
+            // The stock, the first journal lines and the notification go in
+            // one command: one round trip for a taking of any usual size.
+            std::string sql =
+                "WITH stock AS (UPDATE vorna_stock SET present = true, content = $1, version = version + 1 WHERE id = 1 "
+                "RETURNING version), notified AS (SELECT pg_notify('vorna_stock', ''))";
+            std::vector<std::string> lines;
+            lines.reserve(write.movements.size());
+            for (const StockMovement& m : write.movements) lines.push_back(FormatJournalLine(m));
+            const size_t first = std::min(lines.size(), kJournalLinesPerCommand);
+            if (first > 0) {
+                sql += ", journal AS (INSERT INTO vorna_journal (line) VALUES ";
+                for (size_t i = 0; i < first; ++i) sql += (i ? ",($" : "($") + std::to_string(i + 2) + ")";
+                sql += ")";
+            }
+            sql += " SELECT version FROM stock, notified";
+            std::vector<std::string_view> params{write.content};
+            for (size_t i = 0; i < first; ++i) params.push_back(lines[i]);
+            const auto version = db_->Run(sql.c_str(), params);
             changed.stamp = std::to_string(BigEndian(version->Bytes(0, 0)));
-            for (const StockMovement& m : write.movements)
-                db_->Run("INSERT INTO vorna_journal (line) VALUES ($1)", {FormatJournalLine(m)});
-            db_->Plain("NOTIFY vorna_stock");
+            // A change of very many lines (a reset of a large stock) goes on
+            // in commands of as many lines, in their order.
+            for (size_t from = first; from < lines.size(); from += kJournalLinesPerCommand) {
+                const size_t to = std::min(lines.size(), from + kJournalLinesPerCommand);
+                std::string insert = "INSERT INTO vorna_journal (line) VALUES ";
+                std::vector<std::string_view> more;
+                for (size_t i = from; i < to; ++i) {
+                    insert += (i > from ? ",($" : "($") + std::to_string(i - from + 1) + ")";
+                    more.push_back(lines[i]);
+                }
+                db_->Run(insert.c_str(), more);
+            }
         }
         db_->Plain("COMMIT");
         return changed;

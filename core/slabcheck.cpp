@@ -242,7 +242,7 @@ StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab) {
         // A style or height outside its list names no stock row.
         const TdmVorna::StockKey key = dm.StockKeyFor(p.font, p.style, p.heightIndex);
         const bool known = ValidIndex(styles.size(), p.style) && ValidIndex(heights.size(), p.heightIndex);
-        const auto row = known ? dm.tbMag.Locate(key.font, key.style, key.height) : std::nullopt;
+        const auto row = known ? dm.Stock().Table().Locate(key.font, key.style, key.height) : std::nullopt;
         if (!row) {
             const bool told = std::any_of(needs.missing.begin(), needs.missing.end(), [&](const StockRowMissing& m) {
                 return m.place == p.place && m.font == key.font && m.style == key.style && m.height == key.height;
@@ -257,16 +257,16 @@ StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab) {
     return needs;
 }
 
-StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs) {
+StockCheck CheckStock(const StockBook& stock, const StockNeeds& needs) {
     StockCheck check;
     check.missing = needs.missing;
     for (const StockNeed& n : needs.rows) {
-        const StockRow& row = dm.tbMag.Row(n.row);
+        const StockRow& row = stock.Table().Row(n.row);
         for (int k = 0; k < kStockCounters; ++k) {
             const int32_t needed = n.count[static_cast<size_t>(k)];
             if (needed == 0) continue;
             const int32_t have = row.Count(k);
-            const int32_t minimum = MinimumOf(dm.lstQtaMin, k);
+            const int32_t minimum = stock.Minimum(k);
             if (needed > have)
                 check.shortages.push_back({n.row, k, needed, have});
             else if (have - needed < minimum)
@@ -301,10 +301,10 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
         const ComposedSlab slab = ComposeSlab(dm);
         report.composed = true;
         report.fit = CheckFit(dm, slab);
-        if (dm.StockUnavailable().empty())
-            report.stock = CheckStock(dm, ComputeStockNeeds(dm, slab));
+        if (dm.Stock().Unavailable().empty())
+            report.stock = CheckStock(dm.Stock(), ComputeStockNeeds(dm, slab));
         else
-            report.stockUnavailable = dm.StockUnavailable();
+            report.stockUnavailable = dm.Stock().Unavailable();
     } catch (const IoError& e) {
         report.composition = Utf8ToCp1252(ErrorText(e));
     } catch (const CompositionError& e) {
@@ -357,7 +357,7 @@ std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p) {
 namespace {
 
 std::string RowName(const TdmVorna& dm, size_t row) {
-    const StockRow& r = dm.tbMag.Row(row);
+    const StockRow& r = dm.Stock().Table().Row(row);
     return r.sFont + " " + r.sStile + " " + r.sCorpo;
 }
 

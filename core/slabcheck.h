@@ -14,6 +14,7 @@
 #include "dates.h"
 #include "layout.h"
 #include "stock.h"
+#include "stockbook.h"
 
 namespace vorna {
 
@@ -111,11 +112,6 @@ std::string FitProblemText(const TdmVorna& dm, const FitProblem& p);
 // --- stock ---
 
 // The pieces the slab takes from one stock row.
-struct StockNeed {
-    size_t row = 0;  // in the stock table
-    std::array<int32_t, kStockCounters> count{};
-};
-
 // A text of the slab whose typeface, style and height have no stock row.
 struct StockRowMissing {
     SlabPlace place;
@@ -154,7 +150,7 @@ struct StockCheck {
     std::vector<StockRowMissing> missing;
     bool AllThere() const { return shortages.empty() && missing.empty(); }
 };
-StockCheck CheckStock(const TdmVorna& dm, const StockNeeds& needs);
+StockCheck CheckStock(const StockBook& stock, const StockNeeds& needs);
 
 // --- a layout file as the editor and the command-line tool open it ---
 

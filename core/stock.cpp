@@ -151,15 +151,21 @@ std::string StockFieldFor(unsigned char c) {
     return k < 0 ? std::string() : StockCounterNames()[k];
 }
 
-int32_t MinimumOf(const std::vector<std::string>& minimums, int counter) {
-    if (counter < 0 || static_cast<size_t>(counter) >= minimums.size()) return 0;
-    return IntOr(minimums[static_cast<size_t>(counter)], 0);
+StockMinimums MinimumsOf(const StockTable& table) {
+    // A file with more than one minimum row: the first one it holds.
+    const StockRow* first = nullptr;
+    for (const StockRow& row : table.Rows())
+        if (IsMinimumRow(row) && (!first || row.iAtuoInc < first->iAtuoInc)) first = &row;
+    StockMinimums minimums{};
+    if (first)
+        for (int k = 0; k < kStockCounters; ++k) minimums[static_cast<size_t>(k)] = first->Count(k);
+    return minimums;
 }
 
-StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums) {
+StockCellMark MarkStockCell(const StockRow& row, int counter, const StockMinimums& minimums) {
     if (IsMinimumRow(row)) return StockCellMark::Minimum;
     if (counter < 0 || counter >= kStockCounters) return StockCellMark::Normal;
-    return row.Count(counter) < MinimumOf(minimums, counter) ? StockCellMark::Below : StockCellMark::Enough;
+    return row.Count(counter) < minimums[static_cast<size_t>(counter)] ? StockCellMark::Below : StockCellMark::Enough;
 }
 
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,

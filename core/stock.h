@@ -95,13 +95,15 @@ enum class StockCellMark {
 // its caption says in the language in use.
 inline bool IsMinimumRow(const StockRow& row) { return row.bMinimum; }
 
-// The minimum of counter k: item k of `minimums` read as a decimal integer;
-// 0 when it is not one or when there is no item k.
-int32_t MinimumOf(const std::vector<std::string>& minimums, int counter);
+// The minimum of every counter.
+using StockMinimums = std::array<int32_t, kStockCounters>;
+// The minimums a table holds: the counts of its minimum row (the first one
+// read, should there be more; an empty count is 0); all 0 when it has none.
+StockMinimums MinimumsOf(const StockTable& table);
 
 // The colouring rule: `counter` is the cell's counter index, or -1 for the
 // text columns. An empty count counts as 0.
-StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<std::string>& minimums);
+StockCellMark MarkStockCell(const StockRow& row, int counter, const StockMinimums& minimums);
 
 // A line of the stock file that holds no row (too few fields). The names are
 // those the line holds, empty where it holds none.

@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vorna::TdmVorna dm(Program());
     std::vector<vorna::StockMovement> notPutBack;
-    const auto taking = dm.LastTaking();
-    const auto undone = dm.UndoLastTaking(&notPutBack);
+    const auto taking = dm.Stock().LastTaking();
+    const auto undone = dm.Stock().UndoLastTaking(&notPutBack);
     if (undone.size() + notPutBack.size() > taking.size()) __builtin_trap();
-    for (size_t i = 0; i < dm.tbMag.Size(); ++i) (void)dm.MovementsOf(dm.tbMag.Row(i), 50);
+    for (size_t i = 0; i < dm.Stock().Table().Size(); ++i) (void)dm.Stock().MovementsOf(dm.Stock().Table().Row(i), 50);
     // Nothing more to put back once it was.
-    if (!undone.empty() && !dm.LastTaking().empty()) __builtin_trap();
+    if (!undone.empty() && !dm.Stock().LastTaking().empty()) __builtin_trap();
     return 0;
 }

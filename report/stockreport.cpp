@@ -38,7 +38,7 @@ QString StockReportTemplateFile(const TdmVorna& dm) {
     return ConfiguredPath(dm.Config().ReportTemplatePrefix()) + "Magazzino.fr3";
 }
 
-int StockDataSet::RowCount() const { return static_cast<int>(dm_.tbMag.Size()); }
+int StockDataSet::RowCount() const { return static_cast<int>(dm_.Stock().Table().Size()); }
 
 int StockDataSet::FieldIndex(const QString& name) const {
     if (name.compare("sFont", Qt::CaseInsensitive) == 0) return kFieldFont;
@@ -50,7 +50,7 @@ int StockDataSet::FieldIndex(const QString& name) const {
 }
 
 QString StockDataSet::Value(int row, int field) const {
-    const StockRow& r = dm_.tbMag.Row(static_cast<size_t>(row));
+    const StockRow& r = dm_.Stock().Table().Row(static_cast<size_t>(row));
     switch (field) {
         case kFieldFont: return FromCp1252(r.sFont);
         // The report shows no typeface: the minimum row is named in the style's column.
@@ -160,7 +160,7 @@ report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& n
         {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
     for (const auto& [object, key] : captions) tmpl->SetText(object, Text(dm, key));
-    OrderDataSet data(BuildOrderList(dm.tbMag, dm.lstQtaMin, dm.Config().OrderReserve()));
+    OrderDataSet data(dm.Stock().OrderList(dm.Config().OrderReserve()));
     return report::Prepare(tmpl, &data, now, ReportLocale(dm));
 }
 

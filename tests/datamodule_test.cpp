@@ -59,7 +59,7 @@ TEST(DataModuleCreation, FindsFilesWrittenInAnotherLetterCase) {
     WriteFile(t / "scorta.MAZ", "Romano|Classico|3" + counters + "\r\n");
     TdmVorna dm(t.Path());
     EXPECT_EQ(dm.Lookup("Font"), "Carattere");
-    EXPECT_EQ(dm.tbMag.Size(), 1u);
+    EXPECT_EQ(dm.Stock().Table().Size(), 1u);
     EXPECT_EQ(dm.dIntRighe, 0);
 }
 

@@ -108,4 +108,10 @@ ComposedSlab SlabOf(const TdmVorna& dm, const std::vector<Run>& runs) {
     return slab;
 }
 
+void SetCountAsRead(StockBook& stock, size_t row, int counter, std::optional<int32_t> count) {
+    StockBook::Snapshot s = stock.Keep();
+    s.table.Row(row).counters[static_cast<size_t>(counter)] = count;
+    stock.Restore(std::move(s));
+}
+
 }  // namespace vorna::test

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compose.h"
+#include "stockbook.h"
 #include "messages.h"
 
 namespace vorna {
@@ -87,5 +89,9 @@ struct Run {
 // A slab of runs, each its own line, the pieces as the composition would
 // name them (their positions do not matter to the stock).
 ComposedSlab SlabOf(const TdmVorna& dm, const std::vector<Run>& runs);
+
+// Sets a count as if the stock had been read so, without a movement: a
+// fixture's stock, or a count only a damaged file can hold.
+void SetCountAsRead(StockBook& stock, size_t row, int counter, std::optional<int32_t> count);
 
 }  // namespace vorna::test

@@ -59,8 +59,8 @@ protected:
     }
     fs::path JournalPath() const { return prog.Path() / "MovimentiScorta.csv"; }
     size_t RowOf(const std::string& height) const {
-        for (size_t i = 0; i < dm->tbMag.Size(); ++i)
-            if (!dm->tbMag.Row(i).bMinimum && dm->tbMag.Row(i).sCorpo == height) return i;
+        for (size_t i = 0; i < dm->Stock().Table().Size(); ++i)
+            if (!dm->Stock().Table().Row(i).bMinimum && dm->Stock().Table().Row(i).sCorpo == height) return i;
         ADD_FAILURE() << "no row " << height;
         return 0;
     }
@@ -78,15 +78,12 @@ TEST_F(Journal, EveryKindOfMovementIsWrittenWhenTheStockIsSaved) {
     ASSERT_EQ(dm->HeightMM(0, 0) > 0, true);
     const size_t two = RowOf("2");
     TakeAnna(0, "Rossi.LAP");
-    const std::optional<int32_t> before = dm->tbMag.Row(two).counters[kB];
-    dm->tbMag.Row(two).counters[kB] = 15;
-    dm->NoteStockEdit(two, kB, before);
-    dm->NoteStockEdit(two, kM, dm->tbMag.Row(two).counters[kM]);  // unchanged: no movement
-    dm->NoteStockRowDeleted(RowOf("3"));
-    dm->tbMag.Erase(RowOf("3"));
+    dm->Stock().SetCount(two, kB, 15);
+    dm->Stock().SetCount(two, kM, dm->Stock().Table().Row(two).counters[kM]);  // unchanged: no movement
+    dm->Stock().DeleteRows(RowOf("3"), 1);
     EXPECT_FALSE(fs::exists(JournalPath())) << "nothing is written before the save";
 
-    dm->SaveStock();
+    dm->Stock().Save();
     const std::string journal = ReadFile(JournalPath());
     EXPECT_EQ(journal.substr(0, journal.find("\r\n")), kJournalHeader);
     EXPECT_EQ(Show(ReadJournal(JournalPath())), (std::vector<std::string>{
@@ -95,11 +92,11 @@ TEST_F(Journal, EveryKindOfMovementIsWrittenWhenTheStockIsSaved) {
                                                     "edited,Romano,Classico,2,B,5,15,manual",
                                                     "deleted,Romano,Classico,3,,,,manual",
                                                 }));
-    EXPECT_TRUE(dm->lstMovimenti.empty());
+    EXPECT_TRUE(dm->Stock().Movements().empty());
 
     // A reset: one line per row, the minimum row included; appended.
-    dm->ResetStock();
-    dm->SaveStock();
+    dm->Stock().Reset();
+    dm->Stock().Save();
     const auto all = Show(ReadJournal(JournalPath()));
     ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all[4], "reset,QtaMin,Classico,2,,,0,manual");
@@ -138,21 +135,21 @@ TEST(JournalLine, ReadsBackWhatItWritesQuotesIncluded) {
 
 TEST_F(Journal, AFailedSaveLeavesTheStockAndTheJournalAsTheyWere) {
     TakeAnna(0, "Rossi.LAP");
-    dm->SaveStock();
+    dm->Stock().Save();
     const std::string stock = ReadFile(prog.Path() / "Scorta.maz");
     const std::string journal = ReadFile(JournalPath());
     TakeAnna(0, "Bianchi.LAP");
 
     // The journal cannot be written: nothing is.
     ::chmod(JournalPath().c_str(), 0444);
-    EXPECT_THROW(dm->SaveStock(), IoError);
+    EXPECT_THROW(dm->Stock().Save(), IoError);
     EXPECT_EQ(ReadFile(prog.Path() / "Scorta.maz"), stock);
     EXPECT_EQ(ReadFile(JournalPath()), journal);
     ::chmod(JournalPath().c_str(), 0644);
 
     // The stock cannot be written after the journal was: the journal is put back.
     ::chmod((prog.Path() / "Scorta.maz").c_str(), 0444);
-    EXPECT_THROW(dm->SaveStock(), IoError);
+    EXPECT_THROW(dm->Stock().Save(), IoError);
     EXPECT_EQ(ReadFile(prog.Path() / "Scorta.maz"), stock);
     EXPECT_EQ(ReadFile(JournalPath()), journal);
     ::chmod((prog.Path() / "Scorta.maz").c_str(), 0644);
@@ -161,7 +158,7 @@ TEST_F(Journal, AFailedSaveLeavesTheStockAndTheJournalAsTheyWere) {
     {
         DiskFullAfter full(journal.size() + 10);
         ASSERT_TRUE(full.Ok());
-        EXPECT_THROW(dm->SaveStock(), IoError);
+        EXPECT_THROW(dm->Stock().Save(), IoError);
     }
     EXPECT_EQ(ReadFile(prog.Path() / "Scorta.maz"), stock);
     EXPECT_EQ(ReadFile(JournalPath()), journal);
@@ -171,7 +168,7 @@ TEST_F(Journal, AFailedSaveLeavesTheStockAndTheJournalAsTheyWere) {
     EXPECT_EQ(names, (std::vector<std::string>{"MovimentiScorta.csv", "Scorta.maz", "VORNA.ITA", "Vorna.ini"}));
 
     // The movements wait for the next save that succeeds.
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadJournal(JournalPath()).size(), 4u);
 }
 
@@ -181,7 +178,7 @@ TEST_F(Journal, AJournalPastItsSizeStartsAfreshAndKeepsTheOldOne) {
     while (big.size() <= kJournalRotateBytes) big += line;
     WriteFile(JournalPath(), big);
     TakeAnna(0, "Rossi.LAP");
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(prog.Path() / "MovimentiScorta.1.csv"), big);
     EXPECT_EQ(Show(ReadJournal(JournalPath())), (std::vector<std::string>{"taken,Romano,Classico,2,A,-2,8,Rossi.LAP",
                                                                           "taken,Romano,Classico,2,N,-2,8,Rossi.LAP"}));
@@ -190,34 +187,33 @@ TEST_F(Journal, AJournalPastItsSizeStartsAfreshAndKeepsTheOldOne) {
 TEST_F(Journal, UndoPutsBackTheLastTakingExactlyOnce) {
     const size_t two = RowOf("2");
     TakeAnna(0, "Rossi.LAP");
-    dm->SaveStock();
-    const auto afterFirst = dm->tbMag.Row(two).counters;
+    dm->Stock().Save();
+    const auto afterFirst = dm->Stock().Table().Row(two).counters;
     TakeAnna(0, "Rossi.LAP");  // Yes answered twice by mistake
     // Edits after the taking do not hide it.
-    dm->tbMag.Row(two).counters[kM] = 1;
-    dm->NoteStockEdit(two, kM, 10);
-    dm->SaveStock();
+    dm->Stock().SetCount(two, kM, 1);
+    dm->Stock().Save();
     dm = std::make_unique<TdmVorna>(prog.Path());  // after a restart
     dm->LoadTypefaceCatalogue();
 
-    EXPECT_EQ(Show(dm->LastTaking()), (std::vector<std::string>{"taken,Romano,Classico,2,A,-2,6,Rossi.LAP",
+    EXPECT_EQ(Show(dm->Stock().LastTaking()), (std::vector<std::string>{"taken,Romano,Classico,2,A,-2,6,Rossi.LAP",
                                                                 "taken,Romano,Classico,2,N,-2,6,Rossi.LAP"}));
-    EXPECT_EQ(Show(dm->UndoLastTaking()), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,8,Rossi.LAP",
+    EXPECT_EQ(Show(dm->Stock().UndoLastTaking()), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,8,Rossi.LAP",
                                                                     "undone,Romano,Classico,2,N,2,8,Rossi.LAP"}));
     auto expected = afterFirst;
     expected[kM] = 1;
-    EXPECT_EQ(dm->tbMag.Row(RowOf("2")).counters, expected);
-    EXPECT_TRUE(dm->bScortaModificata);
+    EXPECT_EQ(dm->Stock().Table().Row(RowOf("2")).counters, expected);
+    EXPECT_TRUE(dm->Stock().Changed());
     // The same taking is not put back twice, saved or not.
-    EXPECT_TRUE(dm->LastTaking().empty());
-    EXPECT_TRUE(dm->UndoLastTaking().empty());
-    dm->SaveStock();
-    EXPECT_TRUE(dm->LastTaking().empty());
+    EXPECT_TRUE(dm->Stock().LastTaking().empty());
+    EXPECT_TRUE(dm->Stock().UndoLastTaking().empty());
+    dm->Stock().Save();
+    EXPECT_TRUE(dm->Stock().LastTaking().empty());
     EXPECT_EQ(Show(ReadJournal(JournalPath())).back(), "undone,Romano,Classico,2,N,2,8,Rossi.LAP");
 
     // A taking not saved yet can be undone as well.
     TakeAnna(0, "");
-    EXPECT_EQ(Show(dm->UndoLastTaking()), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,8,manual",
+    EXPECT_EQ(Show(dm->Stock().UndoLastTaking()), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,8,manual",
                                                                     "undone,Romano,Classico,2,N,2,8,manual"}));
 }
 
@@ -225,11 +221,10 @@ TEST_F(Journal, UndoNamesThePiecesItCouldNotPutBack) {
     // One slab taking from two rows; the row of "3" is deleted by hand since.
     dm->sFileLayout = "Rossi.LAP";
     dm->ConsumeStock(test::SlabOf(*dm, {{0, 0, 0, "ANNA"}, {0, 0, 2, "ANNA"}}), nullptr);  // "2" and "3"
-    dm->SaveStock();
-    dm->NoteStockRowDeleted(RowOf("3"));
-    dm->tbMag.Erase(RowOf("3"));
+    dm->Stock().Save();
+    dm->Stock().DeleteRows(RowOf("3"), 1);
     std::vector<StockMovement> notPutBack;
-    EXPECT_EQ(Show(dm->UndoLastTaking(&notPutBack)), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,10,Rossi.LAP",
+    EXPECT_EQ(Show(dm->Stock().UndoLastTaking(&notPutBack)), (std::vector<std::string>{"undone,Romano,Classico,2,A,2,10,Rossi.LAP",
                                                                                "undone,Romano,Classico,2,N,2,10,Rossi.LAP"}));
     EXPECT_EQ(Show(notPutBack), (std::vector<std::string>{"taken,Romano,Classico,3,A,-2,8,Rossi.LAP",
                                                           "taken,Romano,Classico,3,N,-2,8,Rossi.LAP"}));
@@ -240,13 +235,13 @@ TEST_F(Journal, AForgedTakingCannotPushACountPastItsRange) {
                                    "2026-12-12 21:30:05,taken,Romano,Classico,2,A,-2147483648,0,Rossi.LAP",
                                    "2026-12-12 21:30:05,taken,Romano,Classico,2,N,-2,8,Rossi.LAP"}));
     const size_t two = RowOf("2");
-    dm->tbMag.Row(two).counters[kA] = 2147483647;
+    test::SetCountAsRead(dm->Stock(), two, kA, 2147483647);  // as a damaged file may hold it
     std::vector<StockMovement> notPutBack;
-    EXPECT_EQ(Show(dm->UndoLastTaking(&notPutBack)),
+    EXPECT_EQ(Show(dm->Stock().UndoLastTaking(&notPutBack)),
               (std::vector<std::string>{"undone,Romano,Classico,2,N,2,12,Rossi.LAP"}));
     // A change beyond what any count can be is no movement: the reader passes it over.
     EXPECT_TRUE(notPutBack.empty());
-    EXPECT_EQ(dm->tbMag.Row(two).Count(kA), 2147483647);
+    EXPECT_EQ(dm->Stock().Table().Row(two).Count(kA), 2147483647);
 }
 
 TEST_F(Journal, ALayoutNameTheCodePageCannotHoldReadsBackWhole) {
@@ -254,7 +249,7 @@ TEST_F(Journal, ALayoutNameTheCodePageCannotHoldReadsBackWhole) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Cp1252ReversibleToUtf8(Utf8ToCp1252Reversible(name)), name);
         TakeAnna(0, Utf8ToCp1252Reversible(name));
-        dm->SaveStock();
+        dm->Stock().Save();
         const auto last = ReadJournal(JournalPath()).back();
         EXPECT_EQ(Cp1252ReversibleToUtf8(last.layout), name);
         EXPECT_EQ(last.layout.find('?'), std::string::npos);
@@ -265,15 +260,14 @@ TEST_F(Journal, ALayoutNameTheCodePageCannotHoldReadsBackWhole) {
 
 TEST_F(Journal, TheMovementsOfARowComeNewestFirst) {
     TakeAnna(0, "Rossi.LAP");
-    dm->SaveStock();
+    dm->Stock().Save();
     const size_t two = RowOf("2");
-    dm->tbMag.Row(two).counters[kB] = 4;
-    dm->NoteStockEdit(two, kB, 10);
-    dm->NoteStockEdit(RowOf("3"), kA, 9);  // another row
-    EXPECT_EQ(Show(dm->MovementsOf(dm->tbMag.Row(two), 10)),
+    dm->Stock().SetCount(two, kB, 4);
+    dm->Stock().SetCount(RowOf("3"), kA, 9);  // another row
+    EXPECT_EQ(Show(dm->Stock().MovementsOf(dm->Stock().Table().Row(two), 10)),
               (std::vector<std::string>{"edited,Romano,Classico,2,B,-6,4,manual", "taken,Romano,Classico,2,N,-2,8,Rossi.LAP",
                                         "taken,Romano,Classico,2,A,-2,8,Rossi.LAP"}));
-    EXPECT_EQ(dm->MovementsOf(dm->tbMag.Row(two), 2).size(), 2u);
+    EXPECT_EQ(dm->Stock().MovementsOf(dm->Stock().Table().Row(two), 2).size(), 2u);
 }
 
 TEST(OrderList, CountsBelowTheirMinimumWithTheReserve) {
@@ -292,11 +286,10 @@ TEST(OrderList, CountsBelowTheirMinimumWithTheReserve) {
     row.counters[kN] = 6;   // above
     row.counters[kM] = -2;  // negative, minimum empty (0)
     table.Append(row);
-    std::vector<std::string> minimums(kStockCounters, "0");
-    minimums[kA] = "5";
-    minimums[kB] = "5";
-    minimums[kN] = "5";
-    minimums[kM] = "";
+    StockMinimums minimums{};
+    minimums[kA] = 5;
+    minimums[kB] = 5;
+    minimums[kN] = 5;
     for (int32_t reserve : {0, 3}) {
         const auto lines = BuildOrderList(table, minimums, reserve);
         ASSERT_EQ(lines.size(), 2u) << reserve;

@@ -22,6 +22,7 @@
 #include "files.h"
 #include "fixture.h"
 #include "journal.h"
+#include "pgserver.h"
 #include "pgstockstore.h"
 #include "slabcheck.h"
 #include "stock.h"
@@ -32,86 +33,11 @@ namespace vorna {
 namespace {
 
 using test::CrLf;
+using test::PrivateServer;
+using test::Sql;
 using test::ProgramDir;
 using test::ReadFile;
 using test::WriteFile;
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class PrivateServer {
-public:
-    PrivateServer() {
-        fs::path bin;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
-            if (fs::exists(e.path() / "bin" / "initdb") && e.path() / "bin" > bin) bin = e.path() / "bin";
-        if (bin.empty()) {
-            why_ = "PostgreSQL's server programs are not installed (Debian package postgresql)";
-            return;
-        }
-        char name[] = "/tmp/vorna-pg-XXXXXX";
-        if (!::mkdtemp(name)) {
-            why_ = "no temporary folder";
-            return;
-        }
-        dir_ = name;
-        // The server refuses to run as root: as "nobody" then.
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            if (!nobody || ::chown(name, nobody->pw_uid, nobody->pw_gid) != 0) {
-                why_ = "cannot hand the server's folder to the user nobody";
-                return;
-            }
-            as_ = "runuser -u nobody -- ";
-        }
-        ctl_ = as_ + Quoted((bin / "pg_ctl").string()) + " -D " + Quoted((dir_ / "data").string());
-        const std::string init = as_ + Quoted((bin / "initdb").string()) + " -D " + Quoted((dir_ / "data").string()) +
-                                 " -U vorna -A trust --no-sync -E SQL_ASCII --locale=C > " +
-                                 Quoted((dir_ / "initdb.log").string()) + " 2>&1";
-        if (std::system(init.c_str()) != 0) {
-            why_ = "initdb failed: " + ReadFile(dir_ / "initdb.log");
-            return;
-        }
-        const std::string start = ctl_ + " -w -t 60 -l " + Quoted((dir_ / "server.log").string()) +
-                                  " -o " + Quoted("-k " + dir_.string() + " -c listen_addresses= -c fsync=off") +
-                                  " start > /dev/null 2>&1";
-        if (std::system(start.c_str()) != 0) {
-            why_ = "the server did not start: " + ReadFile(dir_ / "server.log");
-            return;
-        }
-        running_ = true;
-    }
-    ~PrivateServer() {
-        if (running_) std::system((ctl_ + " -m immediate stop > /dev/null 2>&1").c_str());
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    bool Ok() const { return running_; }
-    const std::string& Why() const { return why_; }
-    std::string Connection() const { return "host=" + dir_.string() + " dbname=postgres user=vorna"; }
-
-private:
-    fs::path dir_;
-    std::string as_, ctl_, why_;
-    bool running_ = false;
-};
-
-// Runs SQL on its own connection; false on failure.
-bool Sql(const std::string& connection, const std::string& sql) {
-    PGconn* conn = PQconnectdb(connection.c_str());
-    bool ok = PQstatus(conn) == CONNECTION_OK;
-    if (ok) {
-        PGresult* r = PQexec(conn, sql.c_str());
-        ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-    }
-    PQfinish(conn);
-    return ok;
-}
 
 std::string StockLine(const std::string& font, const std::string& height, int value) {
     std::string line = font + "|Classico|" + height;
@@ -158,7 +84,7 @@ protected:
         dm.ConsumeStock(test::SlabOf(dm, {{0, 0, 0, "ANNA"}}), nullptr);
     }
     static int32_t Count(const TdmVorna& dm, const std::string& height, int counter) {
-        for (const StockRow& r : dm.tbMag.Rows())
+        for (const StockRow& r : dm.Stock().Table().Rows())
             if (!r.bMinimum && r.sCorpo == height) return r.Count(counter);
         return -1;
     }
@@ -179,7 +105,7 @@ TEST_F(SharedStock, EightSeatsTakingAtOnceLoseNothingAndTheJournalSaysWhatTheSto
             try {
                 auto dm = Open(*seat);
                 TakeAnna(*dm);
-                dm->SaveStock();
+                dm->Stock().Save();
             } catch (...) {
                 status = 1;
             }
@@ -209,15 +135,15 @@ TEST_F(SharedStock, ATakingAtOneSeatShowsAtTheOtherAndUndoPutsItBackOnce) {
     auto atOffice = Open(*office);
     auto atBench = Open(*bench);
     TakeAnna(*atBench);
-    atBench->SaveStock();
+    atBench->Stock().Save();
 
-    EXPECT_TRUE(atOffice->RefreshStock());
+    EXPECT_TRUE(atOffice->Stock().Refresh());
     EXPECT_EQ(Count(*atOffice, "2", kA), 998);
-    ASSERT_EQ(atOffice->LastTaking().size(), 2u);
-    atOffice->UndoLastTaking();
-    atBench->UndoLastTaking();  // the same taking, at the same time
-    atOffice->SaveStock();
-    atBench->SaveStock();
+    ASSERT_EQ(atOffice->Stock().LastTaking().size(), 2u);
+    atOffice->Stock().UndoLastTaking();
+    atBench->Stock().UndoLastTaking();  // the same taking, at the same time
+    atOffice->Stock().Save();
+    atBench->Stock().Save();
     EXPECT_EQ(Count(*Open(*office), "2", kA), 1000);
     EXPECT_EQ(Count(*atBench, "2", kA), 1000);
 }
@@ -236,7 +162,7 @@ TEST_F(SharedStock, TheLastTakingIsReadFromTheJournalsEnd) {
     edits(1, 1200);
     auto dm = Open(*seat);
     TakeAnna(*dm);
-    dm->SaveStock();
+    dm->Stock().Save();
     edits(1201, 1900);  // the taking in the second page from the end
     const auto store = Open(*seat)->OpenStockStore();
     const std::vector<StockMovement> last = store->LastTaking({});
@@ -303,9 +229,9 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     const ProgramDir seat(ini);
 
     auto dm = Open(seat);  // the program starts all the same
-    ASSERT_FALSE(dm->StockUnavailable().empty());
-    EXPECT_EQ(dm->StockUnavailable().find("Segreto123"), std::string::npos) << dm->StockUnavailable();
-    EXPECT_EQ(dm->tbMag.Size(), 0u);
+    ASSERT_FALSE(dm->Stock().Unavailable().empty());
+    EXPECT_EQ(dm->Stock().Unavailable().find("Segreto123"), std::string::npos) << dm->Stock().Unavailable();
+    EXPECT_EQ(dm->Stock().Table().Size(), 0u);
     // The check of a slab says why it cannot look at the stock, instead of
     // calling every piece missing.
     PieceFiles files;
@@ -316,11 +242,11 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     const SlabReport report = CheckSlab(*dm, layout, files);
     EXPECT_TRUE(report.stock.AllThere());
     const std::vector<std::string> lines = report.Lines(*dm);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), dm->StockUnavailable()), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), dm->Stock().Unavailable()), lines.end());
     // Nothing is taken, saved or put back without the stock: each says why.
     EXPECT_THROW(TakeAnna(*dm), IoError);
-    EXPECT_THROW(dm->SaveStock(), IoError);
-    EXPECT_THROW(dm->FollowStock(), IoError);
+    EXPECT_THROW(dm->Stock().Save(), IoError);
+    EXPECT_THROW(dm->Stock().Follow(), IoError);
     EXPECT_THROW(dm->CheckApproval("Rossi.LAP", "7F3A-19C2"), IoError);
 
     // The server answers: the stock is read at the next look, as it is there.
@@ -334,11 +260,11 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
         }());
         Import(*there);
     }
-    EXPECT_TRUE(dm->FollowStock());
-    EXPECT_TRUE(dm->StockUnavailable().empty());
+    EXPECT_TRUE(dm->Stock().Follow());
+    EXPECT_TRUE(dm->Stock().Unavailable().empty());
     EXPECT_EQ(Count(*dm, "2", kA), 1000);
     TakeAnna(*dm);
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(Count(*dm, "2", kA), 998);
     dm.reset();
     EXPECT_TRUE(Sql(server->Connection(), "DROP DATABASE vorna_late"));
@@ -350,19 +276,19 @@ TEST_F(SharedStock, ASeatFollowsTheOtherSeatsChangesByTheirNotifications) {
     auto atOffice = Open(*office);
     auto atBench = Open(*bench);
     // Nothing changed: nothing to follow.
-    atOffice->FollowStock();
-    EXPECT_FALSE(atOffice->FollowStock());
+    atOffice->Stock().Follow();
+    EXPECT_FALSE(atOffice->Stock().Follow());
     TakeAnna(*atBench);
-    atBench->SaveStock();
+    atBench->Stock().Save();
     // The notification comes within moments; the office reads the stock then.
     bool followed = false;
     for (int i = 0; i < 40 && !followed; ++i) {
-        followed = atOffice->FollowStock();
+        followed = atOffice->Stock().Follow();
         if (!followed) ::usleep(50 * 1000);
     }
     EXPECT_TRUE(followed);
     EXPECT_EQ(Count(*atOffice, "2", kA), 998);
-    EXPECT_FALSE(atOffice->FollowStock());
+    EXPECT_FALSE(atOffice->Stock().Follow());
 }
 
 TEST_F(SharedStock, AnApprovalGivenAtOneSeatHoldsAtEveryOther) {

@@ -443,10 +443,10 @@ TEST_F(PreviewTest, ThePrintDialogOffersTheSheetMapAndRemembersTheChoice) {
 
 TEST_F(PreviewTest, TheSheetsTabPrintsChosenSheetsWithTheOverlapItRemembers) {
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
-    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = dm->Stock().Table().Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
-    const int before = dm->tbMag.Row(*row).Count(a);
+    const int before = dm->Stock().Table().Row(*row).Count(a);
     std::optional<int> overlapOffered;
     QString sheets = "x";
     inSheetsTab = [&](QWidget& tab) {
@@ -471,7 +471,7 @@ TEST_F(PreviewTest, TheSheetsTabPrintsChosenSheetsWithTheOverlapItRemembers) {
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->StampaExecute();
     EXPECT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), before);
+    EXPECT_EQ(dm->Stock().Table().Row(*row).Count(a), before);
     EXPECT_EQ(TdmVorna(dir.Path()).Config().SheetOverlap(), 12);
     for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
 
@@ -483,26 +483,26 @@ TEST_F(PreviewTest, TheSheetsTabPrintsChosenSheetsWithTheOverlapItRemembers) {
 
 TEST_F(PreviewTest, PrintingTakesThePiecesFromTheStockOnlyOnYes) {
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
-    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = dm->Stock().Table().Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
     for (bool yes : {false, true}) {
-        const int before = dm->tbMag.Row(*row).Count(a);
+        const int before = dm->Stock().Table().Row(*row).Count(a);
         prompter.answers = {yes};
         fs::remove(pdf);
         WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
         window->StampaExecute();
         EXPECT_TRUE(fs::exists(pdf)) << yes;
-        EXPECT_EQ(dm->tbMag.Row(*row).Count(a), yes ? before - 2 : before);
-        EXPECT_EQ(dm->bScortaModificata, yes);
+        EXPECT_EQ(dm->Stock().Table().Row(*row).Count(a), yes ? before - 2 : before);
+        EXPECT_EQ(dm->Stock().Changed(), yes);
     }
 }
 
 TEST_F(PreviewTest, TheStockLineFollowsThePiecesTakenByAPrintAtOnce) {
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
-    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = dm->Stock().Table().Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
-    dm->tbMag.Row(*row).counters[static_cast<size_t>(StockTable::CounterByName("iA"))] = 2;  // just enough
+    test::SetCountAsRead(dm->Stock(), *row, StockTable::CounterByName("iA"), 2);  // just enough
     window->RefreshChecks();
     auto* line = Find<QLabel>(*window, "lbScorta");
     ASSERT_FALSE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
@@ -519,19 +519,17 @@ TEST_F(PreviewTest, TheStockLineFollowsWhatAnotherCopyOfTheProgramSaves) {
     ASSERT_FALSE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
     // Another copy (the command-line tool, another window) leaves one "A".
     TdmVorna other(dir.Path());
-    const auto row = other.tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = other.Stock().Table().Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
-    const std::optional<int32_t> before = other.tbMag.Row(*row).counters[static_cast<size_t>(a)];
-    other.tbMag.Row(*row).counters[static_cast<size_t>(a)] = 1;
-    other.NoteStockEdit(*row, a, before);
-    other.SaveStock();
+    other.Stock().SetCount(*row, a, 1);
+    other.Stock().Save();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 4000 && !line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca"))))
         QTest::qWait(50);
     EXPECT_TRUE(line->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << line->text().toStdString();
-    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), 1);
+    EXPECT_EQ(dm->Stock().Table().Row(*row).Count(a), 1);
 }
 
 TEST_F(PreviewTest, AStockServerOutOfReachIsToldAndTheStockLineNeverSaysAllThere) {
@@ -540,8 +538,8 @@ TEST_F(PreviewTest, AStockServerOutOfReachIsToldAndTheStockLineNeverSaysAllThere
         ini << "\r\n[Magazzino]\r\nServer=host=/nonexistent/folder dbname=vorna user=banco password=Segreto1\r\n";
     }
     TdmVorna shared(dir.Path());
-    ASSERT_FALSE(shared.StockUnavailable().empty());
-    const QString why = FromCp1252(shared.StockUnavailable());
+    ASSERT_FALSE(shared.Stock().Unavailable().empty());
+    const QString why = FromCp1252(shared.Stock().Unavailable());
     TfrVorna main(shared);
     main.FormCreate();
     ASSERT_FALSE(prompter.Messages().empty());
@@ -560,10 +558,10 @@ TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
     // operator made read-only.
     test::WriteFile(pdf, "yesterday's template");
     ::chmod(pdf.c_str(), 0444);
-    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = dm->Stock().Table().Locate("Romano", "Classico", "2.5");
     ASSERT_TRUE(row);
     const int a = StockTable::CounterByName("iA");
-    const int before = dm->tbMag.Row(*row).Count(a);
+    const int before = dm->Stock().Table().Row(*row).Count(a);
     prompter.answers = {true};
     WhenPreviewOpens([&](TfrAnteprima& preview) { Click(preview, "btPrint"); });
     window->findChild<QAction*>("acStampa")->trigger();
@@ -576,28 +574,28 @@ TEST_F(PreviewTest, APrintToAFileThatFailsLeavesTheOldFileAndTakesNoPieces) {
     for (const auto& e : fs::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".vorna-"), std::string::npos) << e.path();
     EXPECT_TRUE(prompter.Questions().empty());  // nothing was printed: no piece leaves the stock
-    EXPECT_EQ(dm->tbMag.Row(*row).Count(a), before);
+    EXPECT_EQ(dm->Stock().Table().Row(*row).Count(a), before);
 }
 
 TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
-    const auto row = dm->tbMag.Locate("Romano", "Classico", "2.5");
+    const auto row = dm->Stock().Table().Locate("Romano", "Classico", "2.5");
     dm->ConsumeStock(test::SlabOf(*dm, {{0, 0, 1, "AA"}}), {});
     const int a = StockTable::CounterByName("iA");
-    const int count = dm->tbMag.Row(*row).Count(a);
+    const int count = dm->Stock().Table().Row(*row).Count(a);
 
     prompter.answers = {false};
     window->show();
     EXPECT_TRUE(window->close());
     EXPECT_EQ(prompter.Questions().size(), 1u);
     TdmVorna reread(dir.Path());
-    EXPECT_EQ(reread.tbMag.Row(*reread.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count + 2);
+    EXPECT_EQ(reread.Stock().Table().Row(*reread.Stock().Table().Locate("Romano", "Classico", "2.5")).Count(a), count + 2);
 
     prompter.answers = {true};
     window->show();
     EXPECT_TRUE(window->close());
     TdmVorna saved(dir.Path());
-    EXPECT_EQ(saved.tbMag.Row(*saved.tbMag.Locate("Romano", "Classico", "2.5")).Count(a), count);
-    EXPECT_FALSE(dm->bScortaModificata);
+    EXPECT_EQ(saved.Stock().Table().Row(*saved.Stock().Table().Locate("Romano", "Classico", "2.5")).Count(a), count);
+    EXPECT_FALSE(dm->Stock().Changed());
 
     prompter.Forget(test::FakePrompter::kQuestions);
     window->show();

@@ -705,8 +705,9 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     };
     // A layout 4 opened from its file, with a piece the stock lacks.
     main_->OpenProjectFrom(test::Q(program / "Famiglia Ricci.LAP"));
-    for (size_t r = 0; r < Module().tbMag.Size(); ++r)
-        if (!Module().tbMag.Row(r).bMinimum) Module().tbMag.Row(r).counters.fill(0);
+    for (size_t r = 0; r < Module().Stock().Table().Size(); ++r)
+        if (!Module().Stock().Table().Row(r).bMinimum)
+            for (int k = 0; k < kStockCounters; ++k) Module().Stock().SetCount(r, k, 0);
     Type(*main_, Name("edScritta", DescribeLayout(4).rows.front().text, 4), "ANNA");
 
     // The report's footer changed by hand in the file while the program runs
@@ -726,13 +727,13 @@ TEST_F(SettingsFromMainWindowTest, LanguageChangesToGermanAndBack) {
     EXPECT_EQ(Find<QLabel>(*main_, "lbAltezza")->text(), Text("Alt"));
 
     // The stock's minimum row follows the language and is still saved as such.
-    const auto minimum = std::find_if(Module().tbMag.Rows().begin(), Module().tbMag.Rows().end(),
+    const auto minimum = std::find_if(Module().Stock().Table().Rows().begin(), Module().Stock().Table().Rows().end(),
                                       [](const StockRow& r) { return r.bMinimum; });
-    ASSERT_NE(minimum, Module().tbMag.Rows().end());
+    ASSERT_NE(minimum, Module().Stock().Table().Rows().end());
     EXPECT_EQ(minimum->sFont, Module().Lookup("QtaMin"));
-    Module().SaveStock();
+    Module().Stock().Save();
     EXPECT_EQ(ReadFile(program / "Scorta.maz").rfind("QtaMin|", 0), 0u);
-    EXPECT_EQ(TdmVorna(program.Path()).lstQtaMin, Module().lstQtaMin);
+    EXPECT_EQ(TdmVorna(program.Path()).Stock().Minimums(), Module().Stock().Minimums());
 
     switchTo("ITA", "deutsch");
     EXPECT_EQ(IniFile(program / "Vorna.ini").ReadString("Vorna", "dbMessaggi", ""), "VORNA.ITA");

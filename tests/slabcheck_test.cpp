@@ -224,11 +224,11 @@ protected:
         for (int k = 0; k < kStockCounters; ++k) three += "|3", mins += (k == 15 ? "|2" : "|0");  // iA minimum 2
         WriteFile(p.Path() / "Scorta.maz", test::CrLf({"QtaMin||" + mins, "Romano|Classico|2" + three,
                                                        "Romano|Classico|3" + three}));
-        dm.LoadStock();
+        dm.Stock().Load();
         Pieces("ABDEINR*+-0123456789 ", true, {"2", "3"});
     }
     StockNeeds Needs() { return ComputeStockNeeds(dm, ComposeSlab(dm)); }
-    int Row(const std::string& height) { return static_cast<int>(*dm.tbMag.Locate("Romano", "Classico", height)); }
+    int Row(const std::string& height) { return static_cast<int>(*dm.Stock().Table().Locate("Romano", "Classico", height)); }
     static int C(char c) { return StockCounterFor(static_cast<unsigned char>(c)); }
 };
 
@@ -251,11 +251,11 @@ TEST_F(StockNeedsTest, TheSlabTakesWhatConsumeStockTakes) {
     EXPECT_EQ(h3.count[C('-')], 4);  // the hyphens of both dates
     EXPECT_EQ(h3.count[C('1')], 5);  // 5-3-1950 and 12-11-2001
     // ConsumeStock takes exactly these.
-    std::vector<StockRow> before = dm.tbMag.Rows();
+    std::vector<StockRow> before = dm.Stock().Table().Rows();
     dm.ConsumeStock(ComposeSlab(dm), {});
     for (const StockNeed& n : needs.rows)
         for (int k = 0; k < kStockCounters; ++k)
-            EXPECT_EQ(dm.tbMag.Row(n.row).Count(k), before[n.row].Count(k) - n.count[static_cast<size_t>(k)]) << k;
+            EXPECT_EQ(dm.Stock().Table().Row(n.row).Count(k), before[n.row].Count(k) - n.count[static_cast<size_t>(k)]) << k;
 }
 
 TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
@@ -278,7 +278,7 @@ TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
         LayoutLine l = Line(c.line);
         l.height = c.height;
         Build(2, {l, Line(""), Line("")}, c.birth, "");
-        EXPECT_EQ(StockCheckLines(dm, CheckStock(dm, Needs())), c.lines) << c.line;
+        EXPECT_EQ(StockCheckLines(dm, CheckStock(dm.Stock(), Needs())), c.lines) << c.line;
     }
 }
 
@@ -328,14 +328,14 @@ TEST_F(StockNeedsTest, AHeightIsFoundByItsWholeNameNeverByAnother) {
     std::string nines;
     for (int k = 0; k < kStockCounters; ++k) nines += "|9";
     WriteFile(p.Path() / "Scorta.maz", test::CrLf({"Romano|Classico|3.5" + nines}));
-    dm.LoadStock();
+    dm.Stock().Load();
     Build(2, {Line("AB"), Line(""), Line("")});
     const StockNeeds needs = Needs();
     EXPECT_TRUE(needs.rows.empty());
     ASSERT_EQ(needs.missing.size(), 1u);
     EXPECT_EQ(needs.missing[0].height, "3");
     dm.ConsumeStock(ComposeSlab(dm), {});
-    for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(dm.tbMag.Row(0).Count(k), 9) << k;
+    for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(dm.Stock().Table().Row(0).Count(k), 9) << k;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
+#include "numbers.h"
 #include "records.h"
 #include "stock.h"
 #include "text.h"
@@ -48,6 +49,13 @@ int CounterOf(char c) {
 // 42 counter fields, all the same text.
 std::vector<std::string> Fields(const std::string& value) {
     return std::vector<std::string>(kStockCounters, value);
+}
+
+// The minimums that counter fields give: an empty or unreadable one is 0.
+StockMinimums MinimumsFrom(const std::vector<std::string>& fields) {
+    StockMinimums m{};
+    for (size_t k = 0; k < m.size() && k < fields.size(); ++k) m[k] = IntOr(fields[k], 0);
+    return m;
 }
 
 // The counter fields "1", "2", ..., "42": every field tells its own position.
@@ -111,23 +119,24 @@ TEST_P(QtaMinSpelling, IsRecognisedShownWithItsCaptionAndWrittenBackAsQtaMin) {
                      StockLine(GetParam(), "Classico", "2", minimums)}));
     auto dm = Open();
 
-    ASSERT_EQ(dm->tbMag.Size(), 2u);
-    const StockRow* q = FindRow(dm->tbMag, kQtaMinCaption, "Classico", "2");
-    ASSERT_NE(q, nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+    ASSERT_EQ(dm->Stock().Table().Size(), 2u);
+    const StockRow* q = FindRow(dm->Stock().Table(), kQtaMinCaption, "Classico", "2");
+    ASSERT_NE(q, nullptr) << ::testing::PrintToString(Show(dm->Stock().Table()));
     EXPECT_EQ(q->Count(CounterOf(',')), 1);
     EXPECT_EQ(q->Count(CounterOf('A')), 16);
     EXPECT_EQ(q->Count(CounterOf('\xF2')), 0);
-    // The minimums stay text, the empty one included; only the QtaMin row adds to them.
-    EXPECT_EQ(dm->lstQtaMin, minimums);
+    // The minimums are the QtaMin row's counts, the empty one 0.
+    EXPECT_EQ(dm->Stock().Minimums(), MinimumsFrom(minimums));
+    EXPECT_EQ(dm->Stock().Minimum(kStockCounters - 1), 0);
 
-    // Loading again starts the minimums afresh.
-    dm->LoadStock();
-    EXPECT_EQ(dm->lstQtaMin, minimums);
+    // Loading again reads them afresh.
+    dm->Stock().Load();
+    EXPECT_EQ(dm->Stock().Minimums(), MinimumsFrom(minimums));
 
     // The empty minimum was read as 0 and is written as 0.
     std::vector<std::string> written = minimums;
     written.back() = "0";
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("QtaMin", "Classico", "2", written),
                                            StockLine("Romano", "Classico", "2", Fields("10"))}));
 }
@@ -159,13 +168,13 @@ TEST_F(StockStore, LoadingSkipsShortLinesAndReadsTheFirst45FieldsOfLongerOnes) {
         // The good line after the case shows that a skipped line does not end the reading.
         WriteStock(CrLf({c.line, StockLine("Mirage", "Bastone", "3", Fields("7"))}));
         auto dm = Open();
-        ASSERT_EQ(dm->tbMag.Size(), c.loaded ? 2u : 1u) << ::testing::PrintToString(Show(dm->tbMag));
+        ASSERT_EQ(dm->Stock().Table().Size(), c.loaded ? 2u : 1u) << ::testing::PrintToString(Show(dm->Stock().Table()));
         if (c.loaded) {
-            const StockRow* r = FindRow(dm->tbMag, "Romano", "Classico", "2");
-            ASSERT_NE(r, nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+            const StockRow* r = FindRow(dm->Stock().Table(), "Romano", "Classico", "2");
+            ASSERT_NE(r, nullptr) << ::testing::PrintToString(Show(dm->Stock().Table()));
             EXPECT_EQ(Show(*r), StockLine("Romano", "Classico", "2", all));
         }
-        EXPECT_NE(FindRow(dm->tbMag, "Mirage", "Bastone", "3"), nullptr);
+        EXPECT_NE(FindRow(dm->Stock().Table(), "Mirage", "Bastone", "3"), nullptr);
     }
 }
 
@@ -194,8 +203,8 @@ TEST_F(StockStore, ACounterThatIsNotADecimalNumberReadsAs0) {
         fields.back() = c.field;
         WriteStock(CrLf({StockLine("Romano", "Classico", "2", fields)}));
         auto dm = Open();
-        ASSERT_EQ(dm->tbMag.Size(), 1u);
-        const StockRow& r = dm->tbMag.Row(0);
+        ASSERT_EQ(dm->Stock().Table().Size(), 1u);
+        const StockRow& r = dm->Stock().Table().Row(0);
         EXPECT_EQ(r.counters.front(), c.count);
         EXPECT_EQ(r.counters.back(), c.count);
         EXPECT_EQ(r.Count(CounterOf('1')), 5);
@@ -218,12 +227,12 @@ TEST_F(StockStore, NoStockFileOrNoUsableLineGivesAnEmptyStock) {
         fs::remove(StockPath(), ec);
         if (c.content) WriteStock(*c.content);
         auto dm = Open();
-        EXPECT_EQ(dm->tbMag.Size(), 0u);
-        EXPECT_TRUE(dm->lstQtaMin.empty());
+        EXPECT_EQ(dm->Stock().Table().Size(), 0u);
+        EXPECT_EQ(dm->Stock().Minimums(), StockMinimums{});
         // The first row added goes to place 0 and starts the numbering.
-        const size_t at = dm->tbMag.Append(StockRow{});
+        const size_t at = dm->Stock().AddRow(StockRow{});
         ASSERT_EQ(at, 0u);
-        EXPECT_EQ(dm->tbMag.Row(at).iAtuoInc, 1);
+        EXPECT_EQ(dm->Stock().Table().Row(at).iAtuoInc, 1);
     }
 }
 
@@ -242,7 +251,7 @@ TEST_F(StockStore, ReadsLinesEndedByCrLfOrBareLf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteStock(c.content);
-        EXPECT_EQ(Show(Open()->tbMag), lines);
+        EXPECT_EQ(Show(Open()->Stock().Table()), lines);
     }
 }
 
@@ -256,14 +265,14 @@ TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
                      StockLine("Mirage", "Bastone", "3", Fields("5")),
                      StockLine("Romano", "Classico", "2", Fields("7"))}));
     auto dm = Open();
-    EXPECT_EQ(Show(dm->tbMag), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("5")),
+    EXPECT_EQ(Show(dm->Stock().Table()), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("5")),
                                                          StockLine(kQtaMinCaption, "Classico", "2", Fields("3")),
                                                          StockLine("Romano", "Classico", "2", Fields("8")),
                                                          StockLine("Romano", "Classico", "2", Fields("4")),
                                                          StockLine("Romano", "Classico", "2", Fields("7")),
                                                          StockLine("Romano", "Classico", "2.5", Fields("2")),
                                                          StockLine("Romano", "Lapidario", "2", Fields("1"))}));
-    dm->tbMag.Erase(2, 2);  // two of the three same-named rows
+    dm->Stock().DeleteRows(2, 2);  // two of the three same-named rows
 
     // A row added later takes its sorted place as well.
     StockRow added;
@@ -271,9 +280,9 @@ TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
     added.sStile = "Classico";
     added.sCorpo = "3";
     added.counters.fill(6);
-    EXPECT_EQ(dm->tbMag.Append(added), 4u);
+    EXPECT_EQ(dm->Stock().AddRow(added), 4u);
 
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("Mirage", "Bastone", "3", Fields("5")),
                                            StockLine("QtaMin", "Classico", "2", Fields("3")),
                                            StockLine("Romano", "Classico", "2", Fields("7")),
@@ -304,17 +313,17 @@ TEST_F(StockStore, SavingAWellFormedFileWritesItBackByteForByte) {
                                       StockLine("Romano", "Lapidario", "2", Fields("100000"))});
     WriteStock(content);
     auto dm = Open();
-    const std::vector<std::string> loaded = Show(dm->tbMag);
+    const std::vector<std::string> loaded = Show(dm->Stock().Table());
 
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(StockPath()), content);
-    dm->LoadStock();
-    EXPECT_EQ(Show(dm->tbMag), loaded);
+    dm->Stock().Load();
+    EXPECT_EQ(Show(dm->Stock().Table()), loaded);
 }
 
 TEST_F(StockStore, EmptyCountersAreWrittenAs0UpToZeroAndAsEmptyFieldsFromAOn) {
     auto dm = Open();
-    ASSERT_EQ(dm->tbMag.Size(), 0u);
+    ASSERT_EQ(dm->Stock().Table().Size(), 0u);
 
     StockRow row;
     row.sFont = "Romano";
@@ -327,24 +336,24 @@ TEST_F(StockStore, EmptyCountersAreWrittenAs0UpToZeroAndAsEmptyFieldsFromAOn) {
     row.counters[CounterOf('A')].reset();
     row.counters[CounterOf('B')] = 7;
     row.counters[CounterOf('\xF2')].reset();
-    dm->tbMag.Append(row);
+    dm->Stock().AddRow(row);
     StockRow minimums;
     minimums.sFont = kQtaMinCaption;
     minimums.bMinimum = true;
     minimums.sStile = "Classico";
     minimums.sCorpo = "2";
     minimums.counters.fill(5);
-    dm->tbMag.Append(minimums);
+    dm->Stock().AddRow(minimums);
 
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(StockPath()),
               "QtaMin|Classico|2|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5|5\r\n"
               "Romano|Classico|2|0|0|0|0|0|0|0|0|0|0|0|0|0|0|-2||7|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|\r\n");
 
     // Reloaded, every counter has a value again.
-    dm->LoadStock();
-    ASSERT_EQ(dm->tbMag.Size(), 2u);
-    const StockRow* r = FindRow(dm->tbMag, "Romano", "Classico", "2");
+    dm->Stock().Load();
+    ASSERT_EQ(dm->Stock().Table().Size(), 2u);
+    const StockRow* r = FindRow(dm->Stock().Table(), "Romano", "Classico", "2");
     ASSERT_NE(r, nullptr);
     for (int k = 0; k < kStockCounters; ++k) EXPECT_TRUE(r->counters[k].has_value()) << kFileOrder[k];
     EXPECT_EQ(r->counters[CounterOf(',')], 0);
@@ -353,7 +362,7 @@ TEST_F(StockStore, EmptyCountersAreWrittenAs0UpToZeroAndAsEmptyFieldsFromAOn) {
     EXPECT_EQ(r->counters[CounterOf('\xF2')], 0);
     EXPECT_EQ(r->counters[CounterOf('0')], -2);
     EXPECT_EQ(r->counters[CounterOf('B')], 7);
-    EXPECT_EQ(dm->lstQtaMin, Fields("5"));
+    EXPECT_EQ(dm->Stock().Minimums(), MinimumsFrom(Fields("5")));
 }
 
 TEST_F(StockStore, ASaveThatCannotReplaceTheFileThrowsAndKeepsTheTable) {
@@ -363,19 +372,19 @@ TEST_F(StockStore, ASaveThatCannotReplaceTheFileThrowsAndKeepsTheTable) {
     row.sStile = "Classico";
     row.sCorpo = "2";
     row.counters.fill(4);
-    dm->tbMag.Append(row);
-    const std::vector<std::string> before = Show(dm->tbMag);
+    dm->Stock().AddRow(row);
+    const std::vector<std::string> before = Show(dm->Stock().Table());
 
     // A directory with something in it cannot be replaced by a file, even by root.
     WriteFile(StockPath() / "inside", "keep");
     try {
-        dm->SaveStock();
+        dm->Stock().Save();
         FAIL() << "saving over a directory must fail";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("Scorta.maz"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFile(StockPath() / "inside"), "keep");
-    EXPECT_EQ(Show(dm->tbMag), before);
+    EXPECT_EQ(Show(dm->Stock().Table()), before);
     EXPECT_EQ(DirectoryEntries(prog.Path()), (std::vector<std::string>{"Scorta.maz", "VORNA.ITA", "Vorna.ini"}));
 }
 
@@ -408,15 +417,15 @@ TEST_F(StockStore, ASaveThatFailsHalfwayLeavesTheOldFileWhole) {
                                       StockLine("Romano", "Classico", "2.5", Fields("9"))});
     WriteStock(content);
     auto dm = Open();
-    dm->ResetStock();
-    const std::vector<std::string> before = Show(dm->tbMag);
+    dm->Stock().Reset();
+    const std::vector<std::string> before = Show(dm->Stock().Table());
     {
         FileSizeLimit limit(64);  // less than one line
         ASSERT_TRUE(limit.Ok());
-        EXPECT_THROW(dm->SaveStock(), IoError);
+        EXPECT_THROW(dm->Stock().Save(), IoError);
     }
     EXPECT_EQ(ReadFile(StockPath()), content);
-    EXPECT_EQ(Show(dm->tbMag), before);
+    EXPECT_EQ(Show(dm->Stock().Table()), before);
     EXPECT_EQ(DirectoryEntries(prog.Path()), (std::vector<std::string>{"Scorta.maz", "VORNA.ITA", "Vorna.ini"}));
 }
 
@@ -432,10 +441,10 @@ TEST_F(StockStore, ResetSetsEveryCounterOfEveryRowTo0WithoutWritingTheFile) {
                                       StockLine("Romano", "Classico", "2", sparse)});
     WriteStock(content);
     auto dm = Open();
-    dm->tbMag.Row(2).counters[CounterOf('B')].reset();  // cleared in the grid
+    dm->Stock().SetCount(2, CounterOf('B'), std::nullopt);  // cleared in the grid
 
-    dm->ResetStock();
-    EXPECT_EQ(Show(dm->tbMag), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("0")),
+    dm->Stock().Reset();
+    EXPECT_EQ(Show(dm->Stock().Table()), (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("0")),
                                                          StockLine(kQtaMinCaption, "Classico", "2", Fields("0")),
                                                          StockLine("Romano", "Classico", "2", Fields("0"))}));
     EXPECT_EQ(ReadFile(StockPath()), content);
@@ -453,11 +462,11 @@ TEST_F(StockStore, TheMinimumRowIsKnownByWhatItIsAndSurvivesAChangeOfLanguage) {
     ASSERT_TRUE(dm->Messaggi.Open(prog.Path() / "VORNA.DEU"));
     dm->SetStockLabels();
     const std::string german = "Mindestmenge";
-    ASSERT_NE(FindRow(dm->tbMag, german, "Classico", "2"), nullptr) << ::testing::PrintToString(Show(dm->tbMag));
+    ASSERT_NE(FindRow(dm->Stock().Table(), german, "Classico", "2"), nullptr) << ::testing::PrintToString(Show(dm->Stock().Table()));
     EXPECT_EQ(dm->stockCaptions[1], "Schrift");
     // Its new caption sorts it among the rows.
-    EXPECT_EQ(Show(dm->tbMag).front(), StockLine(german, "Classico", "2", Fields("3")));
-    EXPECT_EQ(MarkStockCell(dm->tbMag.Row(0), 20, dm->lstQtaMin), StockCellMark::Minimum);
+    EXPECT_EQ(Show(dm->Stock().Table()).front(), StockLine(german, "Classico", "2", Fields("3")));
+    EXPECT_EQ(MarkStockCell(dm->Stock().Table().Row(0), 20, dm->Stock().Minimums()), StockCellMark::Minimum);
 
     // A row that merely bears the old caption is an ordinary row.
     StockRow lookalike;
@@ -465,46 +474,46 @@ TEST_F(StockStore, TheMinimumRowIsKnownByWhatItIsAndSurvivesAChangeOfLanguage) {
     lookalike.sStile = "Classico";
     lookalike.sCorpo = "3";
     lookalike.counters.fill(7);
-    dm->tbMag.Append(lookalike);
+    dm->Stock().AddRow(lookalike);
 
-    dm->SaveStock();
+    dm->Stock().Save();
     EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("QtaMin", "Classico", "2", Fields("3")),
                                            StockLine(kQtaMinCaption, "Classico", "3", Fields("7")),
                                            StockLine("Romano", "Classico", "2", Fields("1"))}));
     // After a restart the minimums are there.
     auto again = Open();
-    EXPECT_EQ(again->lstQtaMin, Fields("3"));
-    ASSERT_NE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "2"), nullptr);
-    EXPECT_TRUE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "2")->bMinimum);
-    EXPECT_FALSE(FindRow(again->tbMag, kQtaMinCaption, "Classico", "3")->bMinimum);
+    EXPECT_EQ(again->Stock().Minimums(), MinimumsFrom(Fields("3")));
+    ASSERT_NE(FindRow(again->Stock().Table(), kQtaMinCaption, "Classico", "2"), nullptr);
+    EXPECT_TRUE(FindRow(again->Stock().Table(), kQtaMinCaption, "Classico", "2")->bMinimum);
+    EXPECT_FALSE(FindRow(again->Stock().Table(), kQtaMinCaption, "Classico", "3")->bMinimum);
 }
 
 TEST_F(StockStore, ASaveByAnotherCopyOfTheProgramIsNoticed) {
     WriteStock(CrLf({StockLine("Romano", "Classico", "2", Fields("5"))}));
     auto first = Open();
     auto second = Open();
-    EXPECT_FALSE(first->StockFileChangedOnDisk());
-    EXPECT_FALSE(second->StockFileChangedOnDisk());
+    EXPECT_FALSE(first->Stock().ChangedInStore());
+    EXPECT_FALSE(second->Stock().ChangedInStore());
 
-    first->tbMag.Row(0).counters[CounterOf('A')] = 4;
-    first->SaveStock();
-    EXPECT_FALSE(first->StockFileChangedOnDisk());
-    EXPECT_TRUE(second->StockFileChangedOnDisk());
+    first->Stock().SetCount(0, CounterOf('A'), 4);
+    first->Stock().Save();
+    EXPECT_FALSE(first->Stock().ChangedInStore());
+    EXPECT_TRUE(second->Stock().ChangedInStore());
 
     // The second copy's save brings in what the first one saved.
-    second->SaveStock();
-    EXPECT_FALSE(second->StockFileChangedOnDisk());
-    EXPECT_EQ(second->tbMag.Row(0).Count(CounterOf('A')), 4);
-    EXPECT_FALSE(first->StockFileChangedOnDisk());
+    second->Stock().Save();
+    EXPECT_FALSE(second->Stock().ChangedInStore());
+    EXPECT_EQ(second->Stock().Table().Row(0).Count(CounterOf('A')), 4);
+    EXPECT_FALSE(first->Stock().ChangedInStore());
 
     // A stock file that appears, or disappears, is a change as well.
     ProgramDir empty;
     TdmVorna fresh(empty.Path());
-    EXPECT_FALSE(fresh.StockFileChangedOnDisk());
+    EXPECT_FALSE(fresh.Stock().ChangedInStore());
     WriteFile(empty.Path() / "Scorta.maz", CrLf({StockLine("Romano", "Classico", "2", Fields("1"))}));
-    EXPECT_TRUE(fresh.StockFileChangedOnDisk());
+    EXPECT_TRUE(fresh.Stock().ChangedInStore());
     fs::remove(StockPath());
-    EXPECT_TRUE(second->StockFileChangedOnDisk());
+    EXPECT_TRUE(second->Stock().ChangedInStore());
 }
 
 TEST_F(StockStore, DamagedLinesAreListedAndTheFirstSaveKeepsTheFileAsItWas) {
@@ -515,17 +524,17 @@ TEST_F(StockStore, DamagedLinesAreListedAndTheFirstSaveKeepsTheFileAsItWas) {
                                       StockLine("Mirage", "Bastone", "2", Fields("4"))});
     WriteStock(content);
     auto dm = Open();
-    ASSERT_EQ(dm->tbMag.Size(), 2u);
-    ASSERT_EQ(dm->lstScortaScartate.size(), 2u);  // an empty line is no damage
-    EXPECT_EQ(dm->lstScortaScartate[0].line, 2u);
-    EXPECT_EQ(dm->lstScortaScartate[0].sFont, "Romano");
-    EXPECT_EQ(dm->lstScortaScartate[0].sStile, "Classico");
-    EXPECT_EQ(dm->lstScortaScartate[0].sCorpo, "3");
-    EXPECT_EQ(dm->lstScortaScartate[1].line, 4u);
-    EXPECT_EQ(dm->lstScortaScartate[1].sFont, "garbage");
-    EXPECT_EQ(dm->lstScortaScartate[1].sStile, "");
+    ASSERT_EQ(dm->Stock().Table().Size(), 2u);
+    ASSERT_EQ(dm->Stock().SkippedLines().size(), 2u);  // an empty line is no damage
+    EXPECT_EQ(dm->Stock().SkippedLines()[0].line, 2u);
+    EXPECT_EQ(dm->Stock().SkippedLines()[0].sFont, "Romano");
+    EXPECT_EQ(dm->Stock().SkippedLines()[0].sStile, "Classico");
+    EXPECT_EQ(dm->Stock().SkippedLines()[0].sCorpo, "3");
+    EXPECT_EQ(dm->Stock().SkippedLines()[1].line, 4u);
+    EXPECT_EQ(dm->Stock().SkippedLines()[1].sFont, "garbage");
+    EXPECT_EQ(dm->Stock().SkippedLines()[1].sStile, "");
 
-    const fs::path copy = dm->SaveStock();
+    const fs::path copy = dm->Stock().Save();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(copy.parent_path(), prog.Path());
     EXPECT_EQ(copy.extension(), ".maz");
@@ -534,8 +543,8 @@ TEST_F(StockStore, DamagedLinesAreListedAndTheFirstSaveKeepsTheFileAsItWas) {
     EXPECT_EQ(ReadFile(StockPath()), CrLf({StockLine("Mirage", "Bastone", "2", Fields("4")),
                                            StockLine("Romano", "Classico", "2", Fields("1"))}));
     // Once kept, the copy is not made again.
-    EXPECT_TRUE(dm->lstScortaScartate.empty());
-    EXPECT_TRUE(dm->SaveStock().empty());
+    EXPECT_TRUE(dm->Stock().SkippedLines().empty());
+    EXPECT_TRUE(dm->Stock().Save().empty());
     EXPECT_EQ(DirectoryEntries(prog.Path()).size(), 4u);  // Scorta.maz, its copy, VORNA.ITA, Vorna.ini
 }
 
@@ -665,7 +674,7 @@ TEST_P(ConsumeStock, TakesEveryPlacedPieceFromItsRow) {
     dm->LoadTypefaceCatalogue();
     ASSERT_EQ(dm->lstStili1.size(), 2u);
     ASSERT_EQ(dm->lstStili2.size(), 1u);
-    ASSERT_EQ(dm->tbMag.Size(), kConsumeRows.size());
+    ASSERT_EQ(dm->Stock().Table().Size(), kConsumeRows.size());
 
     std::vector<std::string> messages;
     dm->ConsumeStock(test::SlabOf(*dm, c.runs), [&](const std::string& text) { messages.push_back(text); });
@@ -675,7 +684,7 @@ TEST_P(ConsumeStock, TakesEveryPlacedPieceFromItsRow) {
     for (const Taken& t : c.taken)
         for (char p : t.pieces) ++expected[{t.font, t.style, t.height, CounterOf(p)}];
     for (const auto& [font, style, height] : kConsumeRows) {
-        const StockRow* r = FindRow(dm->tbMag, font == "QtaMin" ? kQtaMinCaption : font, style, height);
+        const StockRow* r = FindRow(dm->Stock().Table(), font == "QtaMin" ? kQtaMinCaption : font, style, height);
         ASSERT_NE(r, nullptr);
         for (int k = 0; k < kStockCounters; ++k) {
             const auto it = expected.find({font, style, height, k});
@@ -727,23 +736,39 @@ TEST(ConsumeStockTypefaceNames, TheSecondTypefaceDrawsOnMirageWhateverItIsCalled
     int messages = 0;
     dm.ConsumeStock(test::SlabOf(dm, {{1, 0, 1, "AB"}}), [&](const std::string&) { ++messages; });
     EXPECT_EQ(messages, 0);
-    ASSERT_EQ(dm.tbMag.Size(), 2u);
+    ASSERT_EQ(dm.Stock().Table().Size(), 2u);
     std::vector<std::string> taken = Fields("10");
     taken[CounterOf('A')] = "9";
     taken[CounterOf('B')] = "9";
-    EXPECT_EQ(Show(dm.tbMag), (std::vector<std::string>{StockLine("Esperia", "Bastone", "3", Fields("10")),
+    EXPECT_EQ(Show(dm.Stock().Table()), (std::vector<std::string>{StockLine("Esperia", "Bastone", "3", Fields("10")),
                                                         StockLine("Mirage", "Bastone", "3", taken)}));
 }
 
 // The colouring rule of the stock window, on the core's rows.
 TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     const std::string caption = kQtaMinCaption;
-    std::vector<std::string> minimums(42, "1");
-    minimums[15] = "5";    // A
-    minimums[16] = "";     // B: empty counts as 0
-    minimums[17] = "x";    // C: not a number counts as 0
-    minimums[18] = "0x10"; // D: not a decimal integer counts as 0
-    minimums[19] = " 3 ";  // E: blanks around a number are ignored
+    // The minimums are the minimum row's fields, read as any count is.
+    std::vector<std::string> fields(42, "1");
+    fields[15] = "5";    // A
+    fields[16] = "";     // B: empty counts as 0
+    fields[17] = "x";    // C: not a number counts as 0
+    fields[18] = "0x10"; // D: not a decimal integer counts as 0
+    fields[19] = " 3 ";  // E: blanks around a number are ignored
+    fields[20] = "-7";
+    fields[21] = "+2";
+    fields[22] = "2147483648";  // beyond any count: 0
+    StockTable table;
+    std::vector<std::string> unused;
+    ParseStockFile(CrLf({StockLine("Romano", "Classico", "2", Fields("1")), StockLine("QtaMin", "Classico", "2", fields),
+                         StockLine("QtaMin", "Bastone", "9", Fields("8"))}),
+                   caption, table, unused);
+    const StockMinimums minimums = MinimumsOf(table);
+    EXPECT_EQ(minimums[19], 3);
+    EXPECT_EQ(minimums[20], -7);
+    EXPECT_EQ(minimums[21], 2);
+    EXPECT_EQ(minimums[22], 0);
+    EXPECT_EQ(minimums[0], 1) << "the first minimum row of the file, not of the table";
+
     StockRow row;
     row.sFont = "Romano";
     for (auto& c : row.counters) c = 1;
@@ -764,7 +789,6 @@ TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     EXPECT_EQ(mark(17), StockCellMark::Enough);
     row.counters[18] = 0;
     EXPECT_EQ(mark(18), StockCellMark::Enough);
-    EXPECT_EQ(MinimumOf(minimums, 19), 3);
     EXPECT_EQ(mark(-1), StockCellMark::Normal);  // the text columns
 
     // A row named like the minimum row's caption is not the minimum row.
@@ -779,10 +803,8 @@ TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     row.sFont = "Mirage";
     row.counters[20] = 0;
     EXPECT_EQ(MarkStockCell(row, 20, {}), StockCellMark::Enough);
-    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 0), -7);
-    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 1), 2);
-    EXPECT_EQ(MinimumOf({"-7", "+2", "2147483648"}, 2), 0);
-    EXPECT_EQ(MinimumOf({"-7"}, 41), 0);
+    table.Clear();
+    EXPECT_EQ(MinimumsOf(table), StockMinimums{});
 }
 
 TEST(StockTableErase, RemovesRowsAndKeepsTheOrder) {

@@ -64,15 +64,15 @@ protected:
         return dm;
     }
     static size_t RowOf(const TdmVorna& dm, const std::string& height) {
-        for (size_t i = 0; i < dm.tbMag.Size(); ++i)
-            if (!dm.tbMag.Row(i).bMinimum && dm.tbMag.Row(i).sCorpo == height) return i;
+        for (size_t i = 0; i < dm.Stock().Table().Size(); ++i)
+            if (!dm.Stock().Table().Row(i).bMinimum && dm.Stock().Table().Row(i).sCorpo == height) return i;
         ADD_FAILURE() << "no row " << height;
         return 0;
     }
     // The count of a piece on disk.
     int32_t OnDisk(const std::string& height, int counter) const {
         TdmVorna dm(prog.Path());
-        return dm.tbMag.Row(RowOf(dm, height)).Count(counter);
+        return dm.Stock().Table().Row(RowOf(dm, height)).Count(counter);
     }
     // Prints "ANNA" (two A, two N) at height index 0 ("2").
     static void TakeAnna(TdmVorna& dm, const std::string& layout = "Rossi.LAP") {
@@ -90,7 +90,7 @@ protected:
     int64_t StockChange() const {
         TdmVorna dm(prog.Path());
         int64_t sum = 0;
-        for (const StockRow& r : dm.tbMag.Rows())
+        for (const StockRow& r : dm.Stock().Table().Rows())
             if (!r.bMinimum)
                 for (int k = 0; k < kStockCounters; ++k) sum += r.Count(k) - 1000;
         return sum;
@@ -184,12 +184,12 @@ TEST_F(ManyHands, ASaveWaitsForTheLockAndChangesNothingWhenItIsHeldTooLong) {
     const std::string stock = ReadFile(Stock());
     {
         FileLock other(StockLockFile(Stock()));
-        EXPECT_THROW(dm->SaveStock(), IoError);
+        EXPECT_THROW(dm->Stock().Save(), IoError);
     }
     EXPECT_EQ(ReadFile(Stock()), stock);
     EXPECT_FALSE(fs::exists(Journal()));
-    EXPECT_TRUE(dm->bScortaModificata);
-    dm->SaveStock();  // the movements waited for it
+    EXPECT_TRUE(dm->Stock().Changed());
+    dm->Stock().Save();  // the movements waited for it
     EXPECT_EQ(OnDisk("2", kA), 998);
 }
 
@@ -204,7 +204,7 @@ TEST_P(EightAtOnce, EveryTakingReachesTheStockAndTheJournal) {
     ASSERT_TRUE(InProcesses(8, [&](int) {
         auto dm = Open();
         TakeAnna(*dm);
-        dm->SaveStock();
+        dm->Stock().Save();
         return 0;
     }));
     EXPECT_EQ(OnDisk("2", kA), 1000 - 8 * 2);
@@ -230,15 +230,15 @@ TEST_F(ManyHands, TakingsAndUndoingsAtOnceLoseNothing) {
     for (int i = 0; i < 4; ++i) {
         auto dm = Open();
         TakeAnna(*dm, "Bianchi.LAP");
-        dm->SaveStock();
+        dm->Stock().Save();
     }
     ASSERT_TRUE(InProcesses(8, [&](int i) {
         auto dm = Open();
         if (i % 2 == 0)
             TakeAnna(*dm);
         else
-            dm->UndoLastTaking();
-        dm->SaveStock();
+            dm->Stock().UndoLastTaking();
+        dm->Stock().Save();
         return 0;
     }));
     // Which takings the undoings found depends on when each read the
@@ -267,7 +267,7 @@ TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasT
     {
         auto dm = Open();
         TakeAnna(*dm, "Primo.LAP");
-        dm->SaveStock();
+        dm->Stock().Save();
     }
     std::string big = ReadFile(Journal());
     if (step == "rotated") {
@@ -282,7 +282,7 @@ TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasT
         SetWriteStepHook(KillAtStep);
         auto dm = Open();
         TakeAnna(*dm, "Secondo.LAP");
-        dm->SaveStock();
+        dm->Stock().Save();
         return 0;  // not reached: killed
     }));
     ASSERT_TRUE(fs::exists(StockMarkerFile(Stock())) || step == "stock");
@@ -290,7 +290,7 @@ TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasT
     // The next start completes the taking: the marker was whole.
     auto dm = Open();
     EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
-    EXPECT_EQ(dm->tbMag.Row(RowOf(*dm, "2")).Count(kA), 1000 - 4);
+    EXPECT_EQ(dm->Stock().Table().Row(RowOf(*dm, "2")).Count(kA), 1000 - 4);
     EXPECT_EQ(StockChange(), -8);
     int64_t sum = 0;
     for (const fs::path& f : {prog.Path() / "MovimentiScorta.1.csv", Journal()})
@@ -303,10 +303,10 @@ TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasT
     const std::vector<std::string> files = Entries();
 
     // Undo puts back the second taking, and nothing more.
-    ASSERT_EQ(dm->LastTaking().size(), 2u);
-    EXPECT_EQ(dm->LastTaking().front().layout, "Secondo.LAP");
-    dm->UndoLastTaking();
-    dm->SaveStock();
+    ASSERT_EQ(dm->Stock().LastTaking().size(), 2u);
+    EXPECT_EQ(dm->Stock().LastTaking().front().layout, "Secondo.LAP");
+    dm->Stock().UndoLastTaking();
+    dm->Stock().Save();
     EXPECT_EQ(OnDisk("2", kA), 998);
     EXPECT_EQ(Entries(), files) << "nothing left behind";
     EXPECT_EQ(files.size(), step == "rotated" ? 5u : 4u);
@@ -331,7 +331,7 @@ TEST_F(ManyHands, AStockThatCannotBeWrittenPutsTheJournalBackAndLeavesNoMarker) 
     TakeAnna(*dm);
     const std::string stock = ReadFile(Stock());
     ::chmod(Stock().c_str(), 0444);  // read-only: not to be written over
-    EXPECT_THROW(dm->SaveStock(), IoError);
+    EXPECT_THROW(dm->Stock().Save(), IoError);
     ::chmod(Stock().c_str(), 0644);
     EXPECT_EQ(ReadFile(Stock()), stock);
     EXPECT_EQ(ReadFile(Journal()), big);
@@ -344,42 +344,38 @@ TEST_F(ManyHands, AStockThatCannotBeWrittenPutsTheJournalBackAndLeavesNoMarker) 
 TEST_F(ManyHands, AnEditInOneCopyAndATakingInAnotherAreBothKept) {
     auto window = Open();
     const size_t three = RowOf(*window, "3");
-    const std::optional<int32_t> before = window->tbMag.Row(three).counters[kB];
-    window->tbMag.Row(three).counters[kB] = 42;
-    window->NoteStockEdit(three, kB, before);
+    window->Stock().SetCount(three, kB, 42);
 
     auto cli = Open();
     TakeAnna(*cli);
-    cli->SaveStock();
+    cli->Stock().Save();
 
-    EXPECT_FALSE(window->StockEditsClash()) << "different counts: nothing to ask";
-    window->SaveStock();
+    EXPECT_FALSE(window->Stock().EditsClash()) << "different counts: nothing to ask";
+    window->Stock().Save();
     EXPECT_EQ(OnDisk("2", kA), 998);
     EXPECT_EQ(OnDisk("3", kB), 42);
-    EXPECT_EQ(window->tbMag.Row(RowOf(*window, "2")).Count(kA), 998) << "the window shows the other's taking";
+    EXPECT_EQ(window->Stock().Table().Row(RowOf(*window, "2")).Count(kA), 998) << "the window shows the other's taking";
     EXPECT_EQ(StockChange(), JournalSum());
 }
 
 TEST_F(ManyHands, OnlyACountSetByHandInBothCopiesIsAskedAbout) {
     auto window = Open();
     const size_t two = RowOf(*window, "2");
-    window->tbMag.Row(two).counters[kA] = 500;  // counted the pieces: 500
-    window->NoteStockEdit(two, kA, 1000);
+    window->Stock().SetCount(two, kA, 500);  // counted the pieces: 500
 
     // Another copy takes some of them: the count typed in stands.
     auto cli = Open();
     TakeAnna(*cli);
-    cli->SaveStock();
-    EXPECT_FALSE(window->StockEditsClash());
+    cli->Stock().Save();
+    EXPECT_FALSE(window->Stock().EditsClash());
 
     // Another copy sets the same count by hand: that is asked.
     auto other = Open();
     const size_t otherTwo = RowOf(*other, "2");
-    other->tbMag.Row(otherTwo).counters[kA] = 7;
-    other->NoteStockEdit(otherTwo, kA, 998);
-    other->SaveStock();
-    EXPECT_TRUE(window->StockEditsClash());
-    window->SaveStock();  // the operator said yes
+    other->Stock().SetCount(otherTwo, kA, 7);
+    other->Stock().Save();
+    EXPECT_TRUE(window->Stock().EditsClash());
+    window->Stock().Save();  // the operator said yes
     EXPECT_EQ(OnDisk("2", kA), 500);
     EXPECT_EQ(OnDisk("2", kN), 998);
 }
@@ -388,11 +384,11 @@ TEST_F(ManyHands, PuttingBackATakingTheTableNeverHadGoesOntoTheStockAsItIs) {
     auto window = Open();  // read before the taking
     auto cli = Open();
     TakeAnna(*cli);
-    cli->SaveStock();
+    cli->Stock().Save();
 
-    ASSERT_EQ(window->LastTaking().size(), 2u);
-    window->UndoLastTaking();
-    window->SaveStock();
+    ASSERT_EQ(window->Stock().LastTaking().size(), 2u);
+    window->Stock().UndoLastTaking();
+    window->Stock().Save();
     EXPECT_EQ(OnDisk("2", kA), 1000);
     EXPECT_EQ(OnDisk("2", kN), 1000);
     EXPECT_EQ(StockChange(), JournalSum());
@@ -402,15 +398,15 @@ TEST_F(ManyHands, TheSameTakingPutBackByTwoCopiesIsPutBackOnce) {
     {
         auto dm = Open();
         TakeAnna(*dm);
-        dm->SaveStock();
+        dm->Stock().Save();
     }
     auto first = Open();
     auto second = Open();
-    first->UndoLastTaking();
-    second->UndoLastTaking();
-    first->SaveStock();
-    second->SaveStock();
-    EXPECT_TRUE(second->SavedMovements().empty());
+    first->Stock().UndoLastTaking();
+    second->Stock().UndoLastTaking();
+    first->Stock().Save();
+    second->Stock().Save();
+    EXPECT_TRUE(second->Stock().SavedMovements().empty());
     EXPECT_EQ(OnDisk("2", kA), 1000);
     EXPECT_EQ(StockChange(), JournalSum());
 }
@@ -418,16 +414,16 @@ TEST_F(ManyHands, TheSameTakingPutBackByTwoCopiesIsPutBackOnce) {
 TEST_F(ManyHands, RefreshingShowsAnotherCopysChangesUnderThisCopysOwn) {
     auto window = Open();
     TakeAnna(*window, "Mio.LAP");  // not saved
-    EXPECT_FALSE(window->RefreshStock()) << "nothing changed on disk";
+    EXPECT_FALSE(window->Stock().Refresh()) << "nothing changed on disk";
     auto cli = Open();
     TakeAnna(*cli);
     TakeAnna(*cli);
-    cli->SaveStock();
-    EXPECT_TRUE(window->RefreshStock());
-    EXPECT_EQ(window->tbMag.Row(RowOf(*window, "2")).Count(kA), 1000 - 6);
-    ASSERT_EQ(window->lstMovimenti.size(), 2u);
-    EXPECT_EQ(window->lstMovimenti[0].after, 994);
-    window->SaveStock();
+    cli->Stock().Save();
+    EXPECT_TRUE(window->Stock().Refresh());
+    EXPECT_EQ(window->Stock().Table().Row(RowOf(*window, "2")).Count(kA), 1000 - 6);
+    ASSERT_EQ(window->Stock().Movements().size(), 2u);
+    EXPECT_EQ(window->Stock().Movements()[0].after, 994);
+    window->Stock().Save();
     EXPECT_EQ(OnDisk("2", kA), 994);
     EXPECT_EQ(StockChange(), JournalSum());
 }
@@ -438,23 +434,23 @@ TEST_F(ManyHands, ALastLineWithoutItsLineEndIsNotGluedToTheNextMovement) {
     WriteFile(Journal(), std::string(kJournalHeader) + "\r\n2026-01-01 10:00:00,edited,Romano,Classico,3,B,1,1001,manual");
     auto dm = Open();
     TakeAnna(*dm);
-    dm->SaveStock();
+    dm->Stock().Save();
     const auto journal = ReadJournal(Journal());
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal[0].kind, MovementKind::Edited);
-    EXPECT_EQ(dm->LastTaking().size(), 2u);
+    EXPECT_EQ(dm->Stock().LastTaking().size(), 2u);
 }
 
 TEST_F(ManyHands, TwoTakingsOfTheSameNameInTheSameSecondAreUndoneOneAtATime) {
     auto dm = Open();
     TakeAnna(*dm, "Rossi.LAP");
     TakeAnna(*dm, "Rossi.LAP");
-    dm->SaveStock();
-    ASSERT_EQ(dm->LastTaking().size(), 2u);
-    dm->UndoLastTaking();
-    dm->SaveStock();
+    dm->Stock().Save();
+    ASSERT_EQ(dm->Stock().LastTaking().size(), 2u);
+    dm->Stock().UndoLastTaking();
+    dm->Stock().Save();
     EXPECT_EQ(OnDisk("2", kA), 998);
-    EXPECT_TRUE(dm->LastTaking().empty()) << "undone once, not offered again";
+    EXPECT_TRUE(dm->Stock().LastTaking().empty()) << "undone once, not offered again";
 }
 
 TEST_F(ManyHands, CountsAndMovementsBeyondTheBoundAreRefused) {
@@ -470,16 +466,16 @@ TEST_F(ManyHands, CountsAndMovementsBeyondTheBoundAreRefused) {
     // A count at the bound: the taking that would pass it is refused whole.
     WriteFile(Stock(), CrLf({StockLine("Romano", "2", -kStockCountLimit + 1)}));
     auto dm = Open();
-    const auto before = dm->tbMag.Row(0).counters;
+    const auto before = dm->Stock().Table().Row(0).counters;
     try {
         TakeAnna(*dm);
         ADD_FAILURE() << "taken beyond the bound";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("1000000"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(dm->tbMag.Row(0).counters, before);
-    EXPECT_TRUE(dm->lstMovimenti.empty());
-    EXPECT_FALSE(dm->bScortaModificata);
+    EXPECT_EQ(dm->Stock().Table().Row(0).counters, before);
+    EXPECT_TRUE(dm->Stock().Movements().empty());
+    EXPECT_FALSE(dm->Stock().Changed());
 
     // A count of the file far beyond it, taken from: refused, no overflow.
     WriteFile(Stock(), CrLf({StockLine("Romano", "2", -2147483647 - 1)}));
@@ -490,11 +486,10 @@ TEST_F(ManyHands, CountsAndMovementsBeyondTheBoundAreRefused) {
     WriteFile(Stock(), CrLf({StockLine("Romano", "2", 10)}));
     auto undo = Open();
     TakeAnna(*undo);
-    undo->SaveStock();
-    undo->tbMag.Row(0).counters[kA] = kStockCountLimit;
-    undo->NoteStockEdit(0, kA, 8);
-    undo->SaveStock();
-    EXPECT_THROW(undo->UndoLastTaking(), IoError);
+    undo->Stock().Save();
+    undo->Stock().SetCount(0, kA, kStockCountLimit);
+    undo->Stock().Save();
+    EXPECT_THROW(undo->Stock().UndoLastTaking(), IoError);
     EXPECT_EQ(OnDisk("2", kA), kStockCountLimit);
 }
 
@@ -542,7 +537,7 @@ TEST(StockCli, EightTakingsAtOnceAreAllInTheStockAndTheJournalAndUndoPutsBackOne
     auto total = [&] {
         TdmVorna dm(t.Path());
         int64_t sum = 0;
-        for (const StockRow& r : dm.tbMag.Rows())
+        for (const StockRow& r : dm.Stock().Table().Rows())
             if (!r.bMinimum)
                 for (int k = 0; k < kStockCounters; ++k) sum += r.Count(k);
         return sum;

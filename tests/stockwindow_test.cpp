@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "datamodule.h"
+#include "pgserver.h"
 #include "window_fixture.h"
 #include "mainwindow.h"
 #include "prompter.h"
@@ -62,7 +63,7 @@ std::string StockLine(const std::string& font, const std::string& style, const s
 // The demo's language file and a Vorna.ini whose report template is the
 // demo's, in `dir`.
 void MakeProgram(const fs::path& dir, const std::vector<std::string>& stock, const std::string& stampaMag,
-                 const std::string& icona = "") {
+                 const std::string& icona = "", const std::vector<std::string>& moreIni = {}) {
     fs::create_directories(dir);
     fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "VORNA.ITA", dir / "VORNA.ITA");
     fs::copy_file(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Magazzino.fr3", dir / "Magazzino.fr3");
@@ -70,7 +71,8 @@ void MakeProgram(const fs::path& dir, const std::vector<std::string>& stock, con
     WriteFile(dir / "Vorna.ini", CrLf({"[Vorna]", "dbMessaggi=VORNA.ITA", "Personalizzazione=0",
                                        "StampaMag=" + stampaMag, "ICONA=" + icona, "[MESSAGE]",
                                        "MDIVB=Vorna Brisko", "LBVB=Marmi Esempio", "[Font]", "NFont=2",
-                                       "TipoFont1=Romano", "TipoFont2=Mirage"}));
+                                       "TipoFont1=Romano", "TipoFont2=Mirage"}) +
+                                     CrLf(moreIni));
     WriteFile(dir / "Scorta.maz", CrLf(stock));
 }
 
@@ -140,8 +142,8 @@ protected:
     }
 
     int RowOf(const std::string& font, const std::string& style, const std::string& height) const {
-        for (size_t i = 0; i < dm->tbMag.Size(); ++i) {
-            const StockRow& r = dm->tbMag.Row(i);
+        for (size_t i = 0; i < dm->Stock().Table().Size(); ++i) {
+            const StockRow& r = dm->Stock().Table().Row(i);
             if (r.sFont == font && r.sStile == style && r.sCorpo == height) return static_cast<int>(i);
         }
         return -1;
@@ -253,37 +255,30 @@ TEST_F(StockWindowTest, WithoutAMinimumRowNoCountIsRed) {
     MakeProgram(tmp / "other", {StockLine("Romano", "Classico", "2", {{kA, "0"}})}, "");
     dir = tmp / "other";
     Open();
-    EXPECT_TRUE(dm->lstQtaMin.empty());
+    EXPECT_EQ(dm->Stock().Minimums(), StockMinimums{});
     EXPECT_EQ(Colour(Cell(0, kA)), QColor(255, 255, 255));
 }
 
-TEST_F(StockWindowTest, ChangedMinimumsTakeEffectWhenTheMinimumRowIsLeft) {
+TEST_F(StockWindowTest, AMinimumTypedInTheMinimumRowColoursItsColumnAtOnce) {
     const int min = MinRow();
     const QModelIndex five = Cell(RowOf("Romano", "Classico", "2.5"), kA);
     const QModelIndex six = Cell(RowOf("Romano", "Classico", "3"), kA);
-    Type(Cell(min, kA), "7");
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(min)).Count(kA), 7);
-    EXPECT_TRUE(window->bModificato);
-    // Enter went to the next cell of the same row: the minimums are not read yet.
-    EXPECT_EQ(window->Grid()->currentIndex(), Cell(min, kB));
-    EXPECT_EQ(dm->lstQtaMin[kA], "5");
     EXPECT_EQ(Colour(six), QColor(255, 255, 255));
-
-    QTest::keyClick(window->Grid(), Qt::Key_Down);  // leaving the row
-    ASSERT_NE(window->Grid()->currentIndex().row(), min);
-    ASSERT_EQ(dm->lstQtaMin.size(), 42u);
-    EXPECT_EQ(dm->lstQtaMin[kA], "7");
-    EXPECT_EQ(dm->lstQtaMin[kC], "0");  // the display text, no longer the file's empty field
+    Type(Cell(min, kA), "7");
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(min)).Count(kA), 7);
+    EXPECT_TRUE(window->bModificato);
+    // Enter went to the next cell of the same row, and the column already
+    // reads the new minimum; the other columns keep theirs.
+    EXPECT_EQ(window->Grid()->currentIndex(), Cell(min, kB));
+    EXPECT_EQ(dm->Stock().Minimum(kA), 7);
+    EXPECT_EQ(dm->Stock().Minimum(kC), 0);  // the file's empty field
     EXPECT_EQ(Colour(five), QColor(255, 0, 0));
     EXPECT_EQ(Colour(six), QColor(255, 0, 0));
     EXPECT_EQ(Painted(six), QColor(255, 0, 0));
-}
-
-TEST_F(StockWindowTest, LeavingAnotherRowKeepsTheMinimums) {
-    const auto before = dm->lstQtaMin;
-    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "2"), kA));
-    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "3"), kA));
-    EXPECT_EQ(dm->lstQtaMin, before);
+    // Dropping the window's changes brings the old minimum back.
+    prompter.answers = {false};
+    window->findChild<QAction*>("acEsci")->trigger();
+    EXPECT_EQ(dm->Stock().Minimum(kA), 5);
 }
 
 TEST_F(StockWindowTest, ClearingACountLeavesItEmptyAndItCountsAsZero) {
@@ -296,7 +291,7 @@ TEST_F(StockWindowTest, ClearingACountLeavesItEmptyAndItCountsAsZero) {
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_FALSE(dm->tbMag.Row(static_cast<size_t>(r)).counters[kA].has_value());
+    EXPECT_FALSE(dm->Stock().Table().Row(static_cast<size_t>(r)).counters[kA].has_value());
     EXPECT_EQ(window->Model()->data(Cell(r, kA)).toString(), "");
     EXPECT_TRUE(window->bModificato);
     EXPECT_EQ(Colour(Cell(r, kA)), QColor(255, 0, 0));
@@ -304,7 +299,7 @@ TEST_F(StockWindowTest, ClearingACountLeavesItEmptyAndItCountsAsZero) {
     grid->setCurrentIndex(Cell(r, kB));
     QTest::keyClicks(grid, "x");
     if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) QTest::keyClick(e, Qt::Key_Return);
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kB), 1);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kB), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,30 +347,26 @@ std::vector<std::string> Contents(const StockTable& table) {
 }
 
 TEST_F(StockWindowTest, ResetAsksAndNoChangesNothing) {
-    const auto before = Contents(dm->tbMag);
+    const auto before = Contents(dm->Stock().Table());
     prompter.answers = {false};
     window->findChild<QAction*>("acAzzera")->trigger();
     EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
     EXPECT_EQ(prompter.shown[0].text, Text("AzzeraDomanda"));
-    EXPECT_EQ(Contents(dm->tbMag), before);
+    EXPECT_EQ(Contents(dm->Stock().Table()), before);
     EXPECT_FALSE(window->bModificato);
 }
 
 TEST_F(StockWindowTest, ResetMakesEveryCountZeroAndMarksTheWindowChanged) {
-    const auto minimums = dm->lstQtaMin;
+    const auto minimums = dm->Stock().Minimums();
     prompter.answers = {true};
     window->findChild<QAction*>("acAzzera")->trigger();
     EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
-    for (const StockRow& r : dm->tbMag.Rows())
+    for (const StockRow& r : dm->Stock().Table().Rows())
         for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(r.counters[k], std::optional<int32_t>(0));
     EXPECT_TRUE(window->bModificato);
-    // The colouring rule still reads the old minimums until the minimum row is left.
-    EXPECT_EQ(dm->lstQtaMin, minimums);
-    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kA)), QColor(255, 0, 0));  // 0 < 5
-    EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kE)), QColor(255, 0, 0));  // 0 < 1
-    window->Grid()->setCurrentIndex(Cell(MinRow(), kA));
-    window->Grid()->setCurrentIndex(Cell(RowOf("Romano", "Classico", "3"), kA));
-    EXPECT_EQ(dm->lstQtaMin, std::vector<std::string>(42, "0"));
+    // The minimum row is reset with the rest: no count is below its minimum.
+    EXPECT_NE(minimums, StockMinimums{});
+    EXPECT_EQ(dm->Stock().Minimums(), StockMinimums{});
     EXPECT_EQ(Colour(Cell(RowOf("Romano", "Classico", "3"), kA)), QColor(255, 255, 255));
     // The file is not written.
     EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
@@ -395,7 +386,7 @@ TEST_F(StockWindowTest, SaveAnsweredYesWritesTheStockFile) {
               std::string::npos);
     // Reopened, the saved count is there.
     Open();
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(RowOf("Romano", "Classico", "3"))).Count(kA), 42);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(RowOf("Romano", "Classico", "3"))).Count(kA), 42);
 }
 
 TEST_F(StockWindowTest, SaveAnsweredNoWritesNothingAndKeepsTheWindowChanged) {
@@ -423,7 +414,7 @@ TEST_F(StockWindowTest, SavingAnEditNotYetEnteredSavesIt) {
     QTest::keyClicks(editor, "1");  // 91, the editor still open
     prompter.answers = {true};
     window->findChild<QAction*>("acSalva")->trigger();
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 91);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kA), 91);
     EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "91"}})),
               std::string::npos);
 }
@@ -446,14 +437,12 @@ TEST_F(StockWindowTest, SaveErrorIsShownAndTheWindowStaysChanged) {
 // hand and saves.
 void SetByHand(const fs::path& dir, const std::string& height, int counter, int32_t value) {
     TdmVorna other(dir);
-    for (size_t i = 0; i < other.tbMag.Size(); ++i) {
-        StockRow& r = other.tbMag.Row(i);
+    for (size_t i = 0; i < other.Stock().Table().Size(); ++i) {
+        const StockRow& r = other.Stock().Table().Row(i);
         if (r.bMinimum || r.sFont != "Romano" || r.sCorpo != height) continue;
-        const std::optional<int32_t> before = r.counters[static_cast<size_t>(counter)];
-        r.counters[static_cast<size_t>(counter)] = value;
-        other.NoteStockEdit(i, counter, before);
+        other.Stock().SetCount(i, counter, value);
     }
-    other.SaveStock();
+    other.Stock().Save();
 }
 
 TEST_F(StockWindowTest, SaveKeepsWhatAnotherCopySavedAndAsksOnlyAboutTheSameCountSetByHand) {
@@ -498,26 +487,24 @@ TEST_F(StockWindowTest, SaveKeepsWhatAnotherCopySavedAndAsksOnlyAboutTheSameCoun
 TEST_F(StockWindowTest, AnotherCopysTakingShowsWithinASecondOrTwo) {
     {
         TdmVorna other(dir);
-        for (size_t i = 0; i < other.tbMag.Size(); ++i) {
-            StockRow& r = other.tbMag.Row(i);
+        std::vector<StockNeed> needs;
+        for (size_t i = 0; i < other.Stock().Table().Size(); ++i) {
+            const StockRow& r = other.Stock().Table().Row(i);
             if (r.bMinimum || r.sFont != "Romano" || r.sCorpo != "3") continue;
-            StockMovement m;
-            m.time = JournalTime(std::time(nullptr));
-            m.kind = MovementKind::Taken;
-            m.sFont = r.sFont, m.sStile = r.sStile, m.sCorpo = r.sCorpo, m.character = "A", m.change = -2;
-            m.after = 4, m.layout = "Rossi.LAP", m.id = NewMovementId();
-            r.counters[kA] = 4;
-            other.lstMovimenti.push_back(m);
+            StockNeed& need = needs.emplace_back();
+            need.row = i;
+            need.count[kA] = r.Count(kA) - 4;
         }
-        other.SaveStock();
+        other.Stock().Take(needs, "Rossi.LAP");
+        other.Stock().Save();
     }
     QTRY_COMPARE_WITH_TIMEOUT(window->Model()->data(Cell(RowOf("Romano", "Classico", "3"), kA)).toString(),
                               QString("4"), 3000);
     EXPECT_FALSE(window->bModificato);
     // Put back from this window: onto the counts as they are.
-    ASSERT_EQ(dm->LastTaking().size(), 1u);
-    dm->UndoLastTaking();
-    dm->SaveStock();
+    ASSERT_EQ(dm->Stock().LastTaking().size(), 1u);
+    dm->Stock().UndoLastTaking();
+    dm->Stock().Save();
     EXPECT_NE(ReadFile(dir / "Scorta.maz").find(StockLine("Romano", "Classico", "3", {{kA, "6"}})), std::string::npos);
 }
 
@@ -570,22 +557,22 @@ TEST_F(StockWindowTest, ExitAfterAnEditAsksAndYesKeepsTheWindowOpen) {
     prompter.answers = {false};
     window->findChild<QAction*>("acEsci")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_NE(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
-    EXPECT_FALSE(dm->bScortaModificata);
-    EXPECT_TRUE(dm->lstMovimenti.empty());
+    EXPECT_NE(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kA), 12);
+    EXPECT_FALSE(dm->Stock().Changed());
+    EXPECT_TRUE(dm->Stock().Movements().empty());
     EXPECT_EQ(ReadFile(dir / "Scorta.maz"), CrLf(Stock()));
 }
 
 TEST_F(StockWindowTest, LeavingAResetWithoutSavingPutsTheStockBackAndTheMainWindowAsksNothing) {
-    const auto before = Contents(dm->tbMag);
-    const auto minimums = dm->lstQtaMin;
+    const auto before = Contents(dm->Stock().Table());
+    const auto minimums = dm->Stock().Minimums();
     prompter.answers = {true, false};  // reset: yes; stay to save: no
     window->findChild<QAction*>("acAzzera")->trigger();
     window->findChild<QAction*>("acEsci")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Contents(dm->tbMag), before);
-    EXPECT_EQ(dm->lstQtaMin, minimums);
-    EXPECT_FALSE(dm->bScortaModificata);
+    EXPECT_EQ(Contents(dm->Stock().Table()), before);
+    EXPECT_EQ(dm->Stock().Minimums(), minimums);
+    EXPECT_FALSE(dm->Stock().Changed());
 }
 
 TEST_F(StockWindowTest, LeavingWithoutSavingAfterASaveKeepsWhatWasSaved) {
@@ -596,7 +583,7 @@ TEST_F(StockWindowTest, LeavingWithoutSavingAfterASaveKeepsWhatWasSaved) {
     Type(Cell(r, kA), "13");
     prompter.answers = {false};
     window->findChild<QAction*>("acEsci")->trigger();
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 12);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kA), 12);
 }
 
 TEST_F(StockWindowTest, ClosingByTheTitleBarAsksNothing) {
@@ -621,11 +608,11 @@ TEST_F(StockWindowTest, DeletingRowsAsksTheGridsQuestionAndDoesNotMarkTheWindowC
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(Kinds(), std::vector<std::string>{"question"});
     EXPECT_EQ(prompter.shown[0].text, Text("CancRighe"));
-    EXPECT_EQ(dm->tbMag.Size(), 6u);
+    EXPECT_EQ(dm->Stock().Table().Size(), 6u);
 
     prompter.answers = {true};
     QTest::keyClick(grid, Qt::Key_Delete);
-    EXPECT_EQ(dm->tbMag.Size(), 4u);
+    EXPECT_EQ(dm->Stock().Table().Size(), 4u);
     EXPECT_EQ(RowOf("Romano", "Classico", "2"), -1);
     EXPECT_EQ(RowOf("Romano", "Classico", "2.5"), -1);
     EXPECT_NE(RowOf("Romano", "Classico", "3"), -1);
@@ -637,7 +624,7 @@ TEST_F(StockWindowTest, DeletingRowsAsksTheGridsQuestionAndDoesNotMarkTheWindowC
     window->findChild<QAction*>("acEsci")->trigger();
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dm->tbMag.Size(), 4u);
+    EXPECT_EQ(dm->Stock().Table().Size(), 4u);
 }
 
 TEST_F(StockWindowTest, DeletingTheFocusedRowAsksForOneRow) {
@@ -649,7 +636,7 @@ TEST_F(StockWindowTest, DeletingTheFocusedRowAsksForOneRow) {
     window->DeleteSelectedRows();
     EXPECT_EQ(prompter.shown.at(0).text, Text("CancRiga"));
     EXPECT_EQ(RowOf("Mirage", "Bastone", "2"), -1);
-    EXPECT_EQ(dm->tbMag.Size(), 5u);
+    EXPECT_EQ(dm->Stock().Table().Size(), 5u);
 }
 
 // ---------------------------------------------------------------------------
@@ -684,14 +671,14 @@ TEST_F(StockWindowTest, TheLastTakingIsShownAndPutBackOnYes) {
     EXPECT_TRUE(asked.startsWith(Text("RimettiDomanda"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains("2026-12-11 17:45:12  Rossi.LAP")) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QString::fromUtf8("\nRomano Classico 3: A \u00D72, B \u00D71"))) << asked.toStdString();
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 6);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kA), 6);
     EXPECT_FALSE(window->bModificato);
 
     prompter.shown.clear();
     prompter.answers = {true};
     window->findChild<QAction*>("acRimetti")->trigger();
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kA), 8);
-    EXPECT_EQ(dm->tbMag.Row(static_cast<size_t>(r)).Count(kB), 2);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kA), 8);
+    EXPECT_EQ(dm->Stock().Table().Row(static_cast<size_t>(r)).Count(kB), 2);
     EXPECT_TRUE(window->bModificato);
     ASSERT_EQ(pane->rowCount(), 5);
     EXPECT_EQ(pane->item(0, 1)->text(), Text("MovRimesso"));
@@ -1004,10 +991,76 @@ TEST(StockMainWindow, MagazzinoOpensTheStockWindowModally) {
         });
         main.findChild<QAction*>("acMagazzino")->trigger();
         EXPECT_TRUE(modal);
-        EXPECT_EQ(rows, static_cast<int>(dm.tbMag.Size()));
+        EXPECT_EQ(rows, static_cast<int>(dm.Stock().Table().Size()));
         EXPECT_GT(rows, 1);
         EXPECT_EQ(main.findChild<TfrMagazzino*>(), nullptr) << "destroyed when closed";
     }
+}
+
+// Two workstations on one shared stock: what the bench takes and counts
+// shows in the office's open stock window within a second or two, and the
+// office's "Rimetti" puts the bench's taking back onto the counts as they
+// are on the server.
+TEST(StockWindowOnServer, AnotherSeatsTakingAndCountShowAndRimettiPutsBackOntoTheCountsAsTheyAre) {
+    test::PrivateServer server;
+    if (!server.Ok()) GTEST_SKIP() << "no private PostgreSQL server: " << server.Why();
+    FakePrompter prompter;
+    TempDir tmp;
+    const std::vector<std::string> ini{"[Magazzino]", "Server=" + server.Connection()};
+    MakeProgram(tmp / "office", {}, "", "", ini);
+    MakeProgram(tmp / "bench", {}, "", "", ini);
+    TdmVorna bench(tmp / "bench");
+    bench.OpenStockStore()->Change([](const StockState&, StockStore&) {
+        StockWrite write;
+        write.write = true;
+        write.content = CrLf({StockLine("QtaMin", "", "", {}, "0"), StockLine("Romano", "Classico", "3", {{kA, "6"}})});
+        return write;
+    });
+    bench.Stock().Load();
+    TdmVorna office(tmp / "office");
+    TfrMagazzino window(office, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const size_t row = *office.Stock().Table().Locate("Romano", "Classico", "3");
+    auto shown = [&](int k) {
+        return window.Model()->data(window.Model()->index(static_cast<int>(row), StockTableModel::kFirstCounterColumn + k)).toString();
+    };
+    ASSERT_EQ(shown(kA), "6");
+
+    auto take = [&](int32_t pieces) {
+        StockNeed need;
+        need.row = *bench.Stock().Table().Locate("Romano", "Classico", "3");
+        need.count[kA] = pieces;
+        bench.Stock().Take({need}, "Rossi.LAP");
+        bench.Stock().Save();
+    };
+    take(2);
+    bench.Stock().SetCount(*bench.Stock().Table().Locate("Romano", "Classico", "3"), kB, 9);
+    bench.Stock().Save();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(kA), QString("4"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(kB), QString("9"), 3000);
+    EXPECT_FALSE(window.bModificato);
+
+    // The bench takes once more; the office puts that taking back.
+    take(1);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(kA), QString("3"), 3000);
+    prompter.answers = {true};
+    window.findChild<QAction*>("acRimetti")->trigger();
+    EXPECT_EQ(shown(kA), "4");
+    prompter.answers = {true};
+    window.findChild<QAction*>("acSalva")->trigger();
+    EXPECT_FALSE(window.bModificato);
+
+    // The bench sees it, and the journal adds up to what the stock holds.
+    bench.Stock().Refresh();
+    const StockRow& r = bench.Stock().Table().Row(*bench.Stock().Table().Locate("Romano", "Classico", "3"));
+    EXPECT_EQ(r.Count(kA), 4);
+    EXPECT_EQ(r.Count(kB), 9);
+    int64_t change = 0;
+    for (const StockMovement& m : bench.OpenStockStore()->Journal())
+        if (m.character == "A") change += m.change.value_or(0);
+    EXPECT_EQ(change, -2);
+    window.close();
 }
 
 }  // namespace

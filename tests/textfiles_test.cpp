@@ -64,9 +64,8 @@ TEST(TextFiles, AByteOrderMarkIsSkippedByEveryReader) {
     WriteFile(p.dir / "Scorta.maz", kMark + CrLf({StockLine("QtaMin", "5"), StockLine("Romano", "7")}));
     TdmVorna dm(p.Path());
     EXPECT_EQ(dm.Lookup("Font"), "Carattere");
-    ASSERT_EQ(dm.tbMag.Size(), 2u);
-    ASSERT_EQ(dm.lstQtaMin.size(), static_cast<size_t>(kStockCounters));
-    EXPECT_EQ(dm.lstQtaMin[0], "5");
+    ASSERT_EQ(dm.Stock().Table().Size(), 2u);
+    EXPECT_EQ(dm.Stock().Minimum(0), 5);
 
     // DEFAULT.SET: the first line is the line-spacing mode.
     TempDir t;
@@ -120,7 +119,7 @@ TEST(TextFiles, WholeNumbersAreDecimalInEveryReader) {
              StockTable table;
              std::vector<std::string> minimums;
              LoadStockFile(t / "Scorta.maz", caption, table, minimums);
-             return MinimumOf(minimums, 0);
+             return MinimumsOf(table)[0];
          }},
         {"DEFAULT.SET",
          [&](const std::string& text) {

@@ -1122,9 +1122,9 @@ TEST_F(WindowTest, TheStockOfTheSlabIsShownWhileTyping) {
     EXPECT_EQ(stock->text(), FromCp1252(dm->Lookup("ScortaOK")));
     // The row of the first line's height holds no A.
     const TdmVorna::StockKey key = dm->StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
-    const size_t row = *dm->tbMag.Locate(key.font, key.style, key.height);
+    const size_t row = *dm->Stock().Table().Locate(key.font, key.style, key.height);
     const int a = StockCounterFor('A');
-    dm->tbMag.Row(row).counters[static_cast<size_t>(a)] = 1;
+    dm->Stock().SetCount(row, a, 1);
     Type(Get("edScritta1L1"), "ANNA");
     EXPECT_TRUE(stock->text().startsWith(FromCp1252(dm->Lookup("ScortaManca")))) << stock->text().toStdString();
     EXPECT_TRUE(stock->text().contains(FromCp1252(dm->Lookup("Mancano")) + " 1")) << stock->text().toStdString();

@@ -538,7 +538,7 @@ void TfrVorna::FormCreate() {
     }
     // A shared stock whose server is out of reach: the layouts can be edited
     // all the same; the stock is read as soon as the server answers.
-    if (!dm_.StockUnavailable().empty()) Prompter::Current().Warning(this, FromCp1252(dm_.StockUnavailable()));
+    if (!dm_.Stock().Unavailable().empty()) Prompter::Current().Warning(this, FromCp1252(dm_.Stock().Unavailable()));
     // The stock line under the rows follows what other copies of the program
     // and other workstations take and save, within a second or two. A window
     // over this one (the stock window) follows it itself.
@@ -548,7 +548,7 @@ void TfrVorna::FormCreate() {
         if (QApplication::activeModalWidget()) return;
         bool changed = false;
         try {
-            changed = dm_.FollowStock();
+            changed = dm_.Stock().Follow();
         } catch (const std::exception&) {
             return;  // tried again at the next tick; the stock line says what it knows
         }
@@ -1293,7 +1293,7 @@ void TfrVorna::StampaExecute() {
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;
     QString question = Text(dm_, "ScalaLett");
-    const StockCheck stock = CheckStock(dm_, ComputeStockNeeds(dm_, slab));
+    const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_, slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
@@ -1314,7 +1314,7 @@ void TfrVorna::closeEvent(QCloseEvent* event) {
         return;
     }
     KeepWindowPlace();
-    if (dm_.bScortaModificata && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
+    if (dm_.Stock().Changed() && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
         try {
             if (!SaveStockAsked(dm_, this)) {
                 // The other copy's file stays; this copy stays open with its stock.

@@ -42,12 +42,12 @@ StockTableModel::StockTableModel(TdmVorna& dm, QObject* parent)
     : QAbstractTableModel(parent), dm_(dm) {}
 
 int StockTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(dm_.tbMag.Size());
+    return parent.isValid() ? 0 : static_cast<int>(dm_.Stock().Table().Size());
 }
 
 int StockTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
-const StockRow& StockTableModel::Row(int row) const { return dm_.tbMag.Row(static_cast<size_t>(row)); }
+const StockRow& StockTableModel::Row(int row) const { return dm_.Stock().Table().Row(static_cast<size_t>(row)); }
 
 bool StockTableModel::IsMinimumRow(int row) const { return vorna::IsMinimumRow(Row(row)); }
 
@@ -88,12 +88,13 @@ bool StockTableModel::setData(const QModelIndex& index, const QVariant& value, i
         if (!ok || !WithinStockLimit(v)) return false;
         count = v;
     }
-    auto& cell = dm_.tbMag.Row(static_cast<size_t>(index.row())).counters[static_cast<size_t>(k)];
-    const std::optional<int32_t> before = cell;
-    cell = count;
-    dm_.NoteStockEdit(static_cast<size_t>(index.row()), k, before);
-    dm_.bScortaModificata = true;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    dm_.Stock().SetCount(static_cast<size_t>(index.row()), k, count);
+    // A minimum changed colours its whole column at once.
+    if (IsMinimumRow(index.row()))
+        emit dataChanged(this->index(0, index.column()), this->index(rowCount() - 1, index.column()),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
+    else
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit Edited();
     return true;
 }
@@ -122,9 +123,7 @@ QVariant StockTableModel::headerData(int section, Qt::Orientation orientation, i
 bool StockTableModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
     beginRemoveRows(parent, row, row + count - 1);
-    for (int r = row; r < row + count; ++r) dm_.NoteStockRowDeleted(static_cast<size_t>(r));
-    dm_.tbMag.Erase(static_cast<size_t>(row), static_cast<size_t>(count));
-    dm_.bScortaModificata = true;
+    dm_.Stock().DeleteRows(static_cast<size_t>(row), static_cast<size_t>(count));
     endRemoveRows();
     if (indicator_ >= row + count)
         indicator_ -= count;
@@ -161,7 +160,7 @@ StockCellDelegate::StockCellDelegate(const TdmVorna& dm, const StockTableModel& 
 
 QColor StockCellDelegate::CellColour(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= model_.rowCount()) return {};
-    switch (MarkStockCell(model_.Row(index.row()), StockTableModel::CounterOf(index.column()), dm_.lstQtaMin)) {
+    switch (dm_.Stock().Mark(static_cast<size_t>(index.row()), StockTableModel::CounterOf(index.column()))) {
         case StockCellMark::Minimum: return QColor(255, 255, 0);
         case StockCellMark::Below: return QColor(255, 0, 0);
         case StockCellMark::Enough: return QColor(255, 255, 255);

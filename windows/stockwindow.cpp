@@ -78,7 +78,7 @@ void TfrMagazzino::BuildWindow() {
         QWidget* focused = QApplication::focusWidget();
         if (!isVisible() || (focused && grid_->isAncestorOf(focused) && focused != grid_)) return;  // a cell edited
         try {
-            if (!dm_.FollowStock()) return;
+            if (!dm_.Stock().Follow()) return;
         } catch (const std::exception&) {
             return;  // the table as it is; the save tells what is wrong
         }
@@ -189,7 +189,7 @@ void TfrMagazzino::UpdateMovements() {
     const QModelIndex current = grid_->currentIndex();
     if (!movements_->isVisible() && isVisible()) return;
     if (!current.isValid() || current.row() >= model_->rowCount()) return;
-    const auto movements = dm_.MovementsOf(model_->Row(current.row()), kShown);
+    const auto movements = dm_.Stock().MovementsOf(model_->Row(current.row()), kShown);
     movements_->setRowCount(static_cast<int>(movements.size()));
     for (int i = 0; i < static_cast<int>(movements.size()); ++i) {
         const StockMovement& m = movements[static_cast<size_t>(i)];
@@ -264,31 +264,10 @@ void TfrMagazzino::UpdateNavigator() {
     navButtons_[3]->setEnabled(rows > 0 && current != rows - 1);
 }
 
-void TfrMagazzino::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // The handler for a change of the focused row is attached when the
-    // window is shown, not before.
-    if (!rowHandlerAttached_) {
-        rowHandlerAttached_ = true;
-        connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                &TfrMagazzino::FocusedRowChanged);
-    }
-}
-
-void TfrMagazzino::FocusedRowChanged(const QModelIndex&, const QModelIndex& previous) {
-    // Leaving the minimum row: its counts become the minimums.
-    if (!previous.isValid() || previous.row() >= model_->rowCount() || !model_->IsMinimumRow(previous.row())) return;
-    dm_.lstQtaMin.clear();
-    for (int k = 0; k < kStockCounters; ++k)
-        dm_.lstQtaMin.push_back(
-            ToCp1252(model_->DisplayText(previous.row(), StockTableModel::kFirstCounterColumn + k)));
-    grid_->viewport()->update();
-}
-
 void TfrMagazzino::acAzzeraExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().Question(this, Text(dm_, "AzzeraDomanda"))) return;
-    dm_.ResetStock();
+    dm_.Stock().Reset();
     model_->CountsChanged();
     bModificato = true;
     UpdateMovements();
@@ -298,12 +277,12 @@ void TfrMagazzino::acAzzeraExecute() {
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
     if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
-    const size_t rows = dm_.tbMag.Size();
+    const size_t rows = dm_.Stock().Table().Size();
     if (!SaveStockAsked(dm_, this)) return;
     bModificato = false;
     KeepStock();
     // The save brought in what other copies changed meanwhile.
-    if (dm_.tbMag.Size() != rows)
+    if (dm_.Stock().Table().Size() != rows)
         model_->Reload();
     else
         model_->CountsChanged();
@@ -319,14 +298,11 @@ void TfrMagazzino::acEsciExecute() {
     close();
 }
 
-void TfrMagazzino::KeepStock() { kept_ = {dm_.tbMag, dm_.lstQtaMin, dm_.lstMovimenti, dm_.bScortaModificata}; }
+void TfrMagazzino::KeepStock() { kept_ = dm_.Stock().Keep(); }
 
 void TfrMagazzino::DropChanges() {
     // The window closes straight after: its grid never shows the table put back.
-    dm_.tbMag = kept_.table;
-    dm_.lstQtaMin = kept_.minimums;
-    dm_.lstMovimenti = kept_.movements;
-    dm_.bScortaModificata = kept_.changed;
+    dm_.Stock().Restore(kept_);
     bModificato = false;
     emit stockChanged();
 }
@@ -358,7 +334,7 @@ void TfrMagazzino::acOrdineExecute() {
 
 void TfrMagazzino::acRimettiExecute() {
     delegate_->CommitOpenEditor();
-    const std::vector<StockMovement> taking = dm_.LastTaking();
+    const std::vector<StockMovement> taking = dm_.Stock().LastTaking();
     if (taking.empty()) {
         Prompter::Current().Information(this, Text(dm_, "NienteDaRimettere"));
         return;
@@ -380,7 +356,7 @@ void TfrMagazzino::acRimettiExecute() {
     }
     if (!Prompter::Current().Question(this, text)) return;
     std::vector<StockMovement> notPutBack;
-    if (dm_.UndoLastTaking(&notPutBack).empty()) {
+    if (dm_.Stock().UndoLastTaking(&notPutBack).empty()) {
         Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
     } else if (!notPutBack.empty()) {
         // Pieces whose row was deleted since: the operator puts them back by hand.
@@ -428,13 +404,13 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>&
     // A stock that could not be read at start (its server out of reach) is
     // read now; without it there is nothing to show.
     try {
-        dm.EnsureStock();
+        dm.Stock().Ensure();
     } catch (const IoError& e) {
         Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
         return;
     }
     try {
-        dm.RefreshStock();
+        dm.Stock().Refresh();
     } catch (const IoError&) {
         // The table as it is; the save will tell what is wrong.
     }
@@ -446,27 +422,27 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>&
 bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
     // Counts set by hand here that another copy set by hand meanwhile: whose
     // count stands is the operator's call. Everything else is merged.
-    if (dm.StockEditsClash() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
-    const std::filesystem::path copy = dm.SaveStock();
+    if (dm.Stock().EditsClash() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
+    const std::filesystem::path copy = dm.Stock().Save();
     if (!copy.empty())
         Prompter::Current().Information(parent, Text(dm, "ScortaCopia") + "\n" + FromPath(copy.filename()));
     return true;
 }
 
 QString SkippedStockLinesText(const TdmVorna& dm) {
-    if (dm.lstScortaScartate.empty()) return {};
+    if (dm.Stock().SkippedLines().empty()) return {};
     // A damaged file may have many bad lines: the first ones say enough.
     constexpr size_t kShown = 10;
     QString text = Text(dm, "ScortaRigheKO");
-    for (size_t i = 0; i < dm.lstScortaScartate.size() && i < kShown; ++i) {
-        const SkippedStockLine& line = dm.lstScortaScartate[i];
+    for (size_t i = 0; i < dm.Stock().SkippedLines().size() && i < kShown; ++i) {
+        const SkippedStockLine& line = dm.Stock().SkippedLines()[i];
         QString names;
         for (const std::string* name : {&line.sFont, &line.sStile, &line.sCorpo})
             if (!IsBlank(*name)) names += " " + FromCp1252(*name);
         text += "\n" + Text(dm, "Riga") + " " + QString::number(line.line) + ":" + names;
     }
-    if (dm.lstScortaScartate.size() > kShown)
-        text += "\n... (" + QString::number(dm.lstScortaScartate.size()) + ")";
+    if (dm.Stock().SkippedLines().size() > kShown)
+        text += "\n... (" + QString::number(dm.Stock().SkippedLines().size()) + ")";
     return text + "\n" + Text(dm, "ScortaRigheCopia");
 }
 

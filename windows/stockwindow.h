@@ -13,6 +13,7 @@
 
 #include "journal.h"
 #include "stock.h"
+#include "stockbook.h"
 #include "stockgrid.h"
 
 namespace vorna {
@@ -62,13 +63,9 @@ signals:
     // back, a row deleted, or the changes dropped on leaving.
     void stockChanged();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void BuildWindow();
     QWidget* BuildNavigator();
-    void FocusedRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateNavigator();
     void GoToRow(int row);
     // The movements pane: the focused row's last movements, newest first.
@@ -85,16 +82,9 @@ private:
     QToolButton* navButtons_[4] = {};
     QToolBar* toolbar_ = nullptr;
     QTableWidget* movements_ = nullptr;
-    bool rowHandlerAttached_ = false;
     // The stock as the window found it, or as it last saved it: what
     // leaving without saving goes back to.
-    struct Kept {
-        StockTable table;
-        std::vector<std::string> minimums;
-        std::vector<StockMovement> movements;
-        bool changed = false;
-    };
-    Kept kept_;
+    StockBook::Snapshot kept_;
     void KeepStock();
     void DropChanges();
 };
