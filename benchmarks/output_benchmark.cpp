@@ -67,8 +67,8 @@ vorna::ComposedSlab Compose(vorna::TdmVorna& dm) {
         line.prefix = "DI", line.prefixHeight = 1, line.prefixGap = 10;
         layout.lines.push_back(line);
     }
-    dm.SetTipoLastra(3), dm.SetInterlinea(0), dm.SetAltezza(900), dm.SetLarghezza(1600);
-    dm.SetBSup(50), dm.SetBInf(50), dm.SetBLat(50);
+    dm.Slab().iTipoLastra = 3, dm.Slab().iInterlinea = 0, dm.Slab().iAltezza = 900, dm.Slab().iLarghezza = 1600;
+    dm.Slab().iBSup = 50, dm.Slab().iBInf = 50, dm.Slab().iBLat = 50;
     vorna::BuildPrintLists(dm, layout);
     return vorna::ComposeSlab(dm);
 }

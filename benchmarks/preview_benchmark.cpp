@@ -25,7 +25,7 @@ void BM_ComposeSlab300Characters(benchmark::State& state) {
     const QString row = QString("ANNAMARIAROSSI").repeated(5).left(60);
     for (int n = 1; n <= 5; ++n)
         window.findChild<QLineEdit*>(QString("edScritta%1L4").arg(n))->setText(row);
-    dm.SetStampa(false);
+    dm.bStampa = false;
     window.BuildPrintLists();
     vorna::TfrAnteprima preview(dm, &window);
     preview.show();

@@ -26,7 +26,7 @@ std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double 
 }
 
 SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height) {
-    dm.SetPixMMStampante(canvas.PixelsPerInchX() / 25.4);
+    dm.dPixMMStampante = canvas.PixelsPerInchX() / 25.4;
     const SquareEdges e = CalibrationSquare(width, height, dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
     // The instruction, centred below the square, then the factors in force.

@@ -73,7 +73,7 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     // The gap between the half-lines, the layout's own; 10 mm where there are none.
     size_t left = 0, right = 0;
     const bool halves = desc->HalfLines(left, right);
-    dm.SetIntRighe(halves ? IntOr(layout.halfLineGap, 0) : 10);
+    dm.dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
 
     // The gauge of a line's row, measured on its final values.
     auto gauge = [&](size_t i) {

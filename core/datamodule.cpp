@@ -101,8 +101,8 @@ void TdmVorna::BuildAdvanceColumns() {
 
 void TdmVorna::ReadScaleFactors(const std::string& printer) {
     const PrinterScale scale = config_.ScaleFactors(printer);
-    SetFattScalaX(scale.x);
-    SetFattScalaY(scale.y);
+    dFattScalaX = scale.x;
+    dFattScalaY = scale.y;
 }
 
 int TdmVorna::SlotOf(const std::string& name) {

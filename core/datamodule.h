@@ -111,25 +111,6 @@ public:
     TGestMessaggi Messaggi;
     std::string Lookup(const std::string& key) const { return Messaggi.Lookup(key); }
 
-    // --- setters ---
-    void SetAltezza(int32_t v) { iAltezza = v; }
-    void SetLarghezza(int32_t v) { iLarghezza = v; }
-    void SetBSup(int32_t v) { iBSup = v; }
-    void SetBInf(int32_t v) { iBInf = v; }
-    void SetBLat(int32_t v) { iBLat = v; }
-    void SetInterlinea(int32_t v) { iInterlinea = v; }
-    void SetCarattere(int32_t v) { iCarattere = v; }
-    void SetDimensioniLastra(int32_t v) { iDimensioniLastra = v; }
-    void SetLargDate(int32_t v) { iLargDate = v; }
-    void SetTipoLastra(int32_t v) { iTipoLastra = v; }
-    void SetFattScalaX(double v) { dFattScalaX = v; }
-    void SetFattScalaY(double v) { dFattScalaY = v; }
-    void SetIntRighe(double v) { dIntRighe = v; }
-    void SetStampa(bool v) { bStampa = v; }
-    void SetNonStampare(bool v) { bNonStampare = v; }
-    void SetPixMMVideo(double v) { dPixMMVideo = v; }
-    void SetPixMMStampante(double v) { dPixMMStampante = v; }
-
     // --- catalogue ---
     // Reads the printer scale factors of Vorna.ini into dFattScalaX/Y: the
     // named printer's own pair, or the general one (VornaConfig::ScaleFactors).

@@ -123,7 +123,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
     const auto& list = dm.lstStampa;
     job.BeginDocument();
     try {
-        dm.SetPixMMStampante(job.PixelsPerInchX() / 25.4);
+        dm.dPixMMStampante = job.PixelsPerInchX() / 25.4;
         const DeviceTransform t = DeviceTransform::Printer(dm);
         const TemplatePaging paging = PlanPrintList(dm, job, choice);
         std::vector<size_t> entry;  // the list entry of each piece planned
@@ -165,7 +165,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
 }
 
 void RenderPairView(TdmVorna& dm, Canvas& canvas) {
-    dm.SetPixMMVideo(canvas.PixelsPerInchX() / 25.4);
+    dm.dPixMMVideo = canvas.PixelsPerInchX() / 25.4;
     const DeviceTransform t = DeviceTransform::Screen(dm);
     for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
         const TRecStampa& e = dm.lstStampa[i];

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vorna::BoundLayout(layout);
     try {
         vorna::ApplyLayoutSettings(dm, layout);
-        dm.SetStampa(true);
+        dm.bStampa = true;
         vorna::BuildPrintLists(dm, layout);
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
         (void)vorna::FormatDxf(dm, slab);

@@ -41,8 +41,8 @@ public:
 TEST(CalibrationTest, DrawnWithTheModulesFactorsAndTheCanvasResolution) {
     ProgramDir p;
     TdmVorna dm{p.Path()};
-    dm.SetFattScalaX(1.02);
-    dm.SetFattScalaY(0.98);
+    dm.dFattScalaX = 1.02;
+    dm.dFattScalaY = 0.98;
     SquareCanvas canvas;
     canvas.ppi = 600;
     const SquareEdges e = DrawCalibrationSquare(dm, canvas, 4960, 7016);

@@ -91,7 +91,7 @@ TEST_F(CalibrationWindowTest, FieldsShowTheFactorsOfVornaIni) {
             test::WriteFile(program / "Vorna.ini", content);
         }
         dm_.reset();
-        Module().SetFattScalaX(3);  // the fields come from the file, not the module
+        Module().dFattScalaX = 3;  // the fields come from the file, not the module
         Open();
         EXPECT_EQ(Field("edFattoreScalaX"), c.shownX);
         EXPECT_EQ(Field("edFattoreScalaY"), c.shownY);

@@ -32,12 +32,12 @@ protected:
             for (unsigned char c : std::string(" *+-.ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
                 WriteFile(p.Path() / (std::string(dir) + std::to_string(c) + ".WMF"), "");
         dm.LoadTypefaceCatalogue();
-        dm.SetLarghezza(800);
-        dm.SetAltezza(600);
-        dm.SetBLat(25);
-        dm.SetBSup(20);
-        dm.SetBInf(20);
-        dm.SetInterlinea(1);  // manual spacing unless a test says otherwise
+        dm.Slab().iLarghezza = 800;
+        dm.Slab().iAltezza = 600;
+        dm.Slab().iBLat = 25;
+        dm.Slab().iBSup = 20;
+        dm.Slab().iBInf = 20;
+        dm.Slab().iInterlinea = 1;  // manual spacing unless a test says otherwise
     }
 
     static LayoutLine Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
@@ -66,7 +66,7 @@ protected:
             dates.spacing = 4;
             dates.lineSpacing = "10";
         }
-        dm.SetTipoLastra(type);
+        dm.Slab().iTipoLastra = type;
         return layout;
     }
 
@@ -135,7 +135,7 @@ TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
 TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
     Layout layout = MakeLayout(1, {Line("ANNA"), Line("MARIA"), Line(""), Line("")});
     layout.halfLineGap = "30";
-    dm.SetIntRighe(30);
+    dm.dIntRighe = 30;
     BuildPrintLists(dm, layout);
     // Row width as its gauge shows it: 128 + 154 + the gap of 30.
     EXPECT_EQ(dm.lstRighe[0].iLargRiga, 312);
@@ -204,19 +204,19 @@ TEST_F(ComposeTest, AFixedDateWidthSpreadsTheExtraOverFiveGaps) {
     const double natural = composer.dLargDate;
     EXPECT_EQ(composer.dExtraDate, 0);
 
-    dm.SetLargDate(static_cast<int32_t>(natural) + 11);
+    dm.Slab().iLargDate = static_cast<int32_t>(natural) + 11;
     composer.ComposeLayout();
     EXPECT_EQ(composer.dLargDate, static_cast<int32_t>(natural) + 11);
     EXPECT_DOUBLE_EQ(composer.dExtraDate, (static_cast<int32_t>(natural) + 11 - natural) / 5);
 
     std::vector<std::string> messages;
-    dm.SetLargDate(static_cast<int32_t>(natural) - 1);
+    dm.Slab().iLargDate = static_cast<int32_t>(natural) - 1;
     composer.ComposeLayout({}, [&](const std::string& text) { messages.push_back(text); });
     EXPECT_EQ(messages, std::vector<std::string>{"E - LARGFISSA"});
     EXPECT_EQ(composer.dExtraDate, 0);
     EXPECT_EQ(composer.dLargDate, natural);
 
-    dm.SetLargDate(0);  // no fixed width: no extra gaps left over
+    dm.Slab().iLargDate = 0;  // no fixed width: no extra gaps left over
     composer.ComposeLayout();
     EXPECT_EQ(composer.dExtraDate, 0);
 }
@@ -282,7 +282,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
 
     // Automatic line spacing: 560 mm between the margins, less the two
     // names and one row of dates for each (2 x 32 + 2 x 32), over five gaps.
-    dm.SetInterlinea(0);
+    dm.Slab().iInterlinea = 0;
     BuildPrintLists(dm, layout);
     EXPECT_EQ(dm.lstRighe[1].iIntLinea, 86);  // (560 - 128) / 5 = 86.4
     for (const TRecDateStampa& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, 86);
@@ -304,7 +304,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     for (const auto& c : cases) {
         std::vector<LayoutLine> lines;
         for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
-        dm.SetInterlinea(0);
+        dm.Slab().iInterlinea = 0;
         BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
         EXPECT_EQ(dm.lstRighe.size(), c.lines) << c.type;
         EXPECT_EQ(dm.lstDate.size(), c.dates) << c.type;
@@ -323,7 +323,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     EXPECT_EQ(dm.lstInterlinee.back().iIntLinea, 0);  // the last row of layout 4
 
     // Manual spacing keeps the edits' values; layout 4 takes line 2's gap for line 1.
-    dm.SetInterlinea(1);
+    dm.Slab().iInterlinea = 1;
     BuildPrintLists(dm, MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
     EXPECT_EQ(dm.lstRighe[0].iIntLinea, 11);
     EXPECT_EQ(dm.lstRighe[1].iIntLinea, 11);
@@ -582,8 +582,8 @@ TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
 TEST_F(SlabTest, RowsBelowTheBottomMarginAreNamedInBothLineSpacingModes) {
     for (int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode ? "manual" : "automatic");
-        dm.SetInterlinea(mode);
-        dm.SetAltezza(120);  // two rows of height "5" and their gap do not fit 80 mm
+        dm.Slab().iInterlinea = mode;
+        dm.Slab().iAltezza = 120;  // two rows of height "5" and their gap do not fit 80 mm
         Layout tall = Slab("ROSSI", 5);
         tall.lines[1].height = 5;
         tall.lines[1].lineSpacing = "40";

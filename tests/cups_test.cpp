@@ -329,8 +329,8 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     fs::create_directories(p.Path() / "S/5");
     WriteOutlineFile(p.Path() / "S/5/65.STA", square);
     TdmVorna dm{p.Path()};
-    dm.SetBLat(10);
-    dm.SetBSup(5);
+    dm.Slab().iBLat = 10;
+    dm.Slab().iBSup = 5;
     // Two rows of three squares: 330 mm wide and 320 mm tall, four A4 sheets.
     // A print takes the list up, so each print is given it afresh.
     const auto list = [&dm] {

@@ -194,9 +194,9 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
         {"the largest gap", 3, INT32_MAX, INT32_MIN, INT32_MIN, {line("", 4)}, {}, INT32_MAX},
     };
     for (const auto& c : cases) {
-        dm.SetInterlinea(0);
-        dm.SetTipoLastra(c.tipo);
-        dm.SetAltezza(c.altezza), dm.SetBSup(c.bsup), dm.SetBInf(c.binf);
+        dm.Slab().iInterlinea = 0;
+        dm.Slab().iTipoLastra = c.tipo;
+        dm.Slab().iAltezza = c.altezza, dm.Slab().iBSup = c.bsup, dm.Slab().iBInf = c.binf;
         dm.lstRighe = c.lines;
         dm.lstDate = c.dates;
         EXPECT_EQ(dm.AutoLineSpacing(), c.gap) << c.what;
@@ -208,8 +208,8 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
 TEST(AutoLineSpacing, LeavesManualSpacingAlone) {
     ProgramDir p;
     TdmVorna dm(p.Path());
-    dm.SetInterlinea(1);
-    dm.SetAltezza(400);
+    dm.Slab().iInterlinea = 1;
+    dm.Slab().iAltezza = 400;
     TRecRigheStampa r;
     r.sTesto = "A", r.iIntLinea = 33;
     dm.lstRighe = {r};

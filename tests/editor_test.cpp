@@ -188,7 +188,7 @@ TEST_F(EditorTest, ALayoutChosenInTheSettingsIsAFreshStartAndCanBeUndone) {
     prompter.files = {Q(dir / "Impostata.LAP")};
     Click(Get("btSalva"));
     const int32_t before = dm->iTipoLastra;
-    dm->SetTipoLastra(before == 2 ? 1 : 2);
+    dm->Slab().iTipoLastra = before == 2 ? 1 : 2;
     window->SettingsClosed(before);  // as the settings window leaves it
     EXPECT_FALSE(window->isWindowModified());
     Click(Get("bt1"));

@@ -129,8 +129,8 @@ std::vector<Writer> Writers() {
         {"DXF drawing", "old.dxf", [](const ProgramDir& p) { WriteFile(p.Path() / "old.dxf", "previous drawing"); },
          [](const ProgramDir& p) {
              TdmVorna dm(p.Path());
-             dm.SetLarghezza(600);
-             dm.SetAltezza(400);
+             dm.Slab().iLarghezza = 600;
+             dm.Slab().iAltezza = 400;
              ComposedSlab slab;
              slab.settings.iLarghezza = 600;
              slab.settings.iAltezza = 400;

@@ -52,8 +52,8 @@ protected:
         square.entities = {e};
         fs::create_directories(p.Path() / "S/5");
         WriteOutlineFile(p.Path() / "S/5/65.STA", square);
-        dm.SetBLat(10);
-        dm.SetBSup(5);
+        dm.Slab().iBLat = 10;
+        dm.Slab().iBSup = 5;
     }
     void Add(double x, double y) { dm.lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1}); }
 
@@ -80,8 +80,8 @@ TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
 }
 
 TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
-    dm.SetFattScalaX(1.02);
-    dm.SetFattScalaY(0.98);
+    dm.dFattScalaX = 1.02;
+    dm.dFattScalaY = 0.98;
     Add(50, 60);
     PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
@@ -291,7 +291,7 @@ const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, co
 
 TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     // A 1000 x 600 mm slab with one 100 mm square piece at (300, 200).
-    dm.SetLarghezza(1000), dm.SetAltezza(600), dm.SetBLat(20), dm.SetBSup(20), dm.SetBInf(20);
+    dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
     const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     ASSERT_EQ(page.scale, 5);
     WriteProof(dm, page, out / "bozza.pdf");
@@ -423,7 +423,7 @@ private:
 };
 
 TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOldFile) {
-    dm.SetLarghezza(1000), dm.SetAltezza(600), dm.SetBLat(20), dm.SetBSup(20), dm.SetBInf(20);
+    dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
     const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     for (const char* name : {"bozza.pdf", "bozza.png", "sagoma.pdf"}) {
         SCOPED_TRACE(name);

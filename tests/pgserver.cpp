@@ -74,6 +74,7 @@ bool Sql(const std::string& connection, const std::string& sql) {
     PGconn* conn = PQconnectdb(connection.c_str());
     bool ok = PQstatus(conn) == CONNECTION_OK;
     if (ok) {
+        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "does not exist, skipping"
         PGresult* r = PQexec(conn, sql.c_str());
         ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         PQclear(r);

@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(PreviewTest, ScalesTheSlabIntoItsBackground) {
-    dm->SetLarghezza(600), dm->SetAltezza(400), dm->SetBLat(20), dm->SetBSup(20), dm->SetBInf(20);
+    dm->Slab().iLarghezza = 600, dm->Slab().iAltezza = 400, dm->Slab().iBLat = 20, dm->Slab().iBSup = 20, dm->Slab().iBInf = 20;
     window->BuildPrintLists();
     TfrAnteprima preview(*dm, window.get());
     preview.show();
@@ -135,7 +135,7 @@ TEST_F(PreviewTest, ShowsAPictureForEveryPlacedCharacter) {
 }
 
 TEST_F(PreviewTest, AutomaticSpacingOverwritesTheGapEditsAtRecompose) {
-    dm->SetInterlinea(0);
+    dm->Slab().iInterlinea = 0;
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
     Find<QLineEdit>(*window, "edScritta2L1")->setText("MARIO");
     window->BuildPrintLists();
@@ -177,7 +177,7 @@ TEST_F(PreviewTest, DxfWithACancelledDialogStillClosesAndPrintsNothing) {
 }
 
 TEST_F(PreviewTest, ASlabSmallerThanAMillimetreIsToldBeforeAnyPreviewOpens) {
-    dm->SetLarghezza(0);
+    dm->Slab().iLarghezza = 0;
     for (bool printing : {false, true}) {
         prompter.Forget();
         bool opened = false;
@@ -228,7 +228,7 @@ TEST_F(PreviewTest, TheFilesMadeFromTheSlabAreProposedUnderTheLayoutsName) {
 }
 
 TEST_F(PreviewTest, TheSlabZoomsAndTheWindowResizesWithoutComposingAgain) {
-    dm->SetLarghezza(600), dm->SetAltezza(400), dm->SetBLat(20), dm->SetBSup(20), dm->SetBInf(20);
+    dm->Slab().iLarghezza = 600, dm->Slab().iAltezza = 400, dm->Slab().iBLat = 20, dm->Slab().iBSup = 20, dm->Slab().iBInf = 20;
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     window->BuildPrintLists();
     TfrAnteprima preview(*dm, window.get());
@@ -604,7 +604,7 @@ TEST_F(PreviewTest, ClosingWithUnsavedStockAsksToSaveIt) {
 }
 
 TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNamed) {
-    dm->SetLarghezza(0), dm->SetAltezza(400);
+    dm->Slab().iLarghezza = 0, dm->Slab().iAltezza = 400;
     window->BuildPrintLists();
     TfrAnteprima preview(*dm, window.get());
     preview.show();
@@ -615,7 +615,7 @@ TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNam
     EXPECT_FALSE(Find<QWidget>(preview, "pnAnteprima")->isVisible());
     EXPECT_FALSE(Find<QWidget>(preview, "MargineLapide")->isVisible());
 
-    dm->SetLarghezza(600);
+    dm->Slab().iLarghezza = 600;
     preview.ComposeSlab();
     EXPECT_TRUE(Find<QWidget>(preview, "MargineLapide")->isVisible());
 
@@ -626,7 +626,7 @@ TEST_F(PreviewTest, ASlabThatCannotBeComposedLeavesNoEmptyMarginAndTheRowsAreNam
 }
 
 TEST_F(PreviewTest, WhatIsChangedInThePreviewComesBackToTheEditorAndToItsFile) {
-    dm->SetInterlinea(1);
+    dm->Slab().iInterlinea = 1;
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
     Find<QLineEdit>(*window, "edScritta2L1")->setText("MARIO");
     WhenPreviewOpens([&](TfrAnteprima& preview) {
@@ -654,7 +654,7 @@ TEST_F(PreviewTest, WhatIsChangedInThePreviewComesBackToTheEditorAndToItsFile) {
 }
 
 TEST_F(PreviewTest, WithAutomaticLineSpacingTheGapsAreShownNotTyped) {
-    dm->SetInterlinea(0);
+    dm->Slab().iInterlinea = 0;
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
     window->BuildPrintLists();
     TfrAnteprima preview(*dm, window.get());

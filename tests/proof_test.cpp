@@ -105,8 +105,8 @@ TEST(ProofPage, OddSlabsAreDrawnWithEveryLabelApartAndOnThePage) {
         const ProofDetails details{"Famiglia Esposito Russo", "2026/0118", "7F3A-19C2", false, ""};
         for (const OddSlab& slab : slabs) {
             SCOPED_TRACE(std::string(language) + ", " + slab.what);
-            dm.SetLarghezza(slab.width), dm.SetAltezza(slab.height);
-            dm.SetBLat(slab.side), dm.SetBSup(slab.top), dm.SetBInf(slab.bottom);
+            dm.Slab().iLarghezza = slab.width, dm.Slab().iAltezza = slab.height;
+            dm.Slab().iBLat = slab.side, dm.Slab().iBSup = slab.top, dm.Slab().iBInf = slab.bottom;
             const ProofPage page = LayoutProof(dm, slab.pieces, "05/03/2026", details);
             ExpectClean(page);
             // Not drawn smaller than it needs: at the next smaller
@@ -126,7 +126,7 @@ TEST(ProofPage, OddSlabsAreDrawnWithEveryLabelApartAndOnThePage) {
 TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
     Demo demo;
     TdmVorna dm(demo.Path());
-    dm.SetLarghezza(800), dm.SetAltezza(600), dm.SetBLat(50), dm.SetBSup(60), dm.SetBInf(60);
+    dm.Slab().iLarghezza = 800, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 50, dm.Slab().iBSup = 60, dm.Slab().iBInf = 60;
     const std::vector<ProofPiece> pieces = Row(100, 100, 8, 70);
     struct Case {
         ProofDetails details;
@@ -158,7 +158,7 @@ TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
     std::string name;
     while (name.size() + 9 <= kProofCustomerChars) name += "WWWWWWWW ";
     for (int32_t height : {600, 2000}) {
-        dm.SetAltezza(height);
+        dm.Slab().iAltezza = height;
         const ProofPage page = LayoutProof(dm, pieces, "05/03/2026", {name, std::string(kProofOrderChars, 'M'), "7F3A-19C2", false, ""});
         ExpectClean(page);
         std::string printed;

@@ -37,8 +37,8 @@ protected:
         square.entities = {e};
         std::filesystem::create_directories(p.Path() / "S/1");
         WriteOutlineFile(p.Path() / "S/1/65.STA", square);
-        dm.SetBLat(25);
-        dm.SetBSup(20);
+        dm.Slab().iBLat = 25;
+        dm.Slab().iBSup = 20;
     }
     void Add(double x, double y, double w, double h, const std::string& file = "S\\1\\65.STA") {
         dm.lstStampa.push_back({file, x, y, w, h, 1});
@@ -189,7 +189,7 @@ TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
 TEST_F(PrintJobTest, ASheetHoldsOnlyTheTemplateThatTheCalibrationFactorsLeaveOnThePaper) {
     // A factor of 1.25 on a 100 mm page: 80 mm of the template per sheet,
     // so that nothing is drawn past the paper's edge and lost.
-    dm.SetFattScalaX(1.25);
+    dm.dFattScalaX = 1.25;
     for (double x : {10.0, 90.0, 170.0}) Add(x, 5, 20, 30);
     RecordingJob job;
     job.widthMM = 100;
@@ -351,10 +351,10 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
     // "MARIO" at height "4", reaches below an A4 landscape sheet and starts
     // the second band. Its prefix pieces come first in the print list and
     // stand 10 mm lower than its text pieces.
-    dm.SetLarghezza(600), dm.SetAltezza(200);
-    dm.SetBSup(20), dm.SetBInf(20), dm.SetBLat(30);
-    dm.SetInterlinea(1);
-    dm.SetTipoLastra(3);
+    dm.Slab().iLarghezza = 600, dm.Slab().iAltezza = 200;
+    dm.Slab().iBSup = 20, dm.Slab().iBInf = 20, dm.Slab().iBLat = 30;
+    dm.Slab().iInterlinea = 1;
+    dm.Slab().iTipoLastra = 3;
     Layout layout;
     layout.iTipoLastra = 3;
     layout.lines = {Row("FAMIGLIA ROSSI", kHeight4, "0"), Row("ANNA", kHeight4, "10"), Row("LUIGI", kHeight4, "10"),
@@ -415,7 +415,7 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {
     Add(0, 0, 20, 30);
     Add(15, 0, 20, 30);
-    dm.SetFattScalaX(1.5);  // ignored on the screen
+    dm.dFattScalaX = 1.5;  // ignored on the screen
     RecordingJob screen;
     RenderPairView(dm, screen);
     ASSERT_EQ(screen.segments.size(), 8u);

@@ -461,11 +461,11 @@ TEST_F(SettingsWindowTest, ADiskThatFillsUpWhileSavingKeepsTheFilesAndSaysSo) {
 
 TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     TdmVorna& dm = Module();
-    dm.SetInterlinea(1);
-    dm.SetCarattere(0);
-    dm.SetTipoLastra(1);
-    dm.SetDimensioniLastra(1);
-    dm.SetLargDate(40);
+    dm.Slab().iInterlinea = 1;
+    dm.Slab().iCarattere = 0;
+    dm.Slab().iTipoLastra = 1;
+    dm.Slab().iDimensioniLastra = 1;
+    dm.Slab().iLargDate = 40;
     WriteFile(program / "DEFAULT.SET", CrLf({"0", "1", "0", "3", "0", "600", "800", "60", "60", "50", "", "75"}));
     TfrImposta& w = Open();
 
@@ -496,11 +496,11 @@ TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     EXPECT_EQ(ReadFile(program / "DEFAULT.SET"), defaults);  // nothing written
 
     // The defaults take the module's slab, not anything shown here.
-    dm.SetAltezza(700);
-    dm.SetLarghezza(900);
-    dm.SetBSup(70);
-    dm.SetBInf(80);
-    dm.SetBLat(40);
+    dm.Slab().iAltezza = 700;
+    dm.Slab().iLarghezza = 900;
+    dm.Slab().iBSup = 70;
+    dm.Slab().iBInf = 80;
+    dm.Slab().iBLat = 40;
     ShowPage(w, "pcImposta", kDefault);
     ClickItem(w, "rgInterlineaDefault", 1);
     ClickItem(w, "rgTipoLastraDefault", 1);

@@ -46,7 +46,7 @@ protected:
         square.entities = {e};
         std::filesystem::create_directories(p.Path() / "S/1");
         WriteOutlineFile(p.Path() / "S/1/65.STA", square);
-        dm.SetBLat(25), dm.SetBSup(20), dm.SetLarghezza(1200), dm.SetAltezza(800);
+        dm.Slab().iBLat = 25, dm.Slab().iBSup = 20, dm.Slab().iLarghezza = 1200, dm.Slab().iAltezza = 800;
         // Rows of pieces across a 1200 x 800 mm slab, a few of them down to
         // the bottom edge of the sheets and across their sides.
         for (double y : {5.0, 120.0, 250.0, 280.0, 400.0, 530.0, 700.0})
@@ -191,7 +191,7 @@ TEST(ProofLayout, TheScaleIsTheSmallestStandardOneThatFitsAndTheTextsAreTheLangu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        dm.SetLarghezza(c.width), dm.SetAltezza(c.height), dm.SetBLat(c.side), dm.SetBSup(c.top), dm.SetBInf(c.bottom);
+        dm.Slab().iLarghezza = c.width, dm.Slab().iAltezza = c.height, dm.Slab().iBLat = c.side, dm.Slab().iBSup = c.top, dm.Slab().iBInf = c.bottom;
         const ProofPage page = LayoutProof(dm, {{"", "S\\1\\65.STA", 100, 50, 30, 60}}, FormatDate(dm, 2026, 3, 5));
         EXPECT_EQ(page.width > page.height, c.landscape);
         EXPECT_EQ(page.scale, c.scale);
@@ -216,7 +216,7 @@ TEST(ProofLayout, TheScaleIsTheSmallestStandardOneThatFitsAndTheTextsAreTheLangu
         EXPECT_EQ(has(std::to_string(c.side) + " mm"), c.side > 0);
         EXPECT_EQ(has(std::to_string(c.top) + " mm"), c.top > 0);
     }
-    dm.SetAltezza(0);
+    dm.Slab().iAltezza = 0;
     EXPECT_THROW(LayoutProof(dm, {}, ""), IoError);
 }
 

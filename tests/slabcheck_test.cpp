@@ -112,7 +112,7 @@ class SlabCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dm.LoadTypefaceCatalogue();
-        dm.SetInterlinea(1);
+        dm.Slab().iInterlinea = 1;
     }
     void Pieces(const std::string& chars, bool picture, const std::vector<std::string>& heights) {
         for (unsigned char c : chars) {
@@ -137,7 +137,7 @@ protected:
         layout.iTipoLastra = type;
         layout.lines = std::move(lines);
         layout.dates = {birth, death, 0, 0, 2, 4, "10"};
-        dm.SetTipoLastra(type);
+        dm.Slab().iTipoLastra = type;
         BuildPrintLists(dm, layout);
     }
     std::vector<std::string> Problems() {
@@ -185,7 +185,7 @@ TEST_F(SlabCheckTest, OnACouplesSlabEachNamesDatesAreNamedByTheirNumber) {
     layout.lines = {Line(""), Line("AB"), Line("CE"), Line("")};
     layout.dates = {"05-03-1850", "12-11-2001", 0, 0, 2, 4, "10"};
     layout.Dates(1) = {"01-02-1929", "12-11-2001", 0, 0, 2, 4, "10"};
-    dm.SetTipoLastra(4);
+    dm.Slab().iTipoLastra = 4;
     BuildPrintLists(dm, layout);
     EXPECT_EQ(Problems(), (std::vector<std::string>{"nascita 2: \"9\" (57) - senza immagine"}));
 }
@@ -305,7 +305,7 @@ TEST_F(StockNeedsTest, ACouplesSlabTakesBothNamesAndBothPairsOfDatesWithoutSymbo
     layout.lines = {Line("RE"), Line("A"), Line("B"), Line("")};
     layout.dates = {"05-03-1950", "12-11-2001", 0, 0, 2, 4, "10"};
     layout.Dates(1) = {"", "2001", 0, 0, 2, 4, "10"};  // a year alone
-    dm.SetTipoLastra(4);
+    dm.Slab().iTipoLastra = 4;
     BuildPrintLists(dm, layout);
     const StockNeeds needs = Needs();
     ASSERT_EQ(needs.rows.size(), 1u);

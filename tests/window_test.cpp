@@ -457,7 +457,7 @@ TEST_F(WindowTest, WithoutDefaultsFileDiscardingOnlyClears) {
     Click(Get("bt3"));
     Type(Get("edAltezza"), "1234");
     Type(Get("edScritta1L3"), "ROSSI");
-    dm->SetInterlinea(1);
+    dm->Slab().iInterlinea = 1;
     Click(Get("btScarta"));
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
     EXPECT_EQ(Value("bt3"), "pressed");
@@ -502,7 +502,7 @@ protected:
     // The slab the window composes, with the half-line gap of layout 2 set
     // as the preview and print actions set it.
     std::string ComposedByWindow(TfrVorna& w) {
-        dm->SetIntRighe(Number(w, "edIntRighe1L2"));
+        dm->dIntRighe = Number(w, "edIntRighe1L2");
         w.BuildPrintLists();
         Composer(*dm).ComposeLayout();
         return PrintLists(*dm);

@@ -132,8 +132,8 @@ void TfrTest::FormShow() {
     lbStampante_->setText(key.empty() ? Text(dm_, "StampanteGenerale") : FromCp1252(key));
     // The square prints through the printer's own factors, or the general ones.
     const PrinterScale stored = dm_.Config().ScaleFactors(key);
-    dm_.SetFattScalaX(stored.x);
-    dm_.SetFattScalaY(stored.y);
+    dm_.dFattScalaX = stored.x;
+    dm_.dFattScalaY = stored.y;
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
     NameControls();
@@ -163,8 +163,8 @@ void TfrTest::NameControls() {
 }
 
 void TfrTest::acDefaultExecute() {
-    dm_.SetFattScalaX(1.0);
-    dm_.SetFattScalaY(1.0);
+    dm_.dFattScalaX = 1.0;
+    dm_.dFattScalaY = 1.0;
     edFattoreScalaX_->setText("1");
     edFattoreScalaY_->setText("1");
 }
@@ -187,8 +187,8 @@ std::string TfrTest::PrinterKey() const {
 
 void TfrTest::SaveFactors(double x, double y) {
     dm_.Config().SetScaleFactors(PrinterKey(), {x, y});
-    dm_.SetFattScalaX(x);
-    dm_.SetFattScalaY(y);
+    dm_.dFattScalaX = x;
+    dm_.dFattScalaY = y;
 }
 
 void TfrTest::acSalvaExecute() {

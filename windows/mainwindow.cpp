@@ -400,14 +400,14 @@ QWidget* TfrVorna::BuildDimensions() {
         const char* name;
         const char* caption;
         const char* unit;
-        void (TdmVorna::*set)(int32_t);
+        int32_t SlabSettings::*field;
     };
     const Dimension dims[] = {
-        {&edAltezza_, "edAltezza", "lbAltezza", "lbMMAlt", &TdmVorna::SetAltezza},
-        {&edLarghezza_, "edLarghezza", "lbLarghezza", "lbMMLarg", &TdmVorna::SetLarghezza},
-        {&edBSup_, "edBSup", "lbBSup", "lbMMBSup", &TdmVorna::SetBSup},
-        {&edBInf_, "edBInf", "lbBInf", "lbMMBInf", &TdmVorna::SetBInf},
-        {&edBLat_, "edBLat", "lbBLat", "lbMMBLat", &TdmVorna::SetBLat},
+        {&edAltezza_, "edAltezza", "lbAltezza", "lbMMAlt", &SlabSettings::iAltezza},
+        {&edLarghezza_, "edLarghezza", "lbLarghezza", "lbMMLarg", &SlabSettings::iLarghezza},
+        {&edBSup_, "edBSup", "lbBSup", "lbMMBSup", &SlabSettings::iBSup},
+        {&edBInf_, "edBInf", "lbBInf", "lbMMBInf", &SlabSettings::iBInf},
+        {&edBLat_, "edBLat", "lbBLat", "lbMMBLat", &SlabSettings::iBLat},
     };
     for (const Dimension& d : dims) {
         box->addWidget(Caption(d.caption, gbDimGenerali_));
@@ -419,7 +419,7 @@ QWidget* TfrVorna::BuildDimensions() {
         box->addWidget(edit);
         box->addWidget(Caption(d.unit, gbDimGenerali_));
         box->addSpacing(12);
-        connect(edit, &QSpinBox::valueChanged, this, [dm = &dm_, set = d.set](int value) { (dm->*set)(value); });
+        connect(edit, &QSpinBox::valueChanged, this, [dm = &dm_, field = d.field](int value) { dm->Slab().*field = value; });
         // The gauges and the fit follow the slab's width and margins.
         connect(edit, &QSpinBox::valueChanged, this, [this] {
             for (int k = 1; k <= LayoutCount(); ++k)
@@ -878,7 +878,7 @@ void TfrVorna::SelectLayout(int layout) {
     projectFile_.clear();  // empty rows are no file's
     pcLayout_->setCurrentIndex(layout - 1);
     gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
-    dm_.SetTipoLastra(layout - 1);
+    dm_.Slab().iTipoLastra = layout - 1;
     layoutButtons_->button(layout)->setChecked(true);
     ClearLayouts();
     Row& first = Rows(layout).front();
@@ -990,7 +990,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     ApplyLayoutSettings(dm_, layout);
     // An unknown layout type leaves the page, and the type that goes with
     // it, as they were: saving and printing go on with the page shown.
-    if (!FindLayoutType(layout.iTipoLastra)) dm_.SetTipoLastra(shown);
+    if (!FindLayoutType(layout.iTipoLastra)) dm_.Slab().iTipoLastra = shown;
     // The line-spacing edits follow the mode the file was saved in.
     ShowSlabSettings(layout.iInterlinea != 0);
     if (!FindLayoutType(layout.iTipoLastra)) return;
@@ -1205,7 +1205,7 @@ void TfrVorna::OpenProject() {
 
 void TfrVorna::AnteprimaExecute() {
     if (!DimensionsAccepted() || !DatesAccepted()) return;
-    dm_.SetStampa(false);
+    dm_.bStampa = false;
     BuildPrintLists();
     if (!PiecesAccepted()) return;
     QStringList fit;
@@ -1248,8 +1248,8 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
 
 void TfrVorna::StampaExecute() {
     if (!DimensionsAccepted() || !DatesAccepted()) return;
-    dm_.SetStampa(true);
-    dm_.SetNonStampare(false);
+    dm_.bStampa = true;
+    dm_.bNonStampare = false;
     BuildPrintLists();
     if (!PiecesAccepted()) return;
     QStringList fit;

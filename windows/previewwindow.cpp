@@ -603,9 +603,9 @@ std::vector<SpacingRowValues> TfrAnteprima::SpacingValues() const {
 }
 
 void TfrAnteprima::TakeMargins() {
-    dm_.SetBSup(WholeNumber(edBSup_));
-    dm_.SetBInf(WholeNumber(edBInf_));
-    dm_.SetBLat(WholeNumber(edBLat_));
+    dm_.Slab().iBSup = WholeNumber(edBSup_);
+    dm_.Slab().iBInf = WholeNumber(edBInf_);
+    dm_.Slab().iBLat = WholeNumber(edBLat_);
 }
 
 bool TfrAnteprima::OutputAccepted() {
@@ -660,9 +660,9 @@ void TfrAnteprima::Approve() {
 void TfrAnteprima::Recompose() {
     lstImmagini_.clear();
     pictureLayer_->update();
-    dm_.SetBSup(WholeNumber(edBSup_));
-    dm_.SetBInf(WholeNumber(edBInf_));
-    dm_.SetBLat(WholeNumber(edBLat_));
+    dm_.Slab().iBSup = WholeNumber(edBSup_);
+    dm_.Slab().iBInf = WholeNumber(edBInf_);
+    dm_.Slab().iBLat = WholeNumber(edBLat_);
     if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_, composer_, SpacingValues());
     ComposeSlab();
 }
@@ -685,7 +685,7 @@ void TfrAnteprima::ExportDxf() {
         LeaveOutMissingOutlines(dm_, drawing, files);
         WriteDxfFile(dm_, drawing, ToPath(name));
     }
-    dm_.SetNonStampare(true);
+    dm_.bNonStampare = true;
     accept();
 }
 

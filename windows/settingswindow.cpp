@@ -426,7 +426,7 @@ void TfrImposta::ResetPairEditor() {
 
 void TfrImposta::btDisegnaClick() {
     if (edCoppia_->text().isEmpty()) return;
-    dm_.SetStampa(false);
+    dm_.bStampa = false;
     const int typeface = cbFont_->currentIndex();
     const int style = cbStile_->currentIndex();
     const std::string pair = ToCp1252(edCoppia_->text());
