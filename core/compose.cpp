@@ -75,10 +75,15 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const bool halves = desc->HalfLines(left, right);
     dm.SetIntRighe(halves ? IntOr(layout.halfLineGap, 0) : 10);
 
+    // Every line as the editor shows it.
+    std::vector<InscriptionRow> shown;
+    shown.reserve(count);
+    for (size_t i = 0; i < count; ++i) shown.push_back(desc->LineAsShown(L, i));
+
     // The gauge of a line's row, measured on its final values.
     auto gauge = [&](size_t i) {
         RowMeasure m;
-        const LayoutLine& l = L[i];
+        const InscriptionRow& l = shown[i];
         m.text = l.text;
         m.spacing = l.spacing;
         m.typeface = l.font;
@@ -101,22 +106,20 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     dm.lstRighe.clear();
     dm.lstDate.clear();
     for (size_t i = 0; i < count; ++i) {
-        const LayoutLine& text = L[i];
-        const LayoutLine& lists = L[desc->ChoicesLine(i)];
+        const InscriptionRow& line = shown[i];
         TRecRigheStampa r;
-        r.sTesto = text.text;
-        r.iFont = lists.font;
-        r.iStile = lists.style;
-        r.iCorpo = lists.height;
-        r.iInterspazio = lists.spacing;
-        const int fixed = desc->FixedAlignment(i);
-        r.iAllineamento = fixed >= 0 ? fixed : text.alignment;
+        r.sTesto = line.text;
+        r.iFont = line.font;
+        r.iStile = line.style;
+        r.iCorpo = line.height;
+        r.iInterspazio = line.spacing;
+        r.iAllineamento = line.alignment;
         if (desc->LineHasPrefix(i)) {
-            r.sPreRiga = text.prefix;
-            r.iCorpoPreRiga = text.prefixHeight;
+            r.sPreRiga = line.prefix;
+            r.iCorpoPreRiga = line.prefixHeight;
         }
         r.iLargRiga = gauge(desc->ChoicesLine(i));
-        if (desc->LineHasPrefix(i)) r.iIntRighe = text.prefixGap;
+        if (desc->LineHasPrefix(i)) r.iIntRighe = line.prefixGap;
         r.iIntLinea = lineSpacing(desc->PrintLineSpacing(i));
         dm.lstRighe.push_back(r);
     }

@@ -57,6 +57,24 @@ struct TRecDefault : SlabSettings {
     bool bInterlineaAbilitata = false;
 };
 
+// One inscription row (or half-row) as the editor's controls show it and a
+// layout file stores it; measured by its gauge (MeasureRow) and, as the
+// layout shows it (LayoutDescription::LineAsShown), the row of a print record.
+struct InscriptionRow {
+    std::string text;         // as typed (upper case), untrimmed
+    int32_t font = 0;         // typeface position; -1 when none is chosen
+    int32_t style = 0;        // style position; -1 when none is chosen
+    int32_t height = 0;       // height position; -1 when none is chosen
+    int32_t spacing = 0;      // spacing between characters, mm
+    int32_t alignment = 0;    // 0 left, 1 centre, 2 right
+    std::string prefix;       // prefix text, for lines that have one
+    int32_t prefixHeight = 0; // height position of the prefix
+    int32_t prefixGap = 0;    // gap between prefix and text, mm
+    std::string lineSpacing = "0";  // the text of the line's row-spacing edit
+
+    bool operator==(const InscriptionRow&) const = default;
+};
+
 // One inscription row or half-row to print.
 struct TRecRigheStampa {
     std::string sTesto;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace vorna {
 
 void UpperCaseTexts(Layout& layout) {
-    for (LayoutLine& line : layout.lines) {
+    for (InscriptionRow& line : layout.lines) {
         line.text = UpperCp1252(line.text);
         line.prefix = UpperCp1252(line.prefix);
     }

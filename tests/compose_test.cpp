@@ -40,9 +40,9 @@ protected:
         dm.SetInterlinea(1);  // manual spacing unless a test says otherwise
     }
 
-    static LayoutLine Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
+    static InscriptionRow Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
                            int32_t alignment = 0) {
-        LayoutLine l;
+        InscriptionRow l;
         l.text = text;
         l.height = height;
         l.spacing = 6;
@@ -51,7 +51,7 @@ protected:
         return l;
     }
 
-    Layout MakeLayout(int32_t type, std::vector<LayoutLine> lines, const std::string& birth = "",
+    Layout MakeLayout(int32_t type, std::vector<InscriptionRow> lines, const std::string& birth = "",
                       const std::string& death = "") {
         Layout layout;
         layout.iTipoLastra = type;
@@ -150,7 +150,7 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
 
 TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
     dm.lstStrette1 = {{0, "DI", 1.0}, {0, "IA", 5.0}};
-    LayoutLine line = Line("ANNI");
+    InscriptionRow line = Line("ANNI");
     line.prefix = "DI";
     line.prefixHeight = 1;  // 2.5: 27 mm
     line.prefixGap = 20;
@@ -302,7 +302,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         {4, 4, 4, 6, {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
-        std::vector<LayoutLine> lines;
+        std::vector<InscriptionRow> lines;
         for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
         dm.SetInterlinea(0);
         BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
@@ -339,9 +339,9 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
     for (int32_t type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE("layout type " + std::to_string(type));
         const LayoutDescription& desc = *FindLayoutType(type);
-        std::vector<LayoutLine> lines;
+        std::vector<InscriptionRow> lines;
         for (size_t i = 0; i < desc.lines.size(); ++i) {
-            LayoutLine l = Line(i == 0 ? "" : "AB", 2, std::to_string(10 + desc.lines[i].lineSpacing));
+            InscriptionRow l = Line(i == 0 ? "" : "AB", 2, std::to_string(10 + desc.lines[i].lineSpacing));
             l.spacing = static_cast<int32_t>(1 + i);
             if (desc.LineHasPrefix(i)) l.prefix = "C", l.prefixHeight = 1, l.prefixGap = 3;
             lines.push_back(l);
@@ -404,7 +404,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
 TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
     for (int32_t type : {2, 3}) {
         SCOPED_TRACE("layout type " + std::to_string(type));
-        std::vector<LayoutLine> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
+        std::vector<InscriptionRow> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
         lines[1] = Line("AB", 2, "10");
         BuildPrintLists(dm, MakeLayout(type, lines));
         std::vector<SpacingRowValues> values;
@@ -431,14 +431,14 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         fs::create_directories(p.Path() / "Romano/Classico/3");
         WriteOutlineFile(p.Path() / ("Romano/Classico/3/" + std::to_string(c) + ".STA"), box);
     }
-    LayoutLine text = Line(word);
-    LayoutLine prefix = Line("A");
+    InscriptionRow text = Line(word);
+    InscriptionRow prefix = Line("A");
     prefix.prefix = word;
     prefix.prefixHeight = 2;
     prefix.prefixGap = 20;
-    for (const LayoutLine& first : {text, prefix}) {
+    for (const InscriptionRow& first : {text, prefix}) {
         SCOPED_TRACE(first.prefix.empty() ? "line text" : "prefix");
-        LayoutLine row = first;
+        InscriptionRow row = first;
         row.spacing = 7;
         BuildPrintLists(dm, MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
         composer.ComposeLayout();
@@ -645,7 +645,7 @@ TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
         automatic.iInterlinea = 0;
         for (auto& l : automatic.lines) l.lineSpacing = "6";
         TakeSpacingRows(automatic, values);
-        for (const LayoutLine& l : automatic.lines) EXPECT_EQ(l.lineSpacing, "6");
+        for (const InscriptionRow& l : automatic.lines) EXPECT_EQ(l.lineSpacing, "6");
     }
 }
 

@@ -945,7 +945,7 @@ Layout TfrVorna::CurrentLayout() const {
     const LayoutDescription& desc = DescribeLayout(k);
     for (const FileLine& f : desc.lines) {
         const Row& row = rows[static_cast<size_t>(f.row)];
-        LayoutLine line;
+        InscriptionRow line;
         line.text = ToCp1252((f.rightHalf ? row.text2 : row.text)->text());
         line.font = IndexOrNone(row.font);
         line.style = IndexOrNone(row.style);
@@ -1010,7 +1010,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     const LayoutDescription& desc = DescribeLayout(k);
     for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
         const FileLine& f = desc.lines[i];
-        const LayoutLine& line = layout.lines[i];
+        const InscriptionRow& line = layout.lines[i];
         Row& row = rows[static_cast<size_t>(f.row)];
         if (f.rightHalf) {  // the second half-line keeps only its text
             row.text2->setText(FromCp1252(line.text));
