@@ -76,12 +76,12 @@ void BM_MeasureRow100CharactersWith500Pairs(benchmark::State& state) {
     vorna::TdmVorna dm(dir.Path());
     dm.lstStrette1 = KerningPairs();
 
-    vorna::RowMeasure row;
+    vorna::InscriptionRow row;
     row.text = HundredCharacterRow();
     row.spacing = 3;
-    row.typeface = 0;
+    row.font = 0;
     row.style = kStyle;
-    row.heightIndex = 2;  // "3"
+    row.height = 2;  // "3"
 
     for (auto _ : state) {
         benchmark::DoNotOptimize(row);

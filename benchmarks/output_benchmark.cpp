@@ -61,7 +61,7 @@ vorna::ComposedSlab Compose(vorna::TdmVorna& dm) {
     layout.iInterlinea = 0;
     layout.iAltezza = 900, layout.iLarghezza = 1600, layout.iBSup = 50, layout.iBInf = 50, layout.iBLat = 50;
     for (int n = 0; n < 5; ++n) {
-        vorna::LayoutLine line;
+        vorna::InscriptionRow line;
         line.text = std::string("ANNAMARIAROSSIGIOVANNIBIANCHILUCIAVERDIX").substr(0, 40);
         line.height = 2, line.spacing = 4, line.alignment = 1;
         line.prefix = "DI", line.prefixHeight = 1, line.prefixGap = 10;

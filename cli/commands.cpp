@@ -140,16 +140,16 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
                               {"dir", "font", "style", "height", "spacing", "prefix", "prefix-height", "prefix-gap"},
                               {"exact"});
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "TEXT is missing" : "give one TEXT (quote blanks)"};
-    RowMeasure row;
-    row.typeface = a.Integer("font", std::nullopt);
+    InscriptionRow row;
+    row.font = a.Integer("font", std::nullopt);
     row.style = a.Integer("style", std::nullopt);
-    row.heightIndex = a.Integer("height", std::nullopt);
+    row.height = a.Integer("height", std::nullopt);
     row.spacing = a.Integer("spacing", 6);
     row.text = UpperCp1252(Utf8ToCp1252(a.words[0]));
-    if (a.Value("prefix")) {
-        row.hasPrefix = true;
+    const bool hasPrefix = a.Value("prefix").has_value();
+    if (hasPrefix) {
         row.prefix = UpperCp1252(Utf8ToCp1252(*a.Value("prefix")));
-        row.prefixHeightIndex = a.Integer("prefix-height", std::nullopt);
+        row.prefixHeight = a.Integer("prefix-height", std::nullopt);
         row.prefixGap = a.Integer("prefix-gap", 0);
     } else if (a.Value("prefix-height") || a.Value("prefix-gap")) {
         throw UsageError{"--prefix-height and --prefix-gap go with --prefix"};
@@ -163,17 +163,17 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
                              (count == 0 ? " is out of range: there is none"
                                          : " is out of range 0.." + std::to_string(count - 1))};
     };
-    checkIndex("typeface", row.typeface, typefaces.size());
-    if (dm->Stili(row.typeface).empty()) {
+    checkIndex("typeface", row.font, typefaces.size());
+    if (dm->Stili(row.font).empty()) {
         // A typeface without styles (one without a slot) offers no style and
         // no height to choose: its gauge, with nothing selected, measures the
         // spacing between the characters alone.
-        row.style = row.heightIndex = -1;
-        if (row.hasPrefix) row.prefixHeightIndex = -1;
+        row.style = row.height = -1;
+        if (hasPrefix) row.prefixHeight = -1;
     } else {
-        checkIndex("style", row.style, dm->Stili(row.typeface).size());
-        checkIndex("height", row.heightIndex, dm->Corpi(row.typeface).size());
-        if (row.hasPrefix) checkIndex("prefix height", row.prefixHeightIndex, dm->Corpi(row.typeface).size());
+        checkIndex("style", row.style, dm->Stili(row.font).size());
+        checkIndex("height", row.height, dm->Corpi(row.font).size());
+        if (hasPrefix) checkIndex("prefix height", row.prefixHeight, dm->Corpi(row.font).size());
     }
 
     if (a.flags.count("exact"))

@@ -75,56 +75,34 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const bool halves = desc->HalfLines(left, right);
     dm.dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
 
+    // Every line as the editor shows it.
+    std::vector<InscriptionRow> shown;
+    shown.reserve(count);
+    for (size_t i = 0; i < count; ++i) shown.push_back(desc->LineAsShown(L, i));
+
     // The gauge of a line's row, measured on its final values.
     auto gauge = [&](size_t i) {
-        RowMeasure m;
-        const LayoutLine& l = L[i];
-        m.text = l.text;
-        m.spacing = l.spacing;
-        m.typeface = l.font;
-        m.style = l.style;
-        m.heightIndex = l.height;
-        if (desc->LineHasPrefix(i)) {
-            m.hasPrefix = true;
-            m.prefix = l.prefix;
-            m.prefixHeightIndex = l.prefixHeight;
-            m.prefixGap = l.prefixGap;
-        }
         if (halves && i == left) {
-            m.halves = true;
-            m.rightHalf = L[right].text;
-            m.halfGap = SpacingOf(layout.halfLineGap);
+            const RightHalfLine rightHalf{shown[right].text, SpacingOf(layout.halfLineGap)};
+            return MeasureRow(dm, shown[i], &rightHalf);
         }
-        return MeasureRow(dm, m);
+        return MeasureRow(dm, shown[i]);
     };
 
     dm.lstRighe.clear();
     dm.lstDate.clear();
     for (size_t i = 0; i < count; ++i) {
-        const LayoutLine& text = L[i];
-        const LayoutLine& lists = L[desc->ChoicesLine(i)];
-        TRecRigheStampa r;
-        r.sTesto = text.text;
-        r.iFont = lists.font;
-        r.iStile = lists.style;
-        r.iCorpo = lists.height;
-        r.iInterspazio = lists.spacing;
-        const int fixed = desc->FixedAlignment(i);
-        r.iAllineamento = fixed >= 0 ? fixed : text.alignment;
-        if (desc->LineHasPrefix(i)) {
-            r.sPreRiga = text.prefix;
-            r.iCorpoPreRiga = text.prefixHeight;
-        }
-        r.iLargRiga = gauge(desc->ChoicesLine(i));
-        if (desc->LineHasPrefix(i)) r.iIntRighe = text.prefixGap;
-        r.iIntLinea = lineSpacing(desc->PrintLineSpacing(i));
-        dm.lstRighe.push_back(r);
+        PrintLine line;
+        line.row = shown[i];
+        line.width = gauge(desc->ChoicesLine(i));
+        line.lineGap = lineSpacing(desc->PrintLineSpacing(i));
+        dm.lstRighe.push_back(std::move(line));
     }
     for (size_t pair = 0; pair < pairs; ++pair) {
         const LayoutDates& dates = layout.Dates(pair);
-        for (const std::string* shown : {&dates.birth, &dates.death}) {
+        for (const std::string* date : {&dates.birth, &dates.death}) {
             TRecDateStampa d;
-            d.sData = PrintDateText(*shown);
+            d.sData = PrintDateText(*date);
             d.iFont = dates.font;
             d.iStile = dates.style;
             d.iCorpo = dates.height;
@@ -187,10 +165,10 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
         if (row.kind == Kind::Dates)
             datesOf(static_cast<size_t>(desc->DatesPair(r)), [&](TRecDateStampa& d) { d.iInterspazio = v.spacing; });
         for (size_t i = 0; i < count; ++i)
-            if (desc->lines[i].row == r) R[i].iInterspazio = v.spacing;
+            if (desc->lines[i].row == r) R[i].row.spacing = v.spacing;
         if (!row.previewGap) return;
         for (size_t i = 0; i < count; ++i)
-            if (desc->PrintLineSpacing(i) == row.previewGap) R[i].iIntLinea = v.gap;
+            if (desc->PrintLineSpacing(i) == row.previewGap) R[i].lineGap = v.gap;
         for (size_t pair = 0; pair < pairs; ++pair)
             if (desc->DatesLineSpacing(pair) == row.previewGap)
                 datesOf(pair, [&](TRecDateStampa& d) { d.iIntLinea = v.gap; });
@@ -201,7 +179,7 @@ void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector
         const Composer::WidthOf what = kind == Kind::PrefixLine ? Composer::WidthOf::WithPrefix
                                        : kind == Kind::HalfLines ? Composer::WidthOf::WholeRow
                                                                  : Composer::WidthOf::TextOnly;
-        R[i].iLargRiga = composer.LineWidth(R[desc->ChoicesLine(i)], what);
+        R[i].width = composer.LineWidth(R[desc->ChoicesLine(i)].row, what);
     }
 }
 
@@ -279,7 +257,7 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
 
 // ---------------------------------------------------------------------------
 
-const TRecRigheStampa& Composer::Line(size_t k) const {
+const PrintLine& Composer::Line(size_t k) const {
     if (k >= dm_.lstRighe.size())
         throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {std::to_string(k + 1)}));
     return dm_.lstRighe[k];
@@ -378,7 +356,7 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     for (const ComposeStep& step : desc->composition) {
         switch (step.kind) {
             case ComposeStep::Kind::Line: y = ComposeLine(step.index, y); break;
-            case ComposeStep::Kind::LineGap: y += Line(step.index).iIntLinea; break;
+            case ComposeStep::Kind::LineGap: y += Line(step.index).lineGap; break;
             case ComposeStep::Kind::DateGap: y += Date(step.index).iIntLinea; break;
             case ComposeStep::Kind::Dates: ComposeDateBlock(step.index); break;
             case ComposeStep::Kind::Date: y = ComposeDate(DatePlace::Centre, step.index, y); break;
@@ -391,44 +369,45 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
 }
 
 double Composer::ComposeLine(size_t k, double y) {
-    const TRecRigheStampa& r = Line(k);
+    const PrintLine& printed = Line(k);
+    const InscriptionRow& r = printed.row;
     const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
     const bool rightHalf = desc && desc->IsRightHalf(k);
     if (rightHalf) {
-        if (!r.sTesto.empty())
+        if (!r.text.empty())
             y = dm_.iBSup;  // the second half-line stands on the top row
         else
-            y += r.iIntLinea;
+            y += printed.lineGap;
     }
-    if (r.sTesto.empty() && r.sPreRiga.empty()) return y - r.iIntLinea;  // takes no room, nor its gap
+    if (r.text.empty() && r.prefix.empty()) return y - printed.lineGap;  // takes no room, nor its gap
 
-    const Height line = HeightOf(r.iFont, r.iStile, r.iCorpo, "CorpoRigaKO", "Line %1 has no height chosen", k + 1);
+    const Height line = HeightOf(r.font, r.style, r.height, "CorpoRigaKO", "Line %1 has no height chosen", k + 1);
     const double bottom = y + line.h;
     const double baseline = RoundHalfEven(bottom);
     const double top = baseline - line.h;
 
     const double width = dm_.iLarghezza;
     double x;
-    switch (r.iAllineamento) {
+    switch (r.alignment) {
         case 1:
-            x = width / 2 - r.iLargRiga / 2.0;
+            x = width / 2 - printed.width / 2.0;
             break;
         case 2:
-            x = (desc && desc->IsLeftHalf(k)) ? width / 2 - r.iLargRiga / 2.0 : width - r.iLargRiga - dm_.iBLat;
+            x = (desc && desc->IsLeftHalf(k)) ? width / 2 - printed.width / 2.0 : width - printed.width - dm_.iBLat;
             break;
         default:
             if (rightHalf) {
                 // After the first half-line, measured with this line's choices.
-                const std::string& first = Line(desc->ChoicesLine(k)).sTesto;
+                const std::string& first = Line(desc->ChoicesLine(k)).row.text;
                 double w0 = 0;
                 for (size_t i = 0; i < first.size(); ++i) {
-                    w0 += Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(first[i]));
+                    w0 += Advance(r.font, r.style, r.height, static_cast<unsigned char>(first[i]));
                     if (i > 0)
-                        w0 -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpo,
+                        w0 -= dm_.PairApproach(r.font, r.style, r.height,
                                                std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
                 }
-                if (!first.empty()) w0 += static_cast<double>(r.iInterspazio) * static_cast<double>(first.size() - 1);
-                x = width / 2 - r.iLargRiga / 2.0 + dm_.dIntRighe + WholeMillimetres(w0);
+                if (!first.empty()) w0 += static_cast<double>(r.spacing) * static_cast<double>(first.size() - 1);
+                x = width / 2 - printed.width / 2.0 + dm_.dIntRighe + WholeMillimetres(w0);
             } else {
                 x = dm_.iBLat;
             }
@@ -438,33 +417,33 @@ double Composer::ComposeLine(size_t k, double y) {
     // Positions are summed left to right, x + a and then the spacing, as the
     // placing arithmetic is written: another grouping can move a coordinate
     // by its last bit and a rounded drawing coordinate by 0.01 mm.
-    if (!r.sPreRiga.empty()) {
+    if (!r.prefix.empty()) {
         place_ = {SlabPlace::Part::Prefix, k};
         // The prefix pieces are of their own height, on the line's baseline.
-        const Height pre = HeightOf(r.iFont, r.iStile, r.iCorpoPreRiga, "CorpoPrefissoKO",
+        const Height pre = HeightOf(r.font, r.style, r.prefixHeight, "CorpoPrefissoKO",
                                     "The prefix of line %1 has no height chosen", k + 1);
-        for (size_t i = 0; i < r.sPreRiga.size(); ++i) {
-            const auto c = static_cast<unsigned char>(r.sPreRiga[i]);
+        for (size_t i = 0; i < r.prefix.size(); ++i) {
+            const auto c = static_cast<unsigned char>(r.prefix[i]);
             if (i > 0)
-                x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpoPreRiga,
-                                      std::string{UpperAscii(r.sPreRiga[i - 1]), UpperAscii(r.sPreRiga[i])});
-            const double a = Advance(r.iFont, r.iStile, r.iCorpoPreRiga, c);
+                x -= dm_.PairApproach(r.font, r.style, r.prefixHeight,
+                                      std::string{UpperAscii(r.prefix[i - 1]), UpperAscii(r.prefix[i])});
+            const double a = Advance(r.font, r.style, r.prefixHeight, c);
             Place(c, x, baseline - pre.h, a, pre, false);
-            x = x + a + r.iInterspazio;
+            x = x + a + r.spacing;
         }
-        x = x - r.iInterspazio + r.iIntRighe;
+        x = x - r.spacing + r.prefixGap;
     }
 
     place_ = {SlabPlace::Part::Line, k};
-    for (size_t i = 0; i < r.sTesto.size(); ++i) {
-        const auto c = static_cast<unsigned char>(r.sTesto[i]);
+    for (size_t i = 0; i < r.text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(r.text[i]);
         if (i > 0)
-            x -= dm_.PairApproach(r.iFont, r.iStile, r.iCorpo,
-                                  std::string{UpperAscii(r.sTesto[i - 1]), UpperAscii(r.sTesto[i])});
+            x -= dm_.PairApproach(r.font, r.style, r.height,
+                                  std::string{UpperAscii(r.text[i - 1]), UpperAscii(r.text[i])});
         if (!PictureOf(line.styleDir, c).exists) break;  // a piece the style does not have ends the line
-        const double a = Advance(r.iFont, r.iStile, r.iCorpo, c);
+        const double a = Advance(r.font, r.style, r.height, c);
         Place(c, x, top, a, line, true);
-        x = x + a + r.iInterspazio;
+        x = x + a + r.spacing;
     }
     return bottom;
 }
@@ -597,17 +576,17 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
     return y + h.h;
 }
 
-int32_t Composer::LineWidth(const TRecRigheStampa& r, WidthOf what) const {
-    double w = IsBlank(r.sTesto) ? 0 : RunWidth(dm_, r.iFont, r.iStile, r.iCorpo, r.sTesto, r.iInterspazio);
-    if (what == WidthOf::WithPrefix && !IsBlank(r.sPreRiga)) {
-        w += RunWidth(dm_, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga, r.iInterspazio);
-        if (!IsBlank(r.sTesto)) w += r.iIntRighe;
+int32_t Composer::LineWidth(const InscriptionRow& r, WidthOf what) const {
+    double w = IsBlank(r.text) ? 0 : RunWidth(dm_, r.font, r.style, r.height, r.text, r.spacing);
+    if (what == WidthOf::WithPrefix && !IsBlank(r.prefix)) {
+        w += RunWidth(dm_, r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
+        if (!IsBlank(r.text)) w += r.prefixGap;
     } else if (size_t left = 0, right = 0; what == WidthOf::WholeRow && HalfLinesOf(dm_, left, right) &&
-                                          !IsBlank(dm_.lstRighe[left].sTesto + dm_.lstRighe[right].sTesto)) {
-        const std::string& second = dm_.lstRighe[right].sTesto;
+                                          !IsBlank(dm_.lstRighe[left].row.text + dm_.lstRighe[right].row.text)) {
+        const std::string& second = dm_.lstRighe[right].row.text;
         if (!second.empty()) {
-            for (char c : second) w += RoundHalfEven(Advance(r.iFont, r.iStile, r.iCorpo, static_cast<unsigned char>(c)));
-            w += static_cast<double>(r.iInterspazio) * static_cast<double>(second.size() - 1);
+            for (char c : second) w += RoundHalfEven(Advance(r.font, r.style, r.height, static_cast<unsigned char>(c)));
+            w += static_cast<double>(r.spacing) * static_cast<double>(second.size() - 1);
         }
         w += dm_.dIntRighe;
     }

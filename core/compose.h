@@ -159,8 +159,8 @@ public:
     // layout with half-lines, the whole row (both half-lines and the gap
     // between them) when either half-line has a text.
     enum class WidthOf { TextOnly, WithPrefix, WholeRow };
-    // The width of a line record in whole mm, as the preview aligns it.
-    int32_t LineWidth(const TRecRigheStampa& r, WidthOf what) const;
+    // The width of a line record's row in whole mm, as the preview aligns it.
+    int32_t LineWidth(const InscriptionRow& row, WidthOf what) const;
 
     double dOffX = 0;
     double dOffY = 0;
@@ -191,7 +191,7 @@ private:
     void Place(unsigned char c, double x, double top, double advance, const Height& height, bool pictureChecked);
     double Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const;
     double PartWidth(const TRecDateStampa& d, const std::string& text) const;
-    const TRecRigheStampa& Line(size_t k) const;
+    const PrintLine& Line(size_t k) const;
     const TRecDateStampa& Date(size_t k) const;
 
     TdmVorna& dm_;

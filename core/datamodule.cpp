@@ -209,8 +209,9 @@ int32_t TdmVorna::AutoLineSpacing() {
     };
     int64_t free = static_cast<int64_t>(iAltezza) - iBSup - iBInf;
     int64_t rows = 0;
-    for (const TRecRigheStampa& r : lstRighe) {
-        if (!(r.sTesto + r.sPreRiga).empty()) free -= height(r.iFont, r.iCorpo);
+    for (const PrintLine& line : lstRighe) {
+        const InscriptionRow& r = line.row;
+        if (!(r.text + r.prefix).empty()) free -= height(r.font, r.height);
         ++rows;
     }
     for (const TRecDateStampa& d : lstDate) {
@@ -225,8 +226,8 @@ int32_t TdmVorna::AutoLineSpacing() {
             return std::pair{&d.sData, height(d.iFont, d.iCorpo)};
         }
         if (r.index >= lstRighe.size()) return std::nullopt;
-        const TRecRigheStampa& l = lstRighe[r.index];
-        return std::pair{&l.sTesto, height(l.iFont, l.iCorpo)};
+        const InscriptionRow& l = lstRighe[r.index].row;
+        return std::pair{&l.text, height(l.font, l.height)};
     };
     if (const LayoutDescription* desc = FindLayoutType(iTipoLastra))
         for (const SharedRow& shared : desc->sharedRows) {
@@ -242,7 +243,7 @@ int32_t TdmVorna::AutoLineSpacing() {
     // Slab dimensions at the ends of their range still give a gap.
     gap = std::clamp(gap, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
     const auto result = static_cast<int32_t>(gap);
-    for (TRecRigheStampa& r : lstRighe) r.iIntLinea = result;
+    for (PrintLine& r : lstRighe) r.lineGap = result;
     for (TRecDateStampa& d : lstDate) d.iIntLinea = result;
     return result;
 }

@@ -77,7 +77,7 @@ public:
     std::vector<TRecStrette> lstStrette1, lstStrette2;
 
     // --- composition ---
-    std::vector<TRecRigheStampa> lstRighe;
+    std::vector<PrintLine> lstRighe;
     std::vector<TRecDateStampa> lstDate;
     std::vector<TRecInterlinea> lstInterlinee;
     std::vector<TRecStampa> lstStampa;

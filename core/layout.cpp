@@ -184,6 +184,28 @@ size_t LayoutDescription::ChoicesLine(size_t line) const {
     return line;
 }
 
+InscriptionRow LayoutDescription::LineAsShown(const std::vector<InscriptionRow>& given, size_t line) const {
+    static const InscriptionRow missing;
+    auto at = [&](size_t i) -> const InscriptionRow& { return i < given.size() ? given[i] : missing; };
+    const InscriptionRow& own = at(line);
+    const InscriptionRow& choices = at(ChoicesLine(line));
+    InscriptionRow shown;
+    shown.text = own.text;
+    shown.font = choices.font;
+    shown.style = choices.style;
+    shown.height = choices.height;
+    shown.spacing = choices.spacing;
+    const int fixed = FixedAlignment(line);
+    shown.alignment = fixed >= 0 ? fixed : own.alignment;
+    if (LineHasPrefix(line)) {
+        shown.prefix = own.prefix;
+        shown.prefixHeight = own.prefixHeight;
+        shown.prefixGap = own.prefixGap;
+    }
+    if (lines[line].lineSpacing) shown.lineSpacing = own.lineSpacing;
+    return shown;
+}
+
 int LayoutDescription::PrintLineSpacing(size_t line) const {
     if (lines[line].lineSpacing || line + 1 >= lines.size()) return lines[line].lineSpacing;
     return lines[line + 1].lineSpacing;

@@ -12,22 +12,6 @@
 
 namespace vorna {
 
-// One inscription line of a layout.
-struct LayoutLine {
-    std::string text;         // as typed (upper case), untrimmed
-    int32_t font = 0;         // typeface position; -1 when none is chosen
-    int32_t style = 0;        // style position; -1 when none is chosen
-    int32_t height = 0;       // height position; -1 when none is chosen
-    int32_t spacing = 0;      // spacing between characters, mm
-    int32_t alignment = 0;    // 0 left, 1 centre, 2 right
-    std::string prefix;       // prefix text, for lines that have one
-    int32_t prefixHeight = 0; // height position of the prefix
-    int32_t prefixGap = 0;    // gap between prefix and text, mm
-    std::string lineSpacing = "0";  // the text of the line's row-spacing edit
-
-    bool operator==(const LayoutLine&) const = default;
-};
-
 // The birth and death dates of one date row, which share one set of choices.
 struct LayoutDates {
     std::string birth;  // "dd-MM-yyyy" as the date field shows it, or empty
@@ -44,7 +28,7 @@ struct LayoutDates {
 struct Layout : SlabSettings {
     // The lines of the layout type, one per `lines` entry of its
     // description (below), in file order.
-    std::vector<LayoutLine> lines;
+    std::vector<InscriptionRow> lines;
     // The dates of the description's date rows, top to bottom: the first
     // row's in `dates`, those of any further row in `moreDates`. Dates(n)
     // reaches either.
@@ -195,6 +179,15 @@ struct LayoutDescription {
     // The line whose row gives a line its typeface, style, height, spacing
     // and gauge: itself, or for the right half-line the left one.
     size_t ChoicesLine(size_t line) const;
+    // Line `line` of `layoutLines` (a layout's lines, in file order) as the
+    // editor shows it, the one rule by which the layout file reads and
+    // writes a line and the print records take it: its text; the typeface,
+    // style, height and spacing of its choices line; its fixed alignment
+    // where the layout fixes one; its prefix, prefix height and gap only
+    // where its row has a prefix, and its row-spacing text only where it
+    // carries a row-spacing edit (the defaults otherwise). A line past the
+    // end of `lines` counts as a default one.
+    InscriptionRow LineAsShown(const std::vector<InscriptionRow>& layoutLines, size_t line) const;
     // The line-spacing edit whose value a line's print record carries. A
     // line without one of its own takes the one of the line below it: an
     // empty line then takes back the gap that follows it.

@@ -80,8 +80,8 @@ std::string DateText(std::string text) {
 }
 
 // Every value of a line block as the file holds it.
-LayoutLine ReadBlock(LineReader& in, bool older) {
-    LayoutLine raw;
+InscriptionRow ReadBlock(LineReader& in, bool older) {
+    InscriptionRow raw;
     raw.text = in.Text();
     ReadChoices(in, older, raw.font, raw.style);
     raw.height = in.Number();
@@ -147,31 +147,15 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
         return false;
     }
 
-    // What a line has no place for in the file keeps its default: the
-    // prefix of a line without one, the row spacing of a line without an
-    // edit of its own; a fixed alignment is the editor's, whatever the file
-    // holds; the right half-line has only its text.
+    // What a line has no place for in the file keeps its default, and the
+    // line is taken as the editor shows it (see LineAsShown): a fixed
+    // alignment is the editor's, whatever the file holds; the right
+    // half-line has only its text.
+    std::vector<InscriptionRow> raw;
+    raw.reserve(desc->lines.size());
+    for (size_t i = 0; i < desc->lines.size(); ++i) raw.push_back(ReadBlock(in, older));
     layout.lines.reserve(desc->lines.size());
-    for (size_t i = 0; i < desc->lines.size(); ++i) {
-        const LayoutLine raw = ReadBlock(in, older);
-        LayoutLine line;
-        line.text = raw.text;
-        const size_t choicesLine = desc->ChoicesLine(i);
-        const LayoutLine& choices = choicesLine == i ? raw : layout.lines[choicesLine];
-        line.font = choices.font;
-        line.style = choices.style;
-        line.height = choices.height;
-        line.spacing = choices.spacing;
-        const int fixed = desc->FixedAlignment(i);
-        line.alignment = fixed >= 0 ? fixed : raw.alignment;
-        if (desc->LineHasPrefix(i)) {
-            line.prefix = raw.prefix;
-            line.prefixHeight = raw.prefixHeight;
-            line.prefixGap = raw.prefixGap;
-        }
-        if (desc->lines[i].lineSpacing) line.lineSpacing = raw.lineSpacing;
-        layout.lines.push_back(std::move(line));
-    }
+    for (size_t i = 0; i < desc->lines.size(); ++i) layout.lines.push_back(desc->LineAsShown(raw, i));
     const size_t pairs = desc->DatesRows().size();
     for (size_t pair = 0; pair < pairs; ++pair) ReadDates(in, older, layout.Dates(pair));
     // Layout 1's last line is always 0 and is not read.
@@ -205,33 +189,23 @@ std::string FormatLayoutFile(const Layout& layout) {
     settings[0] += "|1";
     for (const std::string& line : settings) out.Text(line);
 
-    const LayoutLine missing;
-    auto lineAt = [&](size_t i) -> const LayoutLine& { return i < layout.lines.size() ? layout.lines[i] : missing; };
     for (size_t i = 0; i < desc->lines.size(); ++i) {
         const FileLine& shape = desc->lines[i];
-        const LayoutLine& line = lineAt(i);
-        const LayoutLine& choices = lineAt(desc->ChoicesLine(i));
+        const InscriptionRow line = desc->LineAsShown(layout.lines, i);
         out.Text(line.text);
-        out.Number(choices.font);
-        out.Number(choices.style);
-        out.Number(choices.height);
-        out.Number(choices.spacing);
+        out.Number(line.font);
+        out.Number(line.style);
+        out.Number(line.height);
+        out.Number(line.spacing);
         if (shape.rightHalf) {
             for (int k = 0; k < 5; ++k) out.Number(0);
             continue;
         }
         out.Number(shape.writtenAlignment >= 0 ? shape.writtenAlignment : line.alignment);
-        if (desc->LineHasPrefix(i)) {
-            out.Text(line.prefix);
-            out.Number(line.prefixHeight);
-            out.Number(line.prefixGap);
-        } else {
-            out.Text("");
-            out.Number(0);
-            out.Number(0);
-        }
-        if (shape.lineSpacing) out.Text(line.lineSpacing);
-        else out.Number(0);
+        out.Text(line.prefix);
+        out.Number(line.prefixHeight);
+        out.Number(line.prefixGap);
+        out.Text(line.lineSpacing);
     }
 
     const size_t pairs = desc->DatesRows().size();

@@ -34,29 +34,29 @@ double RunWidth(const TdmVorna& dm, int32_t typeface, int32_t style, int32_t hei
     return w;
 }
 
-double MeasureRowExact(const TdmVorna& dm, const RowMeasure& row) {
+double MeasureRowExact(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf) {
     double w = 0;
     const bool hasText = !IsBlank(row.text);
-    if (hasText) AddRun(dm, w, row.typeface, row.style, row.heightIndex, row.text, row.spacing);
-    const bool prefixRun = row.hasPrefix && !IsBlank(row.prefix);
-    if (prefixRun) {
-        AddRun(dm, w, row.typeface, row.style, row.prefixHeightIndex, row.prefix, row.spacing);
+    if (hasText) AddRun(dm, w, row.font, row.style, row.height, row.text, row.spacing);
+    if (!IsBlank(row.prefix)) {
+        AddRun(dm, w, row.font, row.style, row.prefixHeight, row.prefix, row.spacing);
         if (hasText) w = w + row.prefixGap;
-    } else if (row.halves) {
-        const std::string right = Trim(row.rightHalf);
+    } else if (rightHalf) {
+        const std::string right = Trim(rightHalf->text);
         if (!Trim(row.text).empty() || !right.empty()) {
             if (!right.empty()) {
                 for (char c : right)
-                    w = w + RoundHalfEven(
-                                dm.CharAdvance(row.typeface, row.style, row.heightIndex, static_cast<unsigned char>(c)));
+                    w = w + RoundHalfEven(dm.CharAdvance(row.font, row.style, row.height, static_cast<unsigned char>(c)));
                 w = w + static_cast<double>(static_cast<int64_t>(right.size()) - 1) * row.spacing;
             }
-            w = w + row.halfGap;
+            w = w + rightHalf->gap;
         }
     }
     return w;
 }
 
-int32_t MeasureRow(const TdmVorna& dm, const RowMeasure& row) { return WholeMillimetres(MeasureRowExact(dm, row)); }
+int32_t MeasureRow(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf) {
+    return WholeMillimetres(MeasureRowExact(dm, row, rightHalf));
+}
 
 }  // namespace vorna

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "records.h"
 
 namespace vorna {
 
@@ -16,28 +19,21 @@ class TdmVorna;
 double RunWidth(const TdmVorna& dm, int32_t typeface, int32_t style, int32_t heightIndex, const std::string& text,
                 int32_t spacing);
 
-// What a row's gauge measures.
-struct RowMeasure {
-    std::string text;
-    int32_t spacing = 0;
-    int32_t typeface = 0;
-    int32_t style = 0;
-    int32_t heightIndex = 0;
-    bool hasPrefix = false;
-    std::string prefix;
-    int32_t prefixHeightIndex = -1;
-    int32_t prefixGap = -1;
-    // The split first row of layout 2: `text` is the left half-line; the
-    // right half is added without approaches, then the half-line gap.
-    // Counted only while that layout is the one shown.
-    bool halves = false;
-    std::string rightHalf;
-    int32_t halfGap = 0;
+// The right half-line of the split first row of layout 2, which the gauge
+// of the row measures with the left one: its text, added with the left
+// half-line's choices but without approaches, then the gap between the two.
+struct RightHalfLine {
+    std::string_view text;
+    int32_t gap = 0;
 };
 
-// The row's width in millimetres before it is cut to whole millimetres.
-double MeasureRowExact(const TdmVorna& dm, const RowMeasure& row);
+// What a row's gauge measures: its text and, when it has a prefix that is
+// not blank, the prefix at its own height and the gap between the two
+// (only when the text is not blank either); or, with `rightHalf`, the whole
+// split row when either half has a text. The row's width in millimetres
+// before it is cut to whole millimetres.
+double MeasureRowExact(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf = nullptr);
 // The number the gauge shows: the exact width in whole millimetres.
-int32_t MeasureRow(const TdmVorna& dm, const RowMeasure& row);
+int32_t MeasureRow(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf = nullptr);
 
 }  // namespace vorna

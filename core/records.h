@@ -57,19 +57,32 @@ struct TRecDefault : SlabSettings {
     bool bInterlineaAbilitata = false;
 };
 
-// One inscription row or half-row to print.
-struct TRecRigheStampa {
-    std::string sTesto;
-    int32_t iFont = 0;
-    int32_t iStile = 0;
-    int32_t iCorpo = 0;
-    int32_t iInterspazio = 0;
-    int32_t iAllineamento = 0;  // 0 left, 1 centre, 2 right
-    std::string sPreRiga;
-    int32_t iCorpoPreRiga = -1;
-    int32_t iLargRiga = 0;
-    int32_t iIntRighe = -1;
-    int32_t iIntLinea = 0;
+// One inscription row (or half-row) as the editor's controls show it and a
+// layout file stores it; measured by its gauge (MeasureRow) and, as the
+// layout shows it (LayoutDescription::LineAsShown), the row of a print record.
+struct InscriptionRow {
+    std::string text;         // as typed (upper case), untrimmed
+    int32_t font = 0;         // typeface position; -1 when none is chosen
+    int32_t style = 0;        // style position; -1 when none is chosen
+    int32_t height = 0;       // height position; -1 when none is chosen
+    int32_t spacing = 0;      // spacing between characters, mm
+    int32_t alignment = 0;    // 0 left, 1 centre, 2 right
+    std::string prefix;       // prefix text, for lines that have one
+    int32_t prefixHeight = 0; // height position of the prefix
+    int32_t prefixGap = 0;    // gap between prefix and text, mm
+    std::string lineSpacing = "0";  // the text of the line's row-spacing edit
+
+    bool operator==(const InscriptionRow&) const = default;
+};
+
+// One line record of the print lists (the data module's lstRighe): a line of
+// the active layout as the editor shows it (LayoutDescription::LineAsShown),
+// the width its row's gauge shows and the line spacing the composition goes
+// down by. A line without a prefix has none (and prefix height and gap 0).
+struct PrintLine {
+    InscriptionRow row;
+    int32_t width = 0;    // whole mm; the right half-line carries that of the whole split row
+    int32_t lineGap = 0;  // mm: the row-spacing edit it carries, or the automatic line spacing
 };
 
 // One date to print (birth first, then death).

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace vorna {
 
 void UpperCaseTexts(Layout& layout) {
-    for (LayoutLine& line : layout.lines) {
+    for (InscriptionRow& line : layout.lines) {
         line.text = UpperCp1252(line.text);
         line.prefix = UpperCp1252(line.prefix);
     }
@@ -76,10 +76,9 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
     std::vector<SlabRun> runs;
     using Part = SlabPlace::Part;
     for (size_t k = 0; k < dm.lstRighe.size(); ++k) {
-        const TRecRigheStampa& r = dm.lstRighe[k];
-        if (!r.sPreRiga.empty())
-            runs.push_back({{Part::Prefix, k}, r.iFont, r.iStile, r.iCorpoPreRiga, r.sPreRiga});
-        if (!r.sTesto.empty()) runs.push_back({{Part::Line, k}, r.iFont, r.iStile, r.iCorpo, r.sTesto});
+        const InscriptionRow& r = dm.lstRighe[k].row;
+        if (!r.prefix.empty()) runs.push_back({{Part::Prefix, k}, r.font, r.style, r.prefixHeight, r.prefix});
+        if (!r.text.empty()) runs.push_back({{Part::Line, k}, r.font, r.style, r.height, r.text});
     }
     const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
     const size_t pairs = desc ? desc->DatesRows().size() : 0;

@@ -45,7 +45,7 @@ bool BoundLayout(Layout& layout) {
     for (int32_t* v : {&layout.iAltezza, &layout.iLarghezza, &layout.iBSup, &layout.iBInf, &layout.iBLat,
                        &layout.iLargDate})
         changed |= BoundLength(*v);
-    for (LayoutLine& line : layout.lines) {
+    for (InscriptionRow& line : layout.lines) {
         changed |= BoundLength(line.spacing);
         changed |= BoundLength(line.prefixGap);
         changed |= BoundLengthText(line.lineSpacing);

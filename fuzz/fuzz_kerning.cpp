@@ -52,19 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text += "AVAWATOLTYA";
     for (int32_t font = 0; font < 2; ++font)
         for (int32_t height = 0; height < static_cast<int32_t>(dm.Corpi(font).size()); ++height) {
-            vorna::RowMeasure row;
+            vorna::InscriptionRow row;
             row.text = text;
             row.spacing = 6;
-            row.typeface = font;
+            row.font = font;
             row.style = 0;
-            row.heightIndex = height;
+            row.height = height;
             const double width = vorna::MeasureRowExact(dm, row);
             // Each pair moves its characters by at most the largest approach
             // at the largest height.
             if (!std::isfinite(width) || std::fabs(width) > 1e7) __builtin_trap();
-            row.hasPrefix = true;
             row.prefix = text.substr(0, 20);
-            row.prefixHeightIndex = 0;
+            row.prefixHeight = 0;
             if (!std::isfinite(vorna::MeasureRowExact(dm, row))) __builtin_trap();
         }
     return 0;

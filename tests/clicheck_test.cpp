@@ -52,7 +52,7 @@ protected:
         l.iBSup = l.iBInf = l.iBLat = 20;
         l.iInterlinea = 1;
         for (const std::string& text : {line, std::string(), std::string()}) {
-            LayoutLine ll;
+            InscriptionRow ll;
             ll.text = text;
             ll.height = 2;
             ll.spacing = 6;

@@ -40,9 +40,9 @@ protected:
         dm.Slab().iInterlinea = 1;  // manual spacing unless a test says otherwise
     }
 
-    static LayoutLine Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
+    static InscriptionRow Line(const std::string& text, int32_t height = 2, const std::string& lineSpacing = "0",
                            int32_t alignment = 0) {
-        LayoutLine l;
+        InscriptionRow l;
         l.text = text;
         l.height = height;
         l.spacing = 6;
@@ -51,7 +51,7 @@ protected:
         return l;
     }
 
-    Layout MakeLayout(int32_t type, std::vector<LayoutLine> lines, const std::string& birth = "",
+    Layout MakeLayout(int32_t type, std::vector<InscriptionRow> lines, const std::string& birth = "",
                       const std::string& death = "") {
         Layout layout;
         layout.iTipoLastra = type;
@@ -138,8 +138,8 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
     dm.dIntRighe = 30;
     BuildPrintLists(dm, layout);
     // Row width as its gauge shows it: 128 + 154 + the gap of 30.
-    EXPECT_EQ(dm.lstRighe[0].iLargRiga, 312);
-    EXPECT_EQ(dm.lstRighe[1].iLargRiga, 312);
+    EXPECT_EQ(dm.lstRighe[0].width, 312);
+    EXPECT_EQ(dm.lstRighe[1].width, 312);
     composer.ComposeLayout();
     ASSERT_EQ(dm.lstStampa.size(), 9u);
     const double offX = dm.iBLat - 10;
@@ -150,7 +150,7 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
 
 TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
     dm.lstStrette1 = {{0, "DI", 1.0}, {0, "IA", 5.0}};
-    LayoutLine line = Line("ANNI");
+    InscriptionRow line = Line("ANNI");
     line.prefix = "DI";
     line.prefixHeight = 1;  // 2.5: 27 mm
     line.prefixGap = 20;
@@ -264,7 +264,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     using Part = SlabPlace::Part;
     // The empty first line gives back the 20 mm below it: the first name at the margin.
     EXPECT_EQ(first(Part::Line, 1).top, 20);
-    EXPECT_DOUBLE_EQ(first(Part::Line, 1).x, 400 - dm.lstRighe[1].iLargRiga / 2.0);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 1).x, 400 - dm.lstRighe[1].width / 2.0);
     // Its dates 10 mm below it (20 + 32 + 10), side by side, without symbols.
     EXPECT_EQ(first(Part::Birth, 0).top, 62);
     EXPECT_EQ(first(Part::Death, 0).top, 62);
@@ -273,7 +273,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     EXPECT_EQ(count(Part::Death, 0), 10);  // 12-11-2001
     // The second name 30 mm below the dates (62 + 32 + 30), its own dates 12 mm below it.
     EXPECT_EQ(first(Part::Line, 2).top, 124);
-    EXPECT_DOUBLE_EQ(first(Part::Line, 2).x, 400 - dm.lstRighe[2].iLargRiga / 2.0);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 2).x, 400 - dm.lstRighe[2].width / 2.0);
     EXPECT_EQ(first(Part::Birth, 1).top, 168);
     EXPECT_DOUBLE_EQ(first(Part::Death, 1).x, 400 + sep / 2);
     EXPECT_EQ(count(Part::Birth, 1), 8);  // 1-2-1930
@@ -284,7 +284,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     // names and one row of dates for each (2 x 32 + 2 x 32), over five gaps.
     dm.Slab().iInterlinea = 0;
     BuildPrintLists(dm, layout);
-    EXPECT_EQ(dm.lstRighe[1].iIntLinea, 86);  // (560 - 128) / 5 = 86.4
+    EXPECT_EQ(dm.lstRighe[1].lineGap, 86);  // (560 - 128) / 5 = 86.4
     for (const TRecDateStampa& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, 86);
 }
 
@@ -302,7 +302,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         {4, 4, 4, 6, {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
-        std::vector<LayoutLine> lines;
+        std::vector<InscriptionRow> lines;
         for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
         dm.Slab().iInterlinea = 0;
         BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
@@ -310,11 +310,11 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         EXPECT_EQ(dm.lstDate.size(), c.dates) << c.type;
         EXPECT_EQ(dm.lstInterlinee.size(), c.rows) << c.type;
         std::vector<int32_t> alignments;
-        for (const auto& r : dm.lstRighe) alignments.push_back(r.iAllineamento);
+        for (const auto& r : dm.lstRighe) alignments.push_back(r.row.alignment);
         EXPECT_EQ(alignments, c.alignments) << c.type;
         // Automatic spacing: every gap holds the same computed value.
-        const int32_t gap = dm.lstRighe[0].iIntLinea;
-        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.iIntLinea, gap) << c.type;
+        const int32_t gap = dm.lstRighe[0].lineGap;
+        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.lineGap, gap) << c.type;
         for (const auto& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, gap) << c.type;
         if (c.dates) {
             EXPECT_EQ(dm.lstDate[0].sData, "1-1-1900");
@@ -325,11 +325,50 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
     // Manual spacing keeps the edits' values; layout 4 takes line 2's gap for line 1.
     dm.Slab().iInterlinea = 1;
     BuildPrintLists(dm, MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
-    EXPECT_EQ(dm.lstRighe[0].iIntLinea, 11);
-    EXPECT_EQ(dm.lstRighe[1].iIntLinea, 11);
-    EXPECT_EQ(dm.lstRighe[2].iIntLinea, 0);  // not a number
-    EXPECT_EQ(dm.lstRighe[0].iCorpoPreRiga, 0);
-    EXPECT_EQ(dm.lstRighe[0].iIntRighe, 0);
+    EXPECT_EQ(dm.lstRighe[0].lineGap, 11);
+    EXPECT_EQ(dm.lstRighe[1].lineGap, 11);
+    EXPECT_EQ(dm.lstRighe[2].lineGap, 0);  // not a number
+    EXPECT_EQ(dm.lstRighe[0].row.prefixHeight, 0);
+    EXPECT_EQ(dm.lstRighe[0].row.prefixGap, 0);
+}
+
+// A line reaches the print records as the layout file keeps it: a layout
+// whose every line holds values of its own in every field (a prefix where
+// the row has none, an alignment where the layout fixes it, a row spacing
+// where the line carries no edit) gives the same row both ways, and the
+// file, read back, the same lines again.
+TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
+    for (int32_t type = 0; type < LayoutCount(); ++type) {
+        SCOPED_TRACE("layout type " + std::to_string(type));
+        const LayoutDescription& desc = *FindLayoutType(type);
+        std::vector<InscriptionRow> lines;
+        for (int32_t i = 0; i < static_cast<int32_t>(desc.lines.size()); ++i) {
+            InscriptionRow l = Line("RIGA" + std::to_string(i), i % 3, std::to_string(20 + i), 2 - i % 3);
+            l.font = i % 2, l.style = (i + 1) % 2, l.spacing = 3 + i;
+            l.prefix = "DI" + std::to_string(i), l.prefixHeight = 1 + i % 2, l.prefixGap = 7 + i;
+            lines.push_back(l);
+        }
+        const Layout layout = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
+        BuildPrintLists(dm, layout);
+        Layout read;
+        std::string error;
+        ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(layout), read, error)) << error;
+        ASSERT_EQ(dm.lstRighe.size(), desc.lines.size());
+        ASSERT_EQ(read.lines.size(), desc.lines.size());
+        for (size_t i = 0; i < desc.lines.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            EXPECT_EQ(dm.lstRighe[i].row, read.lines[i]);
+            EXPECT_EQ(read.lines[i], desc.LineAsShown(layout.lines, i));
+            // The rule itself: choices from the choices line, a prefix only on a row with one.
+            const InscriptionRow& choices = lines[desc.ChoicesLine(i)];
+            EXPECT_EQ(read.lines[i].text, lines[i].text);
+            EXPECT_EQ(read.lines[i].font, choices.font);
+            EXPECT_EQ(read.lines[i].spacing, choices.spacing);
+            EXPECT_EQ(read.lines[i].prefix, desc.LineHasPrefix(i) ? lines[i].prefix : "");
+        }
+        ParseLayoutFile(FormatLayoutFile(read), read, error);
+        for (size_t i = 0; i < desc.lines.size(); ++i) EXPECT_EQ(read.lines[i], dm.lstRighe[i].row) << "line " << i;
+    }
 }
 
 // The preview's spacing rows map back to the print records exactly as
@@ -339,16 +378,16 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
     for (int32_t type = 0; type < LayoutCount(); ++type) {
         SCOPED_TRACE("layout type " + std::to_string(type));
         const LayoutDescription& desc = *FindLayoutType(type);
-        std::vector<LayoutLine> lines;
+        std::vector<InscriptionRow> lines;
         for (size_t i = 0; i < desc.lines.size(); ++i) {
-            LayoutLine l = Line(i == 0 ? "" : "AB", 2, std::to_string(10 + desc.lines[i].lineSpacing));
+            InscriptionRow l = Line(i == 0 ? "" : "AB", 2, std::to_string(10 + desc.lines[i].lineSpacing));
             l.spacing = static_cast<int32_t>(1 + i);
             if (desc.LineHasPrefix(i)) l.prefix = "C", l.prefixHeight = 1, l.prefixGap = 3;
             lines.push_back(l);
         }
         const Layout editor = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
         BuildPrintLists(dm, editor);
-        const std::vector<TRecRigheStampa> lines0 = dm.lstRighe;
+        const std::vector<PrintLine> lines0 = dm.lstRighe;
         const std::vector<TRecDateStampa> dates0 = dm.lstDate;
         ASSERT_FALSE(dm.lstInterlinee.empty());
 
@@ -357,8 +396,8 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
         for (const TRecInterlinea& e : dm.lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
         RespacePrintLists(dm, composer, shown);
         for (size_t i = 0; i < lines0.size(); ++i) {
-            EXPECT_EQ(dm.lstRighe[i].iIntLinea, lines0[i].iIntLinea) << "line " << i;
-            EXPECT_EQ(dm.lstRighe[i].iInterspazio, lines0[i].iInterspazio) << "line " << i;
+            EXPECT_EQ(dm.lstRighe[i].lineGap, lines0[i].lineGap) << "line " << i;
+            EXPECT_EQ(dm.lstRighe[i].row.spacing, lines0[i].row.spacing) << "line " << i;
         }
 
         // Each row changed in the preview, then the same change in the editor.
@@ -371,7 +410,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             std::vector<SpacingRowValues> changed = shown;
             changed[s] = {50, row.previewGap ? 70 : 0};
             RespacePrintLists(dm, composer, changed);
-            const std::vector<TRecRigheStampa> back = dm.lstRighe;
+            const std::vector<PrintLine> back = dm.lstRighe;
             const std::vector<TRecDateStampa> backDates = dm.lstDate;
 
             Layout forward = editor;
@@ -385,9 +424,9 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
                 if (row.previewGap && desc.DatesLineSpacing(pair) == row.previewGap) forward.Dates(pair).lineSpacing = "70";
             BuildPrintLists(dm, forward);
             for (size_t i = 0; i < back.size(); ++i) {
-                EXPECT_EQ(back[i].iIntLinea, dm.lstRighe[i].iIntLinea) << "line " << i;
-                EXPECT_EQ(back[i].iInterspazio, dm.lstRighe[i].iInterspazio) << "line " << i;
-                EXPECT_EQ(back[i].iLargRiga, dm.lstRighe[i].iLargRiga) << "line " << i;
+                EXPECT_EQ(back[i].lineGap, dm.lstRighe[i].lineGap) << "line " << i;
+                EXPECT_EQ(back[i].row.spacing, dm.lstRighe[i].row.spacing) << "line " << i;
+                EXPECT_EQ(back[i].width, dm.lstRighe[i].width) << "line " << i;
             }
             for (size_t d = 0; d < backDates.size(); ++d) {
                 EXPECT_EQ(backDates[d].iIntLinea, dm.lstDate[d].iIntLinea) << "date " << d;
@@ -404,7 +443,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
 TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
     for (int32_t type : {2, 3}) {
         SCOPED_TRACE("layout type " + std::to_string(type));
-        std::vector<LayoutLine> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
+        std::vector<InscriptionRow> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
         lines[1] = Line("AB", 2, "10");
         BuildPrintLists(dm, MakeLayout(type, lines));
         std::vector<SpacingRowValues> values;
@@ -431,14 +470,14 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         fs::create_directories(p.Path() / "Romano/Classico/3");
         WriteOutlineFile(p.Path() / ("Romano/Classico/3/" + std::to_string(c) + ".STA"), box);
     }
-    LayoutLine text = Line(word);
-    LayoutLine prefix = Line("A");
+    InscriptionRow text = Line(word);
+    InscriptionRow prefix = Line("A");
     prefix.prefix = word;
     prefix.prefixHeight = 2;
     prefix.prefixGap = 20;
-    for (const LayoutLine& first : {text, prefix}) {
+    for (const InscriptionRow& first : {text, prefix}) {
         SCOPED_TRACE(first.prefix.empty() ? "line text" : "prefix");
-        LayoutLine row = first;
+        InscriptionRow row = first;
         row.spacing = 7;
         BuildPrintLists(dm, MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
         composer.ComposeLayout();
@@ -645,7 +684,7 @@ TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
         automatic.iInterlinea = 0;
         for (auto& l : automatic.lines) l.lineSpacing = "6";
         TakeSpacingRows(automatic, values);
-        for (const LayoutLine& l : automatic.lines) EXPECT_EQ(l.lineSpacing, "6");
+        for (const InscriptionRow& l : automatic.lines) EXPECT_EQ(l.lineSpacing, "6");
     }
 }
 

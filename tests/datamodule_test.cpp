@@ -158,8 +158,8 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
     ProgramDir p;
     TdmVorna dm(p.Path());
     auto line = [](const char* text, int32_t corpo, const char* prefix = "") {
-        TRecRigheStampa r;
-        r.sTesto = text, r.iCorpo = corpo, r.sPreRiga = prefix, r.iIntLinea = 99;
+        PrintLine r;
+        r.row.text = text, r.row.height = corpo, r.row.prefix = prefix, r.lineGap = 99;
         return r;
     };
     auto date = [](const char* text, int32_t corpo) {
@@ -170,7 +170,7 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
     struct Case {
         const char* what;
         int32_t tipo, altezza, bsup, binf;
-        std::vector<TRecRigheStampa> lines;
+        std::vector<PrintLine> lines;
         std::vector<TRecDateStampa> dates;
         int32_t gap;
     };
@@ -200,7 +200,7 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
         dm.lstRighe = c.lines;
         dm.lstDate = c.dates;
         EXPECT_EQ(dm.AutoLineSpacing(), c.gap) << c.what;
-        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.iIntLinea, c.gap) << c.what;
+        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.lineGap, c.gap) << c.what;
         for (const auto& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, c.gap) << c.what;
     }
 }
@@ -210,11 +210,11 @@ TEST(AutoLineSpacing, LeavesManualSpacingAlone) {
     TdmVorna dm(p.Path());
     dm.Slab().iInterlinea = 1;
     dm.Slab().iAltezza = 400;
-    TRecRigheStampa r;
-    r.sTesto = "A", r.iIntLinea = 33;
+    PrintLine r;
+    r.row.text = "A", r.lineGap = 33;
     dm.lstRighe = {r};
     EXPECT_EQ(dm.AutoLineSpacing(), -1);
-    EXPECT_EQ(dm.lstRighe[0].iIntLinea, 33);
+    EXPECT_EQ(dm.lstRighe[0].lineGap, 33);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::vector<Writer> Writers() {
              Layout layout;
              layout.iTipoLastra = 3;
              for (int n = 0; n < 5; ++n) {
-                 LayoutLine line;
+                 InscriptionRow line;
                  line.text = Repeat("ROSSI MARIO ", 8);
                  line.prefix = "DI";
                  layout.lines.push_back(line);

@@ -54,7 +54,7 @@ Layout Sample(int32_t type) {
     l.iBLat = 35;
     l.iLargDate = 140;
     for (int i = 0; i < LayoutLineCount(type); ++i) {
-        LayoutLine line;
+        InscriptionRow line;
         line.text = i == 0 ? "  MARIO ROSS\xC8 " : "RIGA " + std::to_string(i + 1);
         line.font = i % 2;
         line.style = i + 1;
@@ -72,7 +72,7 @@ Layout Sample(int32_t type) {
     if (type == 1) {
         const int32_t fixed[] = {2, 0, 1, 1};
         for (int i = 0; i < 4; ++i) l.lines[i].alignment = fixed[i];
-        LayoutLine& half = l.lines[1];
+        InscriptionRow& half = l.lines[1];
         half.font = l.lines[0].font, half.style = l.lines[0].style;
         half.height = l.lines[0].height, half.spacing = l.lines[0].spacing;
         half.lineSpacing = "0";
@@ -101,7 +101,7 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
         EXPECT_EQ(SplitLines(ReadFile(t / "Rossi.LAP")).size(), c.fileLines);
 
         Layout expected = written;
-        for (LayoutLine& line : expected.lines) {
+        for (InscriptionRow& line : expected.lines) {
             line.text = Trim(line.text);
             line.prefix = Trim(line.prefix);
         }
@@ -209,7 +209,7 @@ TEST(LayoutFile, FirstLineHoldsTheLineSpacingModeAndTellsTheGeneration) {
         const Layout l = Parsed(CrLf(Concat(Header(c.first, "0"), {"ROSSI", "7", "3", "6", "5", "4"})));
         EXPECT_EQ(l.iInterlinea, c.mode);
         ASSERT_EQ(l.lines.size(), 3u);
-        const LayoutLine& line = l.lines[0];
+        const InscriptionRow& line = l.lines[0];
         if (c.older) {
             EXPECT_EQ(std::vector<int32_t>({line.font, line.style, line.height, line.spacing, line.alignment}),
                       std::vector<int32_t>({1, 2, 3, 6, 5}));
@@ -265,7 +265,7 @@ TEST(LayoutFile, ReadsLayout2WithItsFixedValues) {
         "12-12-1912", "1", "2", "3", "6", "", "0", "0", "0", "8", "15", "20",
     };
     const Layout l = Parsed(CrLf(Concat(Header("0|1", "1"), body)));
-    const std::vector<LayoutLine> lines = {{"ANNA", 1, 0, 2, 6, 2, "", 0, 0, "11"},
+    const std::vector<InscriptionRow> lines = {{"ANNA", 1, 0, 2, 6, 2, "", 0, 0, "11"},
                                            {"MARIA", 1, 0, 2, 6, 0, "", 0, 0, "0"},
                                            {"BIANCHI", 0, 1, 2, 5, 1, "DI", 1, 8, "13"},
                                            {"CIAO", 1, 1, 1, 4, 1, "", 0, 0, "9"}};
@@ -279,14 +279,14 @@ TEST(LayoutFile, MissingLinesReadAsEmpty) {
         std::string name;
         std::string content;
         int32_t type;
-        std::vector<LayoutLine> lines;
+        std::vector<InscriptionRow> lines;
         std::string halfLineGap;
     };
-    const LayoutLine empty{"", 0, 0, 0, 0, 0, "", 0, 0, ""};
-    LayoutLine firstOfLayout4 = empty;  // no row spacing above it
+    const InscriptionRow empty{"", 0, 0, 0, 0, 0, "", 0, 0, ""};
+    InscriptionRow firstOfLayout4 = empty;  // no row spacing above it
     firstOfLayout4.text = "PRIMA", firstOfLayout4.font = 1, firstOfLayout4.lineSpacing = "0";
     // Layout 2 keeps its fixed alignments, and its right half-line has no row spacing.
-    std::vector<LayoutLine> layout2(4, empty);
+    std::vector<InscriptionRow> layout2(4, empty);
     layout2[0].alignment = 2, layout2[2].alignment = 1, layout2[3].alignment = 1;
     layout2[1].lineSpacing = "0";
     const Case cases[] = {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "datamodule.h"
 #include "fixture.h"
@@ -71,27 +72,24 @@ TEST(PairApproach, TakesTheLastMatchingPairOfTheStyleScaledByHeight) {
     EXPECT_EQ(dm.PairApproach(0, 0, -1, "AV"), 0);
 }
 
-// What the gauge shows for a row, and the width before rounding.
+// What the gauge shows for a row (with the right half-line of a split row),
+// and the width before rounding.
 struct GaugeCase {
     const char* what;
-    RowMeasure row;
+    InscriptionRow row;
     double exact;
     int32_t shown;
+    std::optional<RightHalfLine> rightHalf = std::nullopt;
 };
 
-RowMeasure Row(const char* text, int32_t height, int32_t spacing, int32_t typeface = 0, int32_t style = 0) {
-    RowMeasure r;
-    r.text = text, r.heightIndex = height, r.spacing = spacing, r.typeface = typeface, r.style = style;
+InscriptionRow Row(const char* text, int32_t height, int32_t spacing, int32_t typeface = 0, int32_t style = 0) {
+    InscriptionRow r;
+    r.text = text, r.height = height, r.spacing = spacing, r.font = typeface, r.style = style;
     return r;
 }
 
-RowMeasure WithPrefix(RowMeasure r, const char* prefix, int32_t height, int32_t gap) {
-    r.hasPrefix = true, r.prefix = prefix, r.prefixHeightIndex = height, r.prefixGap = gap;
-    return r;
-}
-
-RowMeasure Halves(RowMeasure r, const char* right, int32_t gap) {
-    r.halves = true, r.rightHalf = right, r.halfGap = gap;
+InscriptionRow WithPrefix(InscriptionRow r, const char* prefix, int32_t height, int32_t gap) {
+    r.prefix = prefix, r.prefixHeight = height, r.prefixGap = gap;
     return r;
 }
 
@@ -119,14 +117,15 @@ TEST(Gauge, MeasuresRowsAsTheEditorShowsThem) {
         {"prefix alone: no gap", WithPrefix(Row("  ", 2, 6, 0, 1), "DI", 1, 20), 40 - dI, 39},
         {"blank prefix: text alone", WithPrefix(Row("ANNI", 2, 6, 0, 1), " ", 1, 20), 110, 110},
         // Half-lines: the right half adds its advances without pairs, then the gap.
-        {"both halves", Halves(Row("A", 2, 6, 0, 1), " AB ", 30), 29 + 29 + 26 + 6 + 30, 120},
-        {"right half only", Halves(Row("", 2, 6, 0, 1), "AB", 30), 29 + 26 + 6 + 30, 91},
-        {"left half only", Halves(Row("A", 2, 6), "  ", 30), 29 + 30, 59},
-        {"no half-line text", Halves(Row(" ", 2, 6), "", 30), 0, 0},
+        {"both halves", Row("A", 2, 6, 0, 1), 29 + 29 + 26 + 6 + 30, 120, RightHalfLine{" AB ", 30}},
+        {"right half only", Row("", 2, 6, 0, 1), 29 + 26 + 6 + 30, 91, RightHalfLine{"AB", 30}},
+        {"left half only", Row("A", 2, 6), 29 + 30, 59, RightHalfLine{"  ", 30}},
+        {"no half-line text", Row(" ", 2, 6), 0, 0, RightHalfLine{"", 30}},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(MeasureRowExact(dm, c.row), c.exact, 1e-9) << c.what;
-        EXPECT_EQ(MeasureRow(dm, c.row), c.shown) << c.what;
+        const RightHalfLine* rightHalf = c.rightHalf ? &*c.rightHalf : nullptr;
+        EXPECT_NEAR(MeasureRowExact(dm, c.row, rightHalf), c.exact, 1e-9) << c.what;
+        EXPECT_EQ(MeasureRow(dm, c.row, rightHalf), c.shown) << c.what;
     }
     EXPECT_EQ(RunWidth(dm, 0, 0, 2, "AV", 3), 62);
     EXPECT_EQ(RunWidth(dm, 0, 0, 2, " \t", 3), 0);

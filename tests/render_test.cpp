@@ -305,8 +305,8 @@ protected:
             }
         }
     }
-    static LayoutLine Row(const std::string& text, int32_t height, const std::string& gapAbove) {
-        LayoutLine l;
+    static InscriptionRow Row(const std::string& text, int32_t height, const std::string& gapAbove) {
+        InscriptionRow l;
         l.text = text;
         l.height = height;
         l.spacing = 6;

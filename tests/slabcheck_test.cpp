@@ -122,8 +122,8 @@ protected:
                 WriteFile(p.Path() / ("Romano/Classico/" + h + "/" + code + ".STA"), "0\r\nEOF\r\n");
         }
     }
-    static LayoutLine Line(const std::string& text, const std::string& prefix = "", int32_t prefixHeight = 2) {
-        LayoutLine l;
+    static InscriptionRow Line(const std::string& text, const std::string& prefix = "", int32_t prefixHeight = 2) {
+        InscriptionRow l;
         l.text = text;
         l.height = 2;
         l.spacing = 6;
@@ -131,7 +131,7 @@ protected:
         l.prefixHeight = prefixHeight;
         return l;
     }
-    void Build(int32_t type, std::vector<LayoutLine> lines, const std::string& birth = "",
+    void Build(int32_t type, std::vector<InscriptionRow> lines, const std::string& birth = "",
                const std::string& death = "") {
         Layout layout;
         layout.iTipoLastra = type;
@@ -194,7 +194,7 @@ TEST_F(SlabCheckTest, AnEmptyDateOrARowWithoutAHeightIsNotLookedAt) {
     Pieces("AB", true, {"3"});
     Build(0, {Line("AB"), Line(""), Line("")}, "", "");
     EXPECT_TRUE(Problems().empty());
-    LayoutLine noHeight = Line("#");
+    InscriptionRow noHeight = Line("#");
     noHeight.height = -1;
     Build(0, {noHeight, Line(""), Line("")});
     EXPECT_TRUE(Problems().empty());
@@ -275,7 +275,7 @@ TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
         {"", 2, "", {"tutto c'\xE8"}},
     };
     for (const Case& c : cases) {
-        LayoutLine l = Line(c.line);
+        InscriptionRow l = Line(c.line);
         l.height = c.height;
         Build(2, {l, Line(""), Line("")}, c.birth, "");
         EXPECT_EQ(StockCheckLines(dm, CheckStock(dm.Stock(), Needs())), c.lines) << c.line;

@@ -27,7 +27,7 @@ Layout Sample() {
     l.iLarghezza = 800;
     l.iBSup = l.iBInf = 60;
     l.iBLat = 50;
-    l.lines.assign(5, LayoutLine{"ROSSI", 0, 0, 2, 6, 1, "DI", 1, 10, "12"});
+    l.lines.assign(5, InscriptionRow{"ROSSI", 0, 0, 2, 6, 1, "DI", 1, 10, "12"});
     return l;
 }
 

@@ -101,10 +101,12 @@ std::map<std::string, std::string> Snapshot(QWidget& page) {
 // The composition lists of a data module, one record a line.
 std::string PrintLists(const TdmVorna& dm) {
     std::ostringstream s;
-    for (const TRecRigheStampa& r : dm.lstRighe)
-        s << "line '" << r.sTesto << "' " << r.iFont << "/" << r.iStile << "/" << r.iCorpo << " sp " << r.iInterspazio
-          << " al " << r.iAllineamento << " pre '" << r.sPreRiga << "' " << r.iCorpoPreRiga << " w " << r.iLargRiga
-          << " gap " << r.iIntRighe << " ls " << r.iIntLinea << "\n";
+    for (const PrintLine& l : dm.lstRighe) {
+        const InscriptionRow& r = l.row;
+        s << "line '" << r.text << "' " << r.font << "/" << r.style << "/" << r.height << " sp " << r.spacing
+          << " al " << r.alignment << " pre '" << r.prefix << "' " << r.prefixHeight << " w " << l.width << " gap "
+          << r.prefixGap << " ls " << l.lineGap << "\n";
+    }
     for (const TRecDateStampa& d : dm.lstDate)
         s << "date '" << d.sData << "' " << d.iFont << "/" << d.iStile << "/" << d.iCorpo << " sp " << d.iInterspazio
           << " ls " << d.iIntLinea << "\n";
@@ -139,12 +141,12 @@ protected:
     // The width the gauge of a row should show, measured by the core from
     // what the row's controls hold.
     int32_t Expected(const QString& text, const QString& lists, const QString& corpo) {
-        RowMeasure m;
+        InscriptionRow m;
         m.text = ToCp1252(Get<QLineEdit>(text)->text());
         m.spacing = Get<QSpinBox>("edInterspazio" + lists)->value();
-        m.typeface = Get<QComboBox>("cbFont" + lists)->currentIndex();
+        m.font = Get<QComboBox>("cbFont" + lists)->currentIndex();
         m.style = Get<QComboBox>("cbStile" + lists)->currentIndex();
-        m.heightIndex = Get<QComboBox>("cbCorpo" + corpo)->currentIndex();
+        m.height = Get<QComboBox>("cbCorpo" + corpo)->currentIndex();
         return MeasureRow(*dm, m);
     }
 
@@ -684,21 +686,22 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
     for (size_t i = 0; i < c.rows.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "record " << i);
         const PrintRow& row = c.rows[i];
-        const TRecRigheStampa& r = dm->lstRighe[i];
+        const PrintLine& line = dm->lstRighe[i];
+        const InscriptionRow& r = line.row;
         const QString& lists = row.lists;
-        EXPECT_EQ(r.sTesto, Value(row.text));
-        EXPECT_EQ(r.iFont, Number(*window, "cbFont" + lists));
-        EXPECT_EQ(r.iStile, Number(*window, "cbStile" + lists));
-        EXPECT_EQ(r.iCorpo, Number(*window, "cbCorpo" + row.corpo));
-        EXPECT_EQ(r.iInterspazio, Number(*window, "edInterspazio" + lists));
-        EXPECT_EQ(r.iAllineamento, row.alignment >= 0 ? row.alignment : AlignmentCode(Get<QLineEdit>(row.text)));
-        EXPECT_EQ(r.iLargRiga, Number(*window, row.gauge));
-        EXPECT_GT(r.iLargRiga, 0);
-        EXPECT_EQ(r.iIntLinea, Number(*window, row.lineSpacing));
+        EXPECT_EQ(r.text, Value(row.text));
+        EXPECT_EQ(r.font, Number(*window, "cbFont" + lists));
+        EXPECT_EQ(r.style, Number(*window, "cbStile" + lists));
+        EXPECT_EQ(r.height, Number(*window, "cbCorpo" + row.corpo));
+        EXPECT_EQ(r.spacing, Number(*window, "edInterspazio" + lists));
+        EXPECT_EQ(r.alignment, row.alignment >= 0 ? row.alignment : AlignmentCode(Get<QLineEdit>(row.text)));
+        EXPECT_EQ(line.width, Number(*window, row.gauge));
+        EXPECT_GT(line.width, 0);
+        EXPECT_EQ(line.lineGap, Number(*window, row.lineSpacing));
         const bool prefix = !row.prefix.isEmpty();
-        EXPECT_EQ(r.sPreRiga, prefix ? Value(row.prefix) : "");
-        EXPECT_EQ(r.iCorpoPreRiga, prefix ? Number(*window, "cbCorpo" + row.prefixCorpo) : -1);
-        EXPECT_EQ(r.iIntRighe, prefix ? Number(*window, row.gap) : -1);
+        EXPECT_EQ(r.prefix, prefix ? Value(row.prefix) : "");
+        EXPECT_EQ(r.prefixHeight, prefix ? Number(*window, "cbCorpo" + row.prefixCorpo) : 0);
+        EXPECT_EQ(r.prefixGap, prefix ? Number(*window, row.gap) : 0);
     }
     // Each date row's two records from its own controls.
     ASSERT_EQ(dm->lstDate.size(), 2 * c.dates.size());

@@ -796,28 +796,37 @@ void TfrVorna::CopyHeight(Row& master) {
     }
 }
 
+InscriptionRow TfrVorna::ReadRow(const Row& row, bool rightHalf) const {
+    const UpperLineEdit* text = rightHalf ? row.text2 : row.text;
+    InscriptionRow line;
+    line.text = ToCp1252(text->text());
+    line.font = IndexOrNone(row.font);
+    line.style = IndexOrNone(row.style);
+    line.height = IndexOrNone(row.height);
+    line.spacing = row.spacing->value();
+    line.alignment = AlignmentCode(text);
+    if (row.prefix) {
+        line.prefix = ToCp1252(row.prefix->text());
+        line.prefixHeight = IndexOrNone(row.prefixHeight);
+        line.prefixGap = row.gap->value();
+    }
+    return line;
+}
+
 void TfrVorna::Measure(Row& row) {
     if (!row.gauge) return;
-    RowMeasure m;
-    m.text = ToCp1252(row.text->text());
-    m.spacing = row.spacing->value();
-    m.typeface = row.font->currentIndex();
-    m.style = row.style->currentIndex();
-    m.heightIndex = row.height->currentIndex();
-    if (row.prefix) {
-        m.hasPrefix = true;
-        m.prefix = ToCp1252(row.prefix->text());
-        m.prefixHeightIndex = row.prefixHeight->currentIndex();
-        m.prefixGap = row.gap->value();
-    }
-    if (row.text2) {
-        // The half-lines count together only while their layout is shown.
-        m.halves = row.layout == ActiveLayout();
-        m.rightHalf = ToCp1252(row.text2->text());
-        m.halfGap = row.gap->value();
+    const InscriptionRow line = ReadRow(row);
+    int32_t width;
+    // The half-lines count together only while their layout is shown.
+    if (row.text2 && row.layout == ActiveLayout()) {
+        const std::string right = ToCp1252(row.text2->text());
+        const RightHalfLine rightHalf{right, row.gap->value()};
+        width = MeasureRow(dm_, line, &rightHalf);
+    } else {
+        width = MeasureRow(dm_, line);
     }
     // Red beyond the width between the slab's side margins.
-    row.gauge->Show(MeasureRow(dm_, m), UsableWidth(dm_.Slab()));
+    row.gauge->Show(width, UsableWidth(dm_.Slab()));
 }
 
 // ---------------------------------------------------------------------------
@@ -945,18 +954,7 @@ Layout TfrVorna::CurrentLayout() const {
     const LayoutDescription& desc = DescribeLayout(k);
     for (const FileLine& f : desc.lines) {
         const Row& row = rows[static_cast<size_t>(f.row)];
-        LayoutLine line;
-        line.text = ToCp1252((f.rightHalf ? row.text2 : row.text)->text());
-        line.font = IndexOrNone(row.font);
-        line.style = IndexOrNone(row.style);
-        line.height = IndexOrNone(row.height);
-        line.spacing = row.spacing->value();
-        line.alignment = AlignmentCode(f.rightHalf ? row.text2 : row.text);
-        if (row.prefix) {
-            line.prefix = ToCp1252(row.prefix->text());
-            line.prefixHeight = IndexOrNone(row.prefixHeight);
-            line.prefixGap = row.gap->value();
-        }
+        InscriptionRow line = ReadRow(row, f.rightHalf);
         line.lineSpacing = spacingText(f.lineSpacing);
         layout.lines.push_back(line);
     }
@@ -1010,7 +1008,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     const LayoutDescription& desc = DescribeLayout(k);
     for (size_t i = 0; i < desc.lines.size() && i < layout.lines.size(); ++i) {
         const FileLine& f = desc.lines[i];
-        const LayoutLine& line = layout.lines[i];
+        const InscriptionRow& line = layout.lines[i];
         Row& row = rows[static_cast<size_t>(f.row)];
         if (f.rightHalf) {  // the second half-line keeps only its text
             row.text2->setText(FromCp1252(line.text));

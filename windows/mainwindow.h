@@ -167,6 +167,11 @@ private:
     // Handlers of one row.
     void FontCloseUp(Row& row);
     void StyleCloseUp(Row& row);
+    // A row's controls as an inscription row: its text (with `rightHalf`,
+    // the split top row's right half-line and its alignment), choices,
+    // alignment and, for a row with a prefix, the prefix, its height and the
+    // gap. The row-spacing text is no control of the row: it stays "0".
+    InscriptionRow ReadRow(const Row& row, bool rightHalf = false) const;
     void Measure(Row& row);
     // The master row's choices go to the other rows of its layout.
     void CopyFont(Row& master);
