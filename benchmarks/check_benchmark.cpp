@@ -73,7 +73,7 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
         benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm);
         benchmark::DoNotOptimize(vorna::CheckFit(dm, slab).size());
-        benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm, slab)).shortages.size());
+        benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab)).shortages.size());
     }
 }
 BENCHMARK(BM_PieceAndStockCheckOfTheSlab)->Unit(benchmark::kMicrosecond);

@@ -74,7 +74,7 @@ std::vector<vorna::TRecStrette> KerningPairs() {
 void BM_MeasureRow100CharactersWith500Pairs(benchmark::State& state) {
     ScratchProgramDir dir;
     vorna::TdmVorna dm(dir.Path());
-    dm.lstStrette1 = KerningPairs();
+    dm.Catalogue().lstStrette1 = KerningPairs();
 
     vorna::InscriptionRow row;
     row.text = HundredCharacterRow();
@@ -85,10 +85,10 @@ void BM_MeasureRow100CharactersWith500Pairs(benchmark::State& state) {
 
     for (auto _ : state) {
         benchmark::DoNotOptimize(row);
-        int32_t width = vorna::MeasureRow(dm, row);
+        int32_t width = vorna::MeasureRow(dm.Catalogue(), row);
         benchmark::DoNotOptimize(width);
     }
-    state.counters["mm"] = vorna::MeasureRow(dm, row);
+    state.counters["mm"] = vorna::MeasureRow(dm.Catalogue(), row);
 }
 BENCHMARK(BM_MeasureRow100CharactersWith500Pairs)->Unit(benchmark::kNanosecond);
 

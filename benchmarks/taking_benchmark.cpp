@@ -96,7 +96,7 @@ vorna::ComposedSlab FillSlab(vorna::TdmVorna& dm) {
         for (unsigned char c : std::string("IN MEMORIA DI ANNA MARIA ROSSI 1950 2020")) {
             vorna::PlacedPiece piece;
             piece.character = c;
-            piece.heightName = dm.CorpiOrSecond(0).front().sCorpo;
+            piece.heightName = dm.Catalogue().CorpiOrSecond(0).front().sCorpo;
             piece.place = {vorna::SlabPlace::Part::Line, n};
             slab.pieces.push_back(piece);
         }

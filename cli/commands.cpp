@@ -131,7 +131,7 @@ std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, s
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
     if (err)
-        for (const std::string& text : dm->lstStretteScartate) *err << "vorna-cli: " << text << '\n';
+        for (const std::string& text : dm->Catalogue().lstStretteScartate) *err << "vorna-cli: " << text << '\n';
     return dm;
 }
 
@@ -164,22 +164,22 @@ int Measure(const std::vector<std::string>& args, const fs::path& defaultDir, st
                                          : " is out of range 0.." + std::to_string(count - 1))};
     };
     checkIndex("typeface", row.font, typefaces.size());
-    if (dm->Stili(row.font).empty()) {
+    if (dm->Catalogue().Stili(row.font).empty()) {
         // A typeface without styles (one without a slot) offers no style and
         // no height to choose: its gauge, with nothing selected, measures the
         // spacing between the characters alone.
         row.style = row.height = -1;
         if (hasPrefix) row.prefixHeight = -1;
     } else {
-        checkIndex("style", row.style, dm->Stili(row.font).size());
-        checkIndex("height", row.height, dm->Corpi(row.font).size());
-        if (hasPrefix) checkIndex("prefix height", row.prefixHeight, dm->Corpi(row.font).size());
+        checkIndex("style", row.style, dm->Catalogue().Stili(row.font).size());
+        checkIndex("height", row.height, dm->Catalogue().Corpi(row.font).size());
+        if (hasPrefix) checkIndex("prefix height", row.prefixHeight, dm->Catalogue().Corpi(row.font).size());
     }
 
     if (a.flags.count("exact"))
-        out << FormatFixed(MeasureRowExact(*dm, row), 4) << '\n';
+        out << FormatFixed(MeasureRowExact(dm->Catalogue(), row), 4) << '\n';
     else
-        out << MeasureRow(*dm, row) << '\n';
+        out << MeasureRow(dm->Catalogue(), row) << '\n';
     return kOk;
 }
 
@@ -339,7 +339,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     PieceFiles files;
     std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
     // Damaged kerning pairs would have changed the rows' widths.
-    for (const std::string& text : dm->lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
+    for (const std::string& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {
         out << Operator(dm->Lookup("ScortaOK")) << '\n';
         return kOk;
@@ -373,7 +373,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     dm.sFileLayout = LayoutName(file);  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);
     const ComposedSlab slab = ComposeFile(dm, layout, err);
-    const StockNeeds needs = ComputeStockNeeds(dm, slab);
+    const StockNeeds needs = ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab);
     for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
     std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {

@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "advances.h"
+
 #include "layout.h"
 
 #include <cmath>
@@ -93,6 +95,102 @@ void SaveDefaults(const fs::path& file, const TRecDefault& d) {
 
 std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
     return dm.Config().StyleFolder(typeface, style);
+}
+
+// ---------------------------------------------------------------------------
+// The typeface catalogue
+
+namespace {
+
+const std::vector<TRecCorpi> kNoHeights;
+const std::vector<TRecStile> kNoStyles;
+
+}  // namespace
+
+void TypefaceCatalogue::BuildHeightTables(bool customised) {
+    lstCorpi1 = HeightList(0, customised);
+    lstCorpi2 = HeightList(1, customised);
+    for (int slot = 0; slot < 2; ++slot) {
+        const auto& heights = Corpi(slot);
+        advances_[slot].assign(heights.size(), {});
+        for (size_t h = 0; h < heights.size(); ++h)
+            for (int c = 0; c < 256; ++c)
+                advances_[slot][h][c] = TableAdvance(slot, heights[h].sCorpo, static_cast<unsigned char>(c));
+    }
+}
+
+int TypefaceCatalogue::SlotOf(const std::string& name) {
+    if (name == "Romano") return 0;
+    if (name == "Mirage" || name == "Esperia") return 1;
+    return -1;
+}
+
+const std::vector<TRecCorpi>& TypefaceCatalogue::Corpi(int32_t typeface) const {
+    return typeface == 0 ? lstCorpi1 : typeface == 1 ? lstCorpi2 : kNoHeights;
+}
+
+const std::vector<TRecStile>& TypefaceCatalogue::Stili(int32_t typeface) const {
+    return typeface == 0 ? lstStili1 : typeface == 1 ? lstStili2 : kNoStyles;
+}
+
+const std::vector<TRecCorpi>& TypefaceCatalogue::CorpiOrSecond(int32_t typeface) const {
+    return typeface == 0 ? lstCorpi1 : lstCorpi2;
+}
+
+std::vector<TRecStile>& TypefaceCatalogue::StiliOrSecond(int32_t typeface) {
+    return typeface == 0 ? lstStili1 : lstStili2;
+}
+const std::vector<TRecStile>& TypefaceCatalogue::StiliOrSecond(int32_t typeface) const {
+    return typeface == 0 ? lstStili1 : lstStili2;
+}
+
+std::vector<TRecStrette>& TypefaceCatalogue::StretteOrSecond(int32_t typeface) {
+    return typeface == 0 ? lstStrette1 : lstStrette2;
+}
+const std::vector<TRecStrette>& TypefaceCatalogue::StretteOrSecond(int32_t typeface) const {
+    return typeface == 0 ? lstStrette1 : lstStrette2;
+}
+
+int32_t TypefaceCatalogue::HeightMM(int32_t typeface, int32_t heightIndex) const {
+    const auto& heights = Corpi(typeface);
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+    return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
+}
+
+double TypefaceCatalogue::CharAdvance(int32_t typeface, int32_t /*style: all styles share the advances*/,
+                                      int32_t heightIndex, unsigned char character) const {
+    if (typeface != 0 && typeface != 1) return 0;
+    const auto& columns = advances_[static_cast<size_t>(typeface)];
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= columns.size()) return 0;
+    return columns[static_cast<size_t>(heightIndex)][character];
+}
+
+double TypefaceCatalogue::PairApproach(int32_t typeface, int32_t style, int32_t heightIndex,
+                                       const std::string& pair) const {
+    if (typeface != 0 && typeface != 1) return 0;
+    const auto& heights = Corpi(typeface);
+    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+    if (pair.size() != 2) return 0;
+    // The whole list is walked: the last matching entry wins.
+    const TRecStrette* match = nullptr;
+    for (const TRecStrette& p : StretteOrSecond(typeface))
+        if (p.iStile == style && p.sCoppia.size() == 2 && p.sCoppia[0] == pair[0] && p.sCoppia[1] == pair[1])
+            match = &p;
+    if (!match) return 0;
+    const double scale = static_cast<double>(heights[static_cast<size_t>(heightIndex)].iAltezzaMM) /
+                         static_cast<double>(heights[0].iAltezzaMM);
+    return match->dAvvicinamento * scale;
+}
+
+StockKey TypefaceCatalogue::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
+    StockKey key;
+    key.font = typeface == 0 ? "Romano" : "Mirage";
+    const auto& styles = StiliOrSecond(typeface);
+    const auto& heights = CorpiOrSecond(typeface);
+    if (style >= 0 && static_cast<size_t>(style) < styles.size()) key.style = styles[static_cast<size_t>(style)].sStile;
+    if (heightIndex >= 0 && static_cast<size_t>(heightIndex) < heights.size())
+        key.height = heights[static_cast<size_t>(heightIndex)].sCorpo;
+    return key;
 }
 
 }  // namespace vorna

@@ -1,7 +1,9 @@
-// The catalogue files beside Vorna.ini: DEFAULT.SET and the kerning-pair
-// files STRETTE.VRN of the styles.
+// The typeface catalogue the program measures and composes by, and the
+// catalogue files beside Vorna.ini: DEFAULT.SET and the kerning-pair files
+// STRETTE.VRN of the styles.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -47,6 +49,61 @@ std::optional<TRecDefault> LoadDefaults(const std::filesystem::path& file);
 // Writes the twelve lines with CR LF (line 3 "0", line 11 empty); the old
 // file is replaced only when the new one is complete. Throws IoError.
 void SaveDefaults(const std::filesystem::path& file, const TRecDefault& defaults);
+
+// The stock row a piece draws on, by its three names.
+struct StockKey {
+    std::string font, style, height;
+};
+
+// The typeface catalogue: the heights, styles and kerning pairs of the two
+// typeface slots, and the rules that read them (which slot a typeface
+// index uses, a height in mm, a character's advance, a pair's approach, a
+// piece's stock row).
+class TypefaceCatalogue {
+public:
+    // --- the lists of the two slots ---
+    std::vector<TRecCorpi> lstCorpi1, lstCorpi2;
+    std::vector<TRecStile> lstStili1, lstStili2;
+    std::vector<TRecStrette> lstStrette1, lstStrette2;
+    // For every kerning file that held damaged pairs (left out when it was
+    // read), the message that says so.
+    std::vector<std::string> lstStretteScartate;
+
+    // The height lists of both slots (the customised table or the standard
+    // one) and the advances read from them.
+    void BuildHeightTables(bool customised);
+
+    // The slot of a typeface name: 0 for "Romano", 1 for "Mirage" and
+    // "Esperia", -1 for any other.
+    static int SlotOf(const std::string& typefaceName);
+
+    // The lists of a typeface index, by one of two rules. Corpi and Stili:
+    // typeface 0 has the first slot's lists, 1 the second's, any other none
+    // (empty lists). The ...OrSecond lists: typeface 0 has the first slot's,
+    // every other the second's (the composition, the stock keys, the live
+    // checks and the kerning pairs read a typeface beyond the two so).
+    const std::vector<TRecCorpi>& Corpi(int32_t typeface) const;
+    const std::vector<TRecStile>& Stili(int32_t typeface) const;
+    const std::vector<TRecCorpi>& CorpiOrSecond(int32_t typeface) const;
+    std::vector<TRecStile>& StiliOrSecond(int32_t typeface);
+    const std::vector<TRecStile>& StiliOrSecond(int32_t typeface) const;
+    std::vector<TRecStrette>& StretteOrSecond(int32_t typeface);
+    const std::vector<TRecStrette>& StretteOrSecond(int32_t typeface) const;
+    // The height in mm at a height index; 0 outside the list.
+    int32_t HeightMM(int32_t typeface, int32_t heightIndex) const;
+
+    double CharAdvance(int32_t typeface, int32_t style, int32_t heightIndex, unsigned char character) const;
+    double PairApproach(int32_t typeface, int32_t style, int32_t heightIndex, const std::string& pair) const;
+
+    // The stock row a piece draws on: the typeface's stock name and the
+    // names of its style and height (empty outside their lists).
+    StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
+
+private:
+    // Advance of every character code per slot and height index, filled from
+    // the table by height name when the height lists are built.
+    std::array<std::vector<std::array<double, 256>>, 2> advances_;
+};
 
 // The style folder of a typeface's style as Vorna.ini names it ("DirStile"
 // s of section "TipoFont" t, with typeface t and style s counted from 0

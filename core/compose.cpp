@@ -84,9 +84,9 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     auto gauge = [&](size_t i) {
         if (halves && i == left) {
             const RightHalfLine rightHalf{shown[right].text, SpacingOf(layout.halfLineGap)};
-            return MeasureRow(dm, shown[i], &rightHalf);
+            return MeasureRow(dm.Catalogue(), shown[i], &rightHalf);
         }
-        return MeasureRow(dm, shown[i]);
+        return MeasureRow(dm.Catalogue(), shown[i]);
     };
 
     dm.lstRighe.clear();
@@ -271,7 +271,7 @@ const TRecDateStampa& Composer::Date(size_t k) const {
 
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
                                     const char* english, size_t line) const {
-    const auto& heights = dm_.CorpiOrSecond(font);
+    const auto& heights = dm_.Catalogue().CorpiOrSecond(font);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
         throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
@@ -300,7 +300,7 @@ const Composer::Picture& Composer::PictureOf(const std::string& styleDir, unsign
 }
 
 double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const {
-    return dm_.CharAdvance(font, style, height, c);
+    return dm_.Catalogue().CharAdvance(font, style, height, c);
 }
 
 void Composer::Place(unsigned char c, double x, double top, double advance, const Height& height,
@@ -403,7 +403,7 @@ double Composer::ComposeLine(size_t k, double y) {
                 for (size_t i = 0; i < first.size(); ++i) {
                     w0 += Advance(r.font, r.style, r.height, static_cast<unsigned char>(first[i]));
                     if (i > 0)
-                        w0 -= dm_.PairApproach(r.font, r.style, r.height,
+                        w0 -= dm_.Catalogue().PairApproach(r.font, r.style, r.height,
                                                std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
                 }
                 if (!first.empty()) w0 += static_cast<double>(r.spacing) * static_cast<double>(first.size() - 1);
@@ -425,7 +425,7 @@ double Composer::ComposeLine(size_t k, double y) {
         for (size_t i = 0; i < r.prefix.size(); ++i) {
             const auto c = static_cast<unsigned char>(r.prefix[i]);
             if (i > 0)
-                x -= dm_.PairApproach(r.font, r.style, r.prefixHeight,
+                x -= dm_.Catalogue().PairApproach(r.font, r.style, r.prefixHeight,
                                       std::string{UpperAscii(r.prefix[i - 1]), UpperAscii(r.prefix[i])});
             const double a = Advance(r.font, r.style, r.prefixHeight, c);
             Place(c, x, baseline - pre.h, a, pre, false);
@@ -438,7 +438,7 @@ double Composer::ComposeLine(size_t k, double y) {
     for (size_t i = 0; i < r.text.size(); ++i) {
         const auto c = static_cast<unsigned char>(r.text[i]);
         if (i > 0)
-            x -= dm_.PairApproach(r.font, r.style, r.height,
+            x -= dm_.Catalogue().PairApproach(r.font, r.style, r.height,
                                   std::string{UpperAscii(r.text[i - 1]), UpperAscii(r.text[i])});
         if (!PictureOf(line.styleDir, c).exists) break;  // a piece the style does not have ends the line
         const double a = Advance(r.font, r.style, r.height, c);
@@ -577,9 +577,9 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
 }
 
 int32_t Composer::LineWidth(const InscriptionRow& r, WidthOf what) const {
-    double w = IsBlank(r.text) ? 0 : RunWidth(dm_, r.font, r.style, r.height, r.text, r.spacing);
+    double w = IsBlank(r.text) ? 0 : RunWidth(dm_.Catalogue(), r.font, r.style, r.height, r.text, r.spacing);
     if (what == WidthOf::WithPrefix && !IsBlank(r.prefix)) {
-        w += RunWidth(dm_, r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
+        w += RunWidth(dm_.Catalogue(), r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
         if (!IsBlank(r.text)) w += r.prefixGap;
     } else if (size_t left = 0, right = 0; what == WidthOf::WholeRow && HalfLinesOf(dm_, left, right) &&
                                           !IsBlank(dm_.lstRighe[left].row.text + dm_.lstRighe[right].row.text)) {

@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace vorna {
 
-namespace {
-
-const std::vector<TRecCorpi> kNoHeights;
-const std::vector<TRecStile> kNoStyles;
-
-}  // namespace
-
 TdmVorna::TdmVorna(fs::path programDirectory, Start start)
     : programDir_(std::move(programDirectory)),
       removeStaleSaves_(start.removeStaleSaves),
@@ -58,7 +51,7 @@ TdmVorna::TdmVorna(fs::path programDirectory, Start start)
         if (removeStaleSaves_) RemoveStaleTemporaryFiles(programDir_);
 
         dIntRighe = 0;
-        BuildHeightTables();
+        catalogue_.BuildHeightTables(config_.CustomisedHeights());
         SetStockLabels();
         if (start.loadStock) {
             try {
@@ -82,33 +75,10 @@ TdmVorna::~TdmVorna() {
 
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
 
-void TdmVorna::BuildHeightTables() {
-    const bool customised = config_.CustomisedHeights();
-    lstCorpi1 = HeightList(0, customised);
-    lstCorpi2 = HeightList(1, customised);
-    BuildAdvanceColumns();
-}
-
-void TdmVorna::BuildAdvanceColumns() {
-    for (int slot = 0; slot < 2; ++slot) {
-        const auto& heights = Corpi(slot);
-        advances_[slot].assign(heights.size(), {});
-        for (size_t h = 0; h < heights.size(); ++h)
-            for (int c = 0; c < 256; ++c)
-                advances_[slot][h][c] = TableAdvance(slot, heights[h].sCorpo, static_cast<unsigned char>(c));
-    }
-}
-
 void TdmVorna::ReadScaleFactors(const std::string& printer) {
     const PrinterScale scale = config_.ScaleFactors(printer);
     dFattScalaX = scale.x;
     dFattScalaY = scale.y;
-}
-
-int TdmVorna::SlotOf(const std::string& name) {
-    if (name == "Romano") return 0;
-    if (name == "Mirage" || name == "Esperia") return 1;
-    return -1;
 }
 
 std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
@@ -121,11 +91,11 @@ std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
 }
 
 void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
-    const int slot = SlotOf(typefaceName);
+    const int slot = TypefaceCatalogue::SlotOf(typefaceName);
     if (slot < 0) return;
     // A slot takes its styles from the typeface of its own position.
-    auto& styles = StiliOrSecond(slot);
-    auto& pairs = StretteOrSecond(slot);
+    auto& styles = catalogue_.StiliOrSecond(slot);
+    auto& pairs = catalogue_.StretteOrSecond(slot);
     const int32_t count = config_.StyleCount(slot);
     for (int32_t m = 1; m <= count; ++m) {
         styles.push_back(config_.Style(slot, m - 1));
@@ -138,72 +108,18 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
             const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);
             pairs.insert(pairs.end(), loaded.begin(), loaded.end());
             if (leftOut > 0)
-                lstStretteScartate.push_back(
+                catalogue_.lstStretteScartate.push_back(
                     OperatorText("StretteScartate", "%1: %2 pairs left out, their approach is not a number from -100 to 100 mm",
                                  {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)}));
         }
     }
 }
 
-const std::vector<TRecCorpi>& TdmVorna::Corpi(int32_t typeface) const {
-    return typeface == 0 ? lstCorpi1 : typeface == 1 ? lstCorpi2 : kNoHeights;
-}
-
-const std::vector<TRecStile>& TdmVorna::Stili(int32_t typeface) const {
-    return typeface == 0 ? lstStili1 : typeface == 1 ? lstStili2 : kNoStyles;
-}
-
-const std::vector<TRecCorpi>& TdmVorna::CorpiOrSecond(int32_t typeface) const {
-    return typeface == 0 ? lstCorpi1 : lstCorpi2;
-}
-
-std::vector<TRecStile>& TdmVorna::StiliOrSecond(int32_t typeface) { return typeface == 0 ? lstStili1 : lstStili2; }
-const std::vector<TRecStile>& TdmVorna::StiliOrSecond(int32_t typeface) const {
-    return typeface == 0 ? lstStili1 : lstStili2;
-}
-
-std::vector<TRecStrette>& TdmVorna::StretteOrSecond(int32_t typeface) {
-    return typeface == 0 ? lstStrette1 : lstStrette2;
-}
-const std::vector<TRecStrette>& TdmVorna::StretteOrSecond(int32_t typeface) const {
-    return typeface == 0 ? lstStrette1 : lstStrette2;
-}
-
-int32_t TdmVorna::HeightMM(int32_t typeface, int32_t heightIndex) const {
-    const auto& heights = Corpi(typeface);
-    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
-    return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
-}
-
-double TdmVorna::CharAdvance(int32_t typeface, int32_t /*style: all styles share the advances*/,
-                             int32_t heightIndex, unsigned char character) const {
-    if (typeface != 0 && typeface != 1) return 0;
-    const auto& columns = advances_[static_cast<size_t>(typeface)];
-    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= columns.size()) return 0;
-    return columns[static_cast<size_t>(heightIndex)][character];
-}
-
-double TdmVorna::PairApproach(int32_t typeface, int32_t style, int32_t heightIndex, const std::string& pair) const {
-    if (typeface != 0 && typeface != 1) return 0;
-    const auto& heights = Corpi(typeface);
-    if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
-    if (pair.size() != 2) return 0;
-    // The whole list is walked: the last matching entry wins.
-    const TRecStrette* match = nullptr;
-    for (const TRecStrette& p : StretteOrSecond(typeface))
-        if (p.iStile == style && p.sCoppia.size() == 2 && p.sCoppia[0] == pair[0] && p.sCoppia[1] == pair[1])
-            match = &p;
-    if (!match) return 0;
-    const double scale = static_cast<double>(heights[static_cast<size_t>(heightIndex)].iAltezzaMM) /
-                         static_cast<double>(heights[0].iAltezzaMM);
-    return match->dAvvicinamento * scale;
-}
-
 int32_t TdmVorna::AutoLineSpacing() {
     if (iInterlinea != 0) return -1;
     // Row heights: typeface 0 takes the first slot's heights, any other the second's.
     auto height = [&](int32_t typeface, int32_t heightIndex) {
-        const auto& heights = CorpiOrSecond(typeface);
+        const auto& heights = catalogue_.CorpiOrSecond(typeface);
         if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
         return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
     };
@@ -272,20 +188,9 @@ std::shared_ptr<StockStore> TdmVorna::OpenStockStore() const {
     return sharedStore_;
 }
 
-TdmVorna::StockKey TdmVorna::StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const {
-    StockKey key;
-    key.font = typeface == 0 ? "Romano" : "Mirage";
-    const auto& styles = StiliOrSecond(typeface);
-    const auto& heights = CorpiOrSecond(typeface);
-    if (style >= 0 && static_cast<size_t>(style) < styles.size()) key.style = styles[static_cast<size_t>(style)].sStile;
-    if (heightIndex >= 0 && static_cast<size_t>(heightIndex) < heights.size())
-        key.height = heights[static_cast<size_t>(heightIndex)].sCorpo;
-    return key;
-}
-
 void TdmVorna::ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock) {
     stock_.Ensure();
-    const StockNeeds needs = ComputeStockNeeds(*this, slab);
+    const StockNeeds needs = ComputeStockNeeds(catalogue_, stock_, slab);
     for (size_t i = 0; i < needs.missing.size(); ++i)
         if (onNoStock) onNoStock(Lookup("NOMAG"));
     stock_.Take(needs.rows, sFileLayout.empty() ? std::string(kManualMovement) : sFileLayout);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "config.h"
 #include "filelock.h"
 #include "inifile.h"
@@ -71,10 +72,9 @@ public:
     double dFattScalaY = 1.0;
     double dFattScalaX = 1.0;
 
-    // --- catalogue lists of the two typeface slots ---
-    std::vector<TRecCorpi> lstCorpi1, lstCorpi2;
-    std::vector<TRecStile> lstStili1, lstStili2;
-    std::vector<TRecStrette> lstStrette1, lstStrette2;
+    // --- the typeface catalogue: heights, styles, kerning pairs ---
+    TypefaceCatalogue& Catalogue() { return catalogue_; }
+    const TypefaceCatalogue& Catalogue() const { return catalogue_; }
 
     // --- composition ---
     std::vector<PrintLine> lstRighe;
@@ -94,9 +94,6 @@ public:
     const StockBook& Stock() const { return stock_; }
     std::array<std::string, kStockFileFields> stockCaptions;  // column captions, file order
     std::string sFileScorta = "Scorta.maz";
-    // For every kerning file that held damaged pairs (left out when it was
-    // read), the message that says so (UTF-8).
-    std::vector<std::string> lstStretteScartate;
     // The layout file the inscription was last opened from or saved to
     // (its name, Windows-1252); empty when it never was. Names the slab in
     // the journal when its pieces are taken.
@@ -122,31 +119,9 @@ public:
     // Appends the styles and kerning pairs of one typeface to its slot's
     // lists; nothing for a name without a slot.
     void LoadStyleCatalogue(const std::string& typefaceName);
-    // The slot of a typeface name: 0 for "Romano", 1 for "Mirage" and
-    // "Esperia", -1 for any other.
-    static int SlotOf(const std::string& typefaceName);
-
-    // The lists of a typeface index, by one of two rules. Corpi and Stili:
-    // typeface 0 has the first slot's lists, 1 the second's, any other none
-    // (empty lists). The ...OrSecond lists: typeface 0 has the first slot's,
-    // every other the second's (the composition, the stock keys, the live
-    // checks and the kerning pairs read a typeface beyond the two so).
-    const std::vector<TRecCorpi>& Corpi(int32_t typeface) const;
-    const std::vector<TRecStile>& Stili(int32_t typeface) const;
-    const std::vector<TRecCorpi>& CorpiOrSecond(int32_t typeface) const;
-    std::vector<TRecStile>& StiliOrSecond(int32_t typeface);
-    const std::vector<TRecStile>& StiliOrSecond(int32_t typeface) const;
-    std::vector<TRecStrette>& StretteOrSecond(int32_t typeface);
-    const std::vector<TRecStrette>& StretteOrSecond(int32_t typeface) const;
-    // The height in mm at a height index; 0 outside the list.
-    int32_t HeightMM(int32_t typeface, int32_t heightIndex) const;
 
     // --- defaults file ---
     std::filesystem::path DefaultsFile() const { return Locate("DEFAULT.SET"); }
-
-    // --- measurement ---
-    double CharAdvance(int32_t typeface, int32_t style, int32_t heightIndex, unsigned char character) const;
-    double PairApproach(int32_t typeface, int32_t style, int32_t heightIndex, const std::string& pair) const;
 
     // The automatic gap between rows, written into every line and date
     // record; -1 when line spacing is manual.
@@ -172,27 +147,18 @@ public:
     // that shares the stock knows them). Throw IoError.
     ApprovalState CheckApproval(const std::string& layout, const std::string& code) const;
     void RecordApproval(const Approval& approval);
-    struct StockKey {
-        std::string font, style, height;
-    };
-    StockKey StockKeyFor(int32_t typeface, int32_t style, int32_t heightIndex) const;
     // Takes the pieces of a composed slab from the stock, for the layout file
     // it was last opened from or saved to. `onNoStock` receives the "NOMAG"
     // text for each text without a stock row. Throws IoError.
     void ConsumeStock(const ComposedSlab& slab, const std::function<void(const std::string&)>& onNoStock);
 
 private:
-    void BuildHeightTables();
-    void BuildAdvanceColumns();
-
     mutable std::shared_ptr<StockStore> sharedStore_;
     std::filesystem::path programDir_;
     bool removeStaleSaves_ = true;
     VornaConfig config_;
     StockBook stock_;
-    // Advance of every character code per slot and height index, filled from
-    // the table by height name when the height lists are built.
-    std::array<std::vector<std::array<double, 256>>, 2> advances_;
+    TypefaceCatalogue catalogue_;
 };
 
 }  // namespace vorna

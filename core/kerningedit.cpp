@@ -32,7 +32,7 @@ std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t styl
 
 std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair) {
     if (!HasPairList(typeface)) return std::nullopt;
-    for (const TRecStrette& entry : dm.StretteOrSecond(typeface))
+    for (const TRecStrette& entry : dm.Catalogue().StretteOrSecond(typeface))
         if (SamePair(entry, style, pair)) return entry.dAvvicinamento;
     return std::nullopt;
 }
@@ -40,10 +40,10 @@ std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32
 void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
     dm.lstStampa.clear();
     const std::string folder = PairOutlineFolder(dm, typeface, style);
-    const auto& heights = dm.CorpiOrSecond(typeface);
+    const auto& heights = dm.Catalogue().CorpiOrSecond(typeface);
     const int32_t height = heights.empty() ? 0 : heights.front().iAltezzaMM;
     const unsigned char c1 = CodeAt(pair, 0), c2 = CodeAt(pair, 1);
-    const double w1 = dm.CharAdvance(typeface, style, 0, c1);
+    const double w1 = dm.Catalogue().CharAdvance(typeface, style, 0, c1);
 
     TRecStampa first;
     first.sFileSagoma = folder + std::to_string(c1) + ".STA";
@@ -55,7 +55,7 @@ void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std:
     TRecStampa second;
     second.sFileSagoma = folder + std::to_string(c2) + ".STA";
     second.dX = w1 - approach;
-    second.dLarghezza = dm.CharAdvance(typeface, style, 0, c2);
+    second.dLarghezza = dm.Catalogue().CharAdvance(typeface, style, 0, c2);
     second.dAltezza = height;
     second.iTipo = 1;
     dm.lstStampa.push_back(second);
@@ -65,7 +65,7 @@ PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std
     if (!HasPairList(typeface)) return PairSaveResult::NoPairList;
     if (pair.size() != 2) return PairSaveResult::NotAPair;
 
-    std::vector<TRecStrette>& list = dm.StretteOrSecond(typeface);
+    std::vector<TRecStrette>& list = dm.Catalogue().StretteOrSecond(typeface);
     const std::vector<TRecStrette> before = list;
     auto found = list.begin();
     while (found != list.end() && !SamePair(*found, style, pair)) ++found;

@@ -10,14 +10,14 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TypefaceCatalogue;
 
 // The width of a run (a line text, a prefix or a date): every character's
 // advance rounded to a whole millimetre (halves to even), less the approach
 // of each pair with the character before it, plus the spacing between
 // characters. 0 for a blank run.
-double RunWidth(const TdmVorna& dm, int32_t typeface, int32_t style, int32_t heightIndex, const std::string& text,
-                int32_t spacing);
+double RunWidth(const TypefaceCatalogue& catalogue, int32_t typeface, int32_t style, int32_t heightIndex,
+                const std::string& text, int32_t spacing);
 
 // The right half-line of the split first row of layout 2, which the gauge
 // of the row measures with the left one: its text, added with the left
@@ -32,8 +32,10 @@ struct RightHalfLine {
 // (only when the text is not blank either); or, with `rightHalf`, the whole
 // split row when either half has a text. The row's width in millimetres
 // before it is cut to whole millimetres.
-double MeasureRowExact(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf = nullptr);
+double MeasureRowExact(const TypefaceCatalogue& catalogue, const InscriptionRow& row,
+                       const RightHalfLine* rightHalf = nullptr);
 // The number the gauge shows: the exact width in whole millimetres.
-int32_t MeasureRow(const TdmVorna& dm, const InscriptionRow& row, const RightHalfLine* rightHalf = nullptr);
+int32_t MeasureRow(const TypefaceCatalogue& catalogue, const InscriptionRow& row,
+                   const RightHalfLine* rightHalf = nullptr);
 
 }  // namespace vorna

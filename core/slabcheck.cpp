@@ -122,8 +122,8 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     std::set<std::tuple<int, size_t, unsigned char, int>> seen;
     for (const SlabRun& run : SlabRuns(dm)) {
         if (run.font != 0 && run.font != 1) continue;
-        const auto& heights = dm.Corpi(run.font);
-        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Stili(run.font).size(), run.style)) continue;
+        const auto& heights = dm.Catalogue().Corpi(run.font);
+        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Catalogue().Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
         const std::string styleDir = StyleFolder(dm, run.font, run.style);
         for (char ch : run.characters) {
@@ -132,7 +132,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
                 if (seen.emplace(static_cast<int>(run.place.part), run.place.line, c, static_cast<int>(fault)).second)
                     problems.push_back({run.place, c, fault, std::move(file), height});
             };
-            if (dm.CharAdvance(run.font, run.style, run.height, c) == 0) add(PieceFault::NoAdvance, {});
+            if (dm.Catalogue().CharAdvance(run.font, run.style, run.height, c) == 0) add(PieceFault::NoAdvance, {});
             const std::string code = std::to_string(c);
             if (const std::string picture = styleDir + code + ".WMF"; !files.Exists(dm, picture))
                 add(PieceFault::NoPicture, picture);
@@ -231,17 +231,17 @@ std::string FitProblemText(const TdmVorna& dm, const FitProblem& p) {
 
 // ---------------------------------------------------------------------------
 
-StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab) {
+StockNeeds ComputeStockNeeds(const TypefaceCatalogue& catalogue, const StockBook& stock, const ComposedSlab& slab) {
     StockNeeds needs;
     for (const PlacedPiece& p : slab.pieces) {
         const int k = StockCounterFor(p.character);
         if (k < 0) continue;  // a blank is no piece
-        const auto& styles = dm.StiliOrSecond(p.font);
-        const auto& heights = dm.CorpiOrSecond(p.font);
+        const auto& styles = catalogue.StiliOrSecond(p.font);
+        const auto& heights = catalogue.CorpiOrSecond(p.font);
         // A style or height outside its list names no stock row.
-        const TdmVorna::StockKey key = dm.StockKeyFor(p.font, p.style, p.heightIndex);
+        const StockKey key = catalogue.StockKeyFor(p.font, p.style, p.heightIndex);
         const bool known = ValidIndex(styles.size(), p.style) && ValidIndex(heights.size(), p.heightIndex);
-        const auto row = known ? dm.Stock().Table().Locate(key.font, key.style, key.height) : std::nullopt;
+        const auto row = known ? stock.Table().Locate(key.font, key.style, key.height) : std::nullopt;
         if (!row) {
             const bool told = std::any_of(needs.missing.begin(), needs.missing.end(), [&](const StockRowMissing& m) {
                 return m.place == p.place && m.font == key.font && m.style == key.style && m.height == key.height;
@@ -301,7 +301,7 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
         report.composed = true;
         report.fit = CheckFit(dm, slab);
         if (dm.Stock().Unavailable().empty())
-            report.stock = CheckStock(dm.Stock(), ComputeStockNeeds(dm, slab));
+            report.stock = CheckStock(dm.Stock(), ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab));
         else
             report.stockUnavailable = dm.Stock().Unavailable();
     } catch (const IoError& e) {

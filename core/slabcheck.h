@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "dates.h"
 #include "layout.h"
 #include "stock.h"
@@ -126,7 +127,7 @@ struct StockNeeds {
     std::vector<StockNeed> rows;  // in order of first use
     std::vector<StockRowMissing> missing;
 };
-StockNeeds ComputeStockNeeds(const TdmVorna& dm, const ComposedSlab& slab);
+StockNeeds ComputeStockNeeds(const TypefaceCatalogue& catalogue, const StockBook& stock, const ComposedSlab& slab);
 
 struct StockShortage {
     size_t row = 0;

@@ -45,7 +45,7 @@ vorna::TdmVorna& Module() {
             for (unsigned char c : characters) {
                 const std::string code = std::to_string(c);
                 vorna::fuzz::Scratch(("program/" + style + code + ".WMF").c_str(), nullptr, 0);
-                for (const vorna::TRecCorpi& height : module->Corpi(font)) {
+                for (const vorna::TRecCorpi& height : module->Catalogue().Corpi(font)) {
                     std::filesystem::create_directories(dir / style / height.sCorpo);
                     vorna::WriteOutlineFile(dir / style / height.sCorpo / (code + ".STA"), piece);
                 }

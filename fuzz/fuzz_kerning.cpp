@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::TdmVorna dm(Program());
     dm.ReadScaleFactors();
     dm.LoadTypefaceCatalogue();
-    if ((leftOut > 0) != !dm.lstStretteScartate.empty()) __builtin_trap();
+    if ((leftOut > 0) != !dm.Catalogue().lstStretteScartate.empty()) __builtin_trap();
     // Every pair the file holds, in one row, at every height of both slots,
     // with and without a prefix.
     std::string text;
@@ -51,20 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.size() > 200) text.resize(200);
     text += "AVAWATOLTYA";
     for (int32_t font = 0; font < 2; ++font)
-        for (int32_t height = 0; height < static_cast<int32_t>(dm.Corpi(font).size()); ++height) {
+        for (int32_t height = 0; height < static_cast<int32_t>(dm.Catalogue().Corpi(font).size()); ++height) {
             vorna::InscriptionRow row;
             row.text = text;
             row.spacing = 6;
             row.font = font;
             row.style = 0;
             row.height = height;
-            const double width = vorna::MeasureRowExact(dm, row);
+            const double width = vorna::MeasureRowExact(dm.Catalogue(), row);
             // Each pair moves its characters by at most the largest approach
             // at the largest height.
             if (!std::isfinite(width) || std::fabs(width) > 1e7) __builtin_trap();
             row.prefix = text.substr(0, 20);
             row.prefixHeight = 0;
-            if (!std::isfinite(vorna::MeasureRowExact(dm, row))) __builtin_trap();
+            if (!std::isfinite(vorna::MeasureRowExact(dm.Catalogue(), row))) __builtin_trap();
         }
     return 0;
 }

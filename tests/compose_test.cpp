@@ -76,7 +76,7 @@ protected:
                                        dm.lstStampa.begin() + static_cast<ptrdiff_t>(from + count));
     }
 
-    double Adv(unsigned char c, int32_t height = 2) const { return dm.CharAdvance(0, 0, height, c); }
+    double Adv(unsigned char c, int32_t height = 2) const { return dm.Catalogue().CharAdvance(0, 0, height, c); }
 
     ProgramDir p;
     TdmVorna dm{p.Path()};
@@ -149,7 +149,7 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
 }
 
 TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
-    dm.lstStrette1 = {{0, "DI", 1.0}, {0, "IA", 5.0}};
+    dm.Catalogue().lstStrette1 = {{0, "DI", 1.0}, {0, "IA", 5.0}};
     InscriptionRow line = Line("ANNI");
     line.prefix = "DI";
     line.prefixHeight = 1;  // 2.5: 27 mm

@@ -83,9 +83,9 @@ TEST(DataModuleCreation, BuildsTheHeightTablesOfTheEdition) {
             for (const auto& h : list) n.push_back(h.sCorpo);
             return n;
         };
-        EXPECT_EQ(names(dm.lstCorpi1), c.slot0) << c.setting;
-        EXPECT_EQ(names(dm.lstCorpi2), c.slot1) << c.setting;
-        for (const auto& h : dm.lstCorpi1) {
+        EXPECT_EQ(names(dm.Catalogue().lstCorpi1), c.slot0) << c.setting;
+        EXPECT_EQ(names(dm.Catalogue().lstCorpi2), c.slot1) << c.setting;
+        for (const auto& h : dm.Catalogue().lstCorpi1) {
             EXPECT_EQ(h.iAltezzaMM, mm.at(h.sCorpo));
             EXPECT_DOUBLE_EQ(h.dCorpo, std::stod(h.sCorpo));
         }
@@ -100,16 +100,16 @@ TEST(StyleCatalogue, LoadsStylesAndPairsOfTheNamedTypefaces) {
     SaveKerningFile(p.Path() / "Romano/lapidario/strette.vrn", {{0, "LT", 1.5}});
     TdmVorna dm(p.Path());
     EXPECT_EQ(dm.LoadTypefaceCatalogue(), (std::vector<std::string>{"Romano", "Mirage"}));
-    ASSERT_EQ(dm.lstStili1.size(), 2u);
-    EXPECT_EQ(dm.lstStili1[1].sStile, "Lapidario");
-    EXPECT_EQ(dm.lstStili1[1].sDirStile, "Romano\\Lapidario\\");
-    EXPECT_EQ(dm.lstStili1[1].sFontStile, "Serif");
-    ASSERT_EQ(dm.lstStrette1.size(), 3u);
-    EXPECT_EQ(dm.lstStrette1[1].sCoppia, "AV");
-    EXPECT_EQ(dm.lstStrette1[2].iStile, 1);  // style index from 0
-    EXPECT_EQ(dm.lstStrette1[2].sCoppia, "LT");
-    ASSERT_EQ(dm.lstStili2.size(), 1u);
-    EXPECT_TRUE(dm.lstStrette2.empty());  // no kerning file: no pairs
+    ASSERT_EQ(dm.Catalogue().lstStili1.size(), 2u);
+    EXPECT_EQ(dm.Catalogue().lstStili1[1].sStile, "Lapidario");
+    EXPECT_EQ(dm.Catalogue().lstStili1[1].sDirStile, "Romano\\Lapidario\\");
+    EXPECT_EQ(dm.Catalogue().lstStili1[1].sFontStile, "Serif");
+    ASSERT_EQ(dm.Catalogue().lstStrette1.size(), 3u);
+    EXPECT_EQ(dm.Catalogue().lstStrette1[1].sCoppia, "AV");
+    EXPECT_EQ(dm.Catalogue().lstStrette1[2].iStile, 1);  // style index from 0
+    EXPECT_EQ(dm.Catalogue().lstStrette1[2].sCoppia, "LT");
+    ASSERT_EQ(dm.Catalogue().lstStili2.size(), 1u);
+    EXPECT_TRUE(dm.Catalogue().lstStrette2.empty());  // no kerning file: no pairs
 }
 
 TEST(StyleCatalogue, ListsTypefacesWithoutASlotButLoadsNothingForThem) {
@@ -136,8 +136,8 @@ TEST(StyleCatalogue, ListsTypefacesWithoutASlotButLoadsNothingForThem) {
         ProgramDir p(ini);
         TdmVorna dm(p.Path());
         EXPECT_EQ(dm.LoadTypefaceCatalogue(), c.names);
-        EXPECT_EQ(dm.lstStili1.size(), c.styles1);
-        EXPECT_EQ(dm.lstStili2.size(), c.styles2);
+        EXPECT_EQ(dm.Catalogue().lstStili1.size(), c.styles1);
+        EXPECT_EQ(dm.Catalogue().lstStili2.size(), c.styles2);
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(EditorTest, TheStockLineFollowsEveryChangeOfTheStockWindowAtOnce) {
     auto* line = Get<QLabel>("lbScorta");
     Type(Get("edScritta1L1"), "A");
     ASSERT_EQ(line->text(), Text("ScortaOK"));
-    const TdmVorna::StockKey key = dm->StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
+    const StockKey key = dm->Catalogue().StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
     const int row = static_cast<int>(*dm->Stock().Table().Locate(key.font, key.style, key.height));
     const int a = StockCounterFor('A');
     QString whileOpen, afterReset;

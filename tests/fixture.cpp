@@ -94,7 +94,7 @@ ComposedSlab SlabOf(const TdmVorna& dm, const std::vector<Run>& runs) {
     ComposedSlab slab;
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& run = runs[i];
-        const auto& heights = dm.CorpiOrSecond(run.font);
+        const auto& heights = dm.Catalogue().CorpiOrSecond(run.font);
         for (unsigned char c : run.text) {
             PlacedPiece piece;
             piece.character = c;

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(Journal, EveryKindOfMovementIsWrittenWhenTheStockIsSaved) {
-    ASSERT_EQ(dm->HeightMM(0, 0) > 0, true);
+    ASSERT_EQ(dm->Catalogue().HeightMM(0, 0) > 0, true);
     const size_t two = RowOf("2");
     TakeAnna(0, "Rossi.LAP");
     dm->Stock().SetCount(two, kB, 15);

@@ -53,23 +53,23 @@ TEST(CharAdvance, ReadsTheColumnOfTheTypefaceAndHeightName) {
         {"no third typeface", std, 2, 0, 'A', 0},
         {"no height chosen", std, 0, -1, 'A', 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.dm.CharAdvance(c.typeface, 0, c.height, c.c), c.advance) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(c.dm.Catalogue().CharAdvance(c.typeface, 0, c.height, c.c), c.advance) << c.what;
 }
 
 TEST(PairApproach, TakesTheLastMatchingPairOfTheStyleScaledByHeight) {
     TdmVorna dm(Standard().Path());
-    dm.lstStrette1 = {{0, "AV", 1.0}, {1, "TA", 3.0}, {0, "AV", 2.2}, {0, "LT", -1.5}};
-    dm.lstStrette2 = {{0, "AV", 2.7}};
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "AV"), 2.2);
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 5, "AV"), 2.2 * (52.0 / 22.0));  // 5.2 mm at height 5
-    EXPECT_NEAR(dm.PairApproach(0, 0, 5, "AV"), 5.2, 1e-12);
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 2, "LT"), -1.5 * 32.0 / 22.0);
-    EXPECT_EQ(dm.PairApproach(0, 0, 2, "TA"), 0);  // another style's pair
-    EXPECT_EQ(dm.PairApproach(0, 0, 2, "av"), 0);  // pairs are compared exactly
-    EXPECT_EQ(dm.PairApproach(0, 0, 2, "VA"), 0);
-    EXPECT_DOUBLE_EQ(dm.PairApproach(1, 0, 3, "AV"), 2.7 * 52.0 / 27.0);
-    EXPECT_EQ(dm.PairApproach(2, 0, 0, "AV"), 0);
-    EXPECT_EQ(dm.PairApproach(0, 0, -1, "AV"), 0);
+    dm.Catalogue().lstStrette1 = {{0, "AV", 1.0}, {1, "TA", 3.0}, {0, "AV", 2.2}, {0, "LT", -1.5}};
+    dm.Catalogue().lstStrette2 = {{0, "AV", 2.7}};
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 0, "AV"), 2.2);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 5, "AV"), 2.2 * (52.0 / 22.0));  // 5.2 mm at height 5
+    EXPECT_NEAR(dm.Catalogue().PairApproach(0, 0, 5, "AV"), 5.2, 1e-12);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 2, "LT"), -1.5 * 32.0 / 22.0);
+    EXPECT_EQ(dm.Catalogue().PairApproach(0, 0, 2, "TA"), 0);  // another style's pair
+    EXPECT_EQ(dm.Catalogue().PairApproach(0, 0, 2, "av"), 0);  // pairs are compared exactly
+    EXPECT_EQ(dm.Catalogue().PairApproach(0, 0, 2, "VA"), 0);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(1, 0, 3, "AV"), 2.7 * 52.0 / 27.0);
+    EXPECT_EQ(dm.Catalogue().PairApproach(2, 0, 0, "AV"), 0);
+    EXPECT_EQ(dm.Catalogue().PairApproach(0, 0, -1, "AV"), 0);
 }
 
 // What the gauge shows for a row (with the right half-line of a split row),
@@ -96,7 +96,7 @@ InscriptionRow WithPrefix(InscriptionRow r, const char* prefix, int32_t height, 
 TEST(Gauge, MeasuresRowsAsTheEditorShowsThem) {
     TdmVorna dm(Standard().Path());
     // Style 1 has the pairs; style 0 none.
-    dm.lstStrette1 = {{1, "AV", 2.0}, {1, "ID", 5.0}, {1, "DI", 1.0}, {1, "AB", 3.0}, {1, "A ", 1.0}};
+    dm.Catalogue().lstStrette1 = {{1, "AV", 2.0}, {1, "ID", 5.0}, {1, "DI", 1.0}, {1, "AB", 3.0}, {1, "A ", 1.0}};
     const double dI = 1.0 * 27.0 / 22.0;  // the pair DI at the prefix height 2.5
     const GaugeCase cases[] = {
         {"AV without pairs: 29 + 30 + 3", Row("AV", 2, 3), 62, 62},
@@ -124,20 +124,20 @@ TEST(Gauge, MeasuresRowsAsTheEditorShowsThem) {
     };
     for (const auto& c : cases) {
         const RightHalfLine* rightHalf = c.rightHalf ? &*c.rightHalf : nullptr;
-        EXPECT_NEAR(MeasureRowExact(dm, c.row, rightHalf), c.exact, 1e-9) << c.what;
-        EXPECT_EQ(MeasureRow(dm, c.row, rightHalf), c.shown) << c.what;
+        EXPECT_NEAR(MeasureRowExact(dm.Catalogue(), c.row, rightHalf), c.exact, 1e-9) << c.what;
+        EXPECT_EQ(MeasureRow(dm.Catalogue(), c.row, rightHalf), c.shown) << c.what;
     }
-    EXPECT_EQ(RunWidth(dm, 0, 0, 2, "AV", 3), 62);
-    EXPECT_EQ(RunWidth(dm, 0, 0, 2, " \t", 3), 0);
+    EXPECT_EQ(RunWidth(dm.Catalogue(), 0, 0, 2, "AV", 3), 62);
+    EXPECT_EQ(RunWidth(dm.Catalogue(), 0, 0, 2, " \t", 3), 0);
 }
 
 TEST(Gauge, CutsWidthsToWholeMillimetresDroppingExactHalves) {
     TdmVorna dm(Standard().Path());
     // A pair of 0.5 mm at height 2 leaves a width of x.5: shown rounded down.
-    dm.lstStrette1 = {{0, "AV", 0.5}, {0, "VA", 0.49}};
-    EXPECT_EQ(MeasureRowExact(dm, Row("AV", 0, 0)), 20 + 20 - 0.5);
-    EXPECT_EQ(MeasureRow(dm, Row("AV", 0, 0)), 39);
-    EXPECT_EQ(MeasureRow(dm, Row("VA", 0, 0)), 40);  // 39.51
+    dm.Catalogue().lstStrette1 = {{0, "AV", 0.5}, {0, "VA", 0.49}};
+    EXPECT_EQ(MeasureRowExact(dm.Catalogue(), Row("AV", 0, 0)), 20 + 20 - 0.5);
+    EXPECT_EQ(MeasureRow(dm.Catalogue(), Row("AV", 0, 0)), 39);
+    EXPECT_EQ(MeasureRow(dm.Catalogue(), Row("VA", 0, 0)), 40);  // 39.51
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ protected:
         for (unsigned char c : std::string("AFGILMNORSU ")) {
             WriteFile(p.Path() / ("Romano/Classico/" + std::to_string(c) + ".WMF"), "");
             for (int32_t height : {kHeight3, kHeight4}) {
-                const TRecCorpi& corpo = dm.lstCorpi1[static_cast<size_t>(height)];
-                const double w = dm.CharAdvance(0, 0, height, c), h = corpo.iAltezzaMM;
+                const TRecCorpi& corpo = dm.Catalogue().lstCorpi1[static_cast<size_t>(height)];
+                const double w = dm.Catalogue().CharAdvance(0, 0, height, c), h = corpo.iAltezzaMM;
                 Outline box;
                 OutlineEntity e;
                 e.polyline.vertices = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};

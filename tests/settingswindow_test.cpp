@@ -145,14 +145,14 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     EXPECT_GT(DarkPixels(picture), 100);
 
     TdmVorna& dm = Module();
-    const double w1 = dm.CharAdvance(0, 0, 0, 'A');
+    const double w1 = dm.Catalogue().CharAdvance(0, 0, 0, 'A');
     ASSERT_GT(w1, 0);
     ASSERT_EQ(dm.lstStampa.size(), 2u);
     EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Romano\\Classico\\2\\65.STA");
     EXPECT_EQ(dm.lstStampa[1].sFileSagoma, "Romano\\Classico\\2\\86.STA");
     EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX, 0);
     EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, w1 - 2.2);
-    EXPECT_EQ(dm.lstStampa[1].dAltezza, dm.lstCorpi1[0].iAltezzaMM);
+    EXPECT_EQ(dm.lstStampa[1].dAltezza, dm.Catalogue().lstCorpi1[0].iAltezzaMM);
     EXPECT_FALSE(dm.bStampa);
 
     // Another approach is drawn with, and not stored.
@@ -160,7 +160,7 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "4");
     EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, w1 - 4);
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "AV"), 2.2);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 0, "AV"), 2.2);
     // The up-down steps the field by 1.
     QTest::mouseClick(upDown->findChild<QToolButton*>("Up"), Qt::LeftButton);
     EXPECT_EQ(approach->text(), "5");
@@ -184,7 +184,7 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     Type(w, "edCoppia", "OV");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "0");
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, dm.CharAdvance(0, 0, 0, 'O'));
+    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, dm.Catalogue().CharAdvance(0, 0, 0, 'O'));
     EXPECT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
 }
 
@@ -195,7 +195,7 @@ TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
     TfrImposta& w = Open();
     ShowPage(w, "pcImposta", kStrette);
     TdmVorna& dm = Module();
-    const std::vector<TRecStrette> before = dm.lstStrette1;
+    const std::vector<TRecStrette> before = dm.Catalogue().lstStrette1;
     const auto atBefore = std::find_if(before.begin(), before.end(), [](auto& p) { return p.sCoppia == "AT"; });
     ASSERT_NE(atBefore, before.end());
 
@@ -216,7 +216,7 @@ TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.pair) + " " + step.approach);
         SavePair(w, step.pair, step.approach);
-        const auto& list = dm.lstStrette1;
+        const auto& list = dm.Catalogue().lstStrette1;
         const auto at = std::find_if(list.begin(), list.end(),
                                      [&](const TRecStrette& p) { return p.iStile == 0 && p.sCoppia == step.pair; });
         ASSERT_EQ(at != list.end(), step.present) << Describe(list);
@@ -230,11 +230,11 @@ TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
         EXPECT_EQ(ReadFile(lapidario), lapidarioBefore);
     }
     // AT kept its place and the pairs measure with what was saved.
-    const auto& list = dm.lstStrette1;
+    const auto& list = dm.Catalogue().lstStrette1;
     EXPECT_EQ(std::find_if(list.begin(), list.end(), [](auto& p) { return p.sCoppia == "AT"; }) - list.begin(),
               atBefore - before.begin());
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "AT"), 0.7);
-    EXPECT_DOUBLE_EQ(dm.PairApproach(0, 0, 0, "OV"), 0);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 0, "AT"), 0.7);
+    EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 0, "OV"), 0);
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_TRUE(prompter.Errors().empty());
 }
@@ -242,7 +242,7 @@ TEST_F(SettingsWindowTest, SavedPairsRewriteTheKerningFileOfTheirStyle) {
 TEST_F(SettingsWindowTest, APairWhoseFileCannotBeWrittenIsNotKeptEither) {
     TfrImposta& w = Open();
     ShowPage(w, "pcImposta", kStrette);
-    const auto before = Module().lstStrette1;
+    const auto before = Module().Catalogue().lstStrette1;
     // The kerning file's name is taken by a folder: it cannot be replaced.
     const fs::path file = program / "Romano/Classico/STRETTE.VRN";
     fs::remove(file);
@@ -250,8 +250,8 @@ TEST_F(SettingsWindowTest, APairWhoseFileCannotBeWrittenIsNotKeptEither) {
     SavePair(w, "AV", "3");
     ASSERT_EQ(prompter.Errors().size(), 1u);
     EXPECT_TRUE(prompter.Errors()[0].contains("STRETTE.VRN")) << prompter.Errors()[0].toStdString();
-    EXPECT_EQ(Describe(Module().lstStrette1), Describe(before));
-    EXPECT_DOUBLE_EQ(Module().PairApproach(0, 0, 0, "AV"), 2.2);
+    EXPECT_EQ(Describe(Module().Catalogue().lstStrette1), Describe(before));
+    EXPECT_DOUBLE_EQ(Module().Catalogue().PairApproach(0, 0, 0, "AV"), 2.2);
     EXPECT_TRUE(fs::is_directory(file));
 }
 
@@ -281,7 +281,7 @@ TEST_F(SettingsWindowTest, PairsThatCannotBeKeptAreRefusedWithoutTouchingAnyFile
         TfrImposta& w = Open();
         ShowPage(w, "pcImposta", kStrette);
         Select(w, "cbFont", c.typeface);
-        const auto pairs1 = Module().lstStrette1, pairs2 = Module().lstStrette2;
+        const auto pairs1 = Module().Catalogue().lstStrette1, pairs2 = Module().Catalogue().lstStrette2;
         prompter.Forget(FakePrompter::kMessages);
         SavePair(w, c.pair, "2");
 
@@ -289,8 +289,8 @@ TEST_F(SettingsWindowTest, PairsThatCannotBeKeptAreRefusedWithoutTouchingAnyFile
         EXPECT_EQ(prompter.Messages()[0], Text(c.message));
         EXPECT_FALSE(prompter.Messages()[0].startsWith("E - "));
         EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(w, c.focus));
-        EXPECT_EQ(Describe(Module().lstStrette1), Describe(pairs1));
-        EXPECT_EQ(Describe(Module().lstStrette2), Describe(pairs2));
+        EXPECT_EQ(Describe(Module().Catalogue().lstStrette1), Describe(pairs1));
+        EXPECT_EQ(Describe(Module().Catalogue().lstStrette2), Describe(pairs2));
         size_t i = 0;
         for (const char* style : {"Romano/Classico", "Romano/Lapidario", "Mirage/Bastone"})
             EXPECT_EQ(ReadFile(program / style / "STRETTE.VRN"), files[i++]) << style;
@@ -306,14 +306,14 @@ TEST_F(SettingsWindowTest, AStoredPairIsNotRemovedBeforeItsApproachWasShown) {
     Click(w, "btSalvaStrette");
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0], Text("DISEGNAKO"));
-    EXPECT_DOUBLE_EQ(Module().PairApproach(0, 0, 0, "AV"), 2.2);
+    EXPECT_DOUBLE_EQ(Module().Catalogue().PairApproach(0, 0, 0, "AV"), 2.2);
     EXPECT_EQ(ReadFile(program / "Romano/Classico/STRETTE.VRN"), file);
 
     // A pair that is not stored is added with 0, drawn or not.
     Type(w, "edCoppia", "OV");
     Click(w, "btSalvaStrette");
     EXPECT_EQ(prompter.Messages().size(), 1u);
-    const auto& list = Module().lstStrette1;
+    const auto& list = Module().Catalogue().lstStrette1;
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.back().sCoppia, "OV");
     EXPECT_EQ(list.back().dAvvicinamento, 0);
@@ -771,7 +771,7 @@ TEST_F(SettingsFromMainWindowTest, ASavedPairChangesTheGaugeOfARow) {
         ShowPage(settings, "pcImposta", kStrette);
         SavePair(settings, "OV", "9");
     });
-    EXPECT_DOUBLE_EQ(Module().PairApproach(0, 0, 0, "OV"), 9);
+    EXPECT_DOUBLE_EQ(Module().Catalogue().PairApproach(0, 0, 0, "OV"), 9);
     EXPECT_LT(gauge->text().toInt(), before.toInt());
 }
 

@@ -227,7 +227,7 @@ protected:
         dm.Stock().Load();
         Pieces("ABDEINR*+-0123456789 ", true, {"2", "3"});
     }
-    StockNeeds Needs() { return ComputeStockNeeds(dm, ComposeSlab(dm)); }
+    StockNeeds Needs() { return ComputeStockNeeds(dm.Catalogue(), dm.Stock(), ComposeSlab(dm)); }
     int Row(const std::string& height) { return static_cast<int>(*dm.Stock().Table().Locate("Romano", "Classico", height)); }
     static int C(char c) { return StockCounterFor(static_cast<unsigned char>(c)); }
 };

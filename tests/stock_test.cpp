@@ -672,8 +672,8 @@ TEST_P(ConsumeStock, TakesEveryPlacedPieceFromItsRow) {
     WriteStock(CrLf(lines));
     auto dm = Open();
     dm->LoadTypefaceCatalogue();
-    ASSERT_EQ(dm->lstStili1.size(), 2u);
-    ASSERT_EQ(dm->lstStili2.size(), 1u);
+    ASSERT_EQ(dm->Catalogue().lstStili1.size(), 2u);
+    ASSERT_EQ(dm->Catalogue().lstStili2.size(), 1u);
     ASSERT_EQ(dm->Stock().Table().Size(), kConsumeRows.size());
 
     std::vector<std::string> messages;

@@ -147,7 +147,7 @@ protected:
         m.font = Get<QComboBox>("cbFont" + lists)->currentIndex();
         m.style = Get<QComboBox>("cbStile" + lists)->currentIndex();
         m.height = Get<QComboBox>("cbCorpo" + corpo)->currentIndex();
-        return MeasureRow(*dm, m);
+        return MeasureRow(dm->Catalogue(), m);
     }
 
     // Fills every control of layout k as an operator would: a typeface of
@@ -295,8 +295,8 @@ TEST_F(WindowTest, FirstRowChoicesReachTheOtherRowsByLayoutAndMode) {
         WriteDefaults("0", c.carattere, c.layout - 1);
         Open();
         const int k = c.layout;
-        const auto& romano = dm->Stili(0);
-        const auto& mirage = dm->Stili(1);
+        const auto& romano = dm->Catalogue().Stili(0);
+        const auto& mirage = dm->Catalogue().Stili(1);
         ASSERT_EQ(romano.size(), 2u);
         ASSERT_EQ(mirage.size(), 1u);
         auto* other = Get<QLineEdit>(otherEdit[k - 1]);
@@ -376,7 +376,7 @@ TEST_F(WindowTest, DiscardingResetsEveryRowOfEveryLayoutAndKeepsTheSpacings) {
 
     Click(Get("btScarta"));
 
-    const std::string face = dm->Stili(0).front().sFontStile;
+    const std::string face = dm->Catalogue().Stili(0).front().sFontStile;
     const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
     const auto styles = window->findChildren<QComboBox*>(QRegularExpression("^cbStile\\d+L\\d$"));
     const auto heights = window->findChildren<QComboBox*>(QRegularExpression("^cbCorpo\\d+L\\d$"));
@@ -1124,7 +1124,7 @@ TEST_F(WindowTest, TheStockOfTheSlabIsShownWhileTyping) {
     Type(Get("edScritta1L1"), "A");
     EXPECT_EQ(stock->text(), FromCp1252(dm->Lookup("ScortaOK")));
     // The row of the first line's height holds no A.
-    const TdmVorna::StockKey key = dm->StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
+    const StockKey key = dm->Catalogue().StockKeyFor(0, 0, Get<QComboBox>("cbCorpo1L1")->currentIndex());
     const size_t row = *dm->Stock().Table().Locate(key.font, key.style, key.height);
     const int a = StockCounterFor('A');
     dm->Stock().SetCount(row, a, 1);

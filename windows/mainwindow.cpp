@@ -531,9 +531,9 @@ void TfrVorna::FormCreate() {
     if (const QString skipped = SkippedStockLinesText(dm_); !skipped.isEmpty())
         Prompter::Current().Warning(this, skipped);
     // Damaged kerning pairs were left out: the rows measure without them.
-    if (!dm_.lstStretteScartate.empty()) {
+    if (!dm_.Catalogue().lstStretteScartate.empty()) {
         QStringList texts;
-        for (const std::string& text : dm_.lstStretteScartate) texts << QString::fromStdString(text);
+        for (const std::string& text : dm_.Catalogue().lstStretteScartate) texts << QString::fromStdString(text);
         Prompter::Current().Warning(this, texts.join('\n'));
     }
     // A shared stock whose server is out of reach: the layouts can be edited
@@ -688,7 +688,7 @@ void TfrVorna::FillStyles(QComboBox* font, QComboBox* style, QComboBox* heights)
     if (heights) heights->clear();
     const int typeface = font->currentIndex();
     if (typeface != 0 && typeface != 1) return;
-    for (const TRecStile& s : dm_.Stili(typeface)) style->addItem(FromCp1252(s.sStile));
+    for (const TRecStile& s : dm_.Catalogue().Stili(typeface)) style->addItem(FromCp1252(s.sStile));
     if (style->count() > 0) {
         style->setCurrentIndex(0);
         SelectStyle(font, style, heights);
@@ -700,8 +700,8 @@ QString TfrVorna::SelectStyle(QComboBox* font, QComboBox* style, QComboBox* heig
     fs::path directory;
     const int typeface = font->currentIndex();
     const int index = style->currentIndex();
-    if ((typeface == 0 || typeface == 1) && index >= 0 && static_cast<size_t>(index) < dm_.Stili(typeface).size()) {
-        const TRecStile& s = dm_.Stili(typeface)[static_cast<size_t>(index)];
+    if ((typeface == 0 || typeface == 1) && index >= 0 && static_cast<size_t>(index) < dm_.Catalogue().Stili(typeface).size()) {
+        const TRecStile& s = dm_.Catalogue().Stili(typeface)[static_cast<size_t>(index)];
         face = FromCp1252(s.sFontStile);
         directory = dm_.Locate(s.sDirStile);
     }
@@ -733,7 +733,7 @@ QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
 
 QString TfrVorna::FaceOfFirstStyle(int typeface) const {
     if (typeface != 0 && typeface != 1) return {};
-    const auto& styles = dm_.Stili(typeface);
+    const auto& styles = dm_.Catalogue().Stili(typeface);
     return styles.empty() ? QString() : FromCp1252(styles.front().sFontStile);
 }
 
@@ -821,9 +821,9 @@ void TfrVorna::Measure(Row& row) {
     if (row.text2 && row.layout == ActiveLayout()) {
         const std::string right = ToCp1252(row.text2->text());
         const RightHalfLine rightHalf{right, row.gap->value()};
-        width = MeasureRow(dm_, line, &rightHalf);
+        width = MeasureRow(dm_.Catalogue(), line, &rightHalf);
     } else {
-        width = MeasureRow(dm_, line);
+        width = MeasureRow(dm_.Catalogue(), line);
     }
     // Red beyond the width between the slab's side margins.
     row.gauge->Show(width, UsableWidth(dm_.Slab()));
@@ -1291,7 +1291,7 @@ void TfrVorna::StampaExecute() {
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;
     QString question = Text(dm_, "ScalaLett");
-    const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_, slab));
+    const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_.Catalogue(), dm_.Stock(), slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         const VornaConfig config(ConfigurationFile(program));
         const bool customised = config.CustomisedHeights();
         for (const std::string& name : config.TypefaceNames()) {
-            const int slot = TdmVorna::SlotOf(name);
+            const int slot = TypefaceCatalogue::SlotOf(name);
             if (slot < 0) continue;
             // A slot takes its styles from the typeface of its own position.
             const int32_t styles = config.StyleCount(slot);
