@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 #include <iterator>
 #include <system_error>
@@ -105,13 +106,24 @@ void StockTable::Erase(size_t index, size_t count) {
     rows_.erase(first, last);
 }
 
+std::pair<size_t, size_t> StockTable::EqualRange(const std::string& font, const std::string& style,
+                                                 const std::string& height) const {
+    // -1, 0 or 1 as the row's names come before, are, or come after the ones asked for.
+    auto order = [&](const StockRow& r) {
+        if (const int c = r.sFont.compare(font)) return c;
+        if (const int c = r.sStile.compare(style)) return c;
+        return r.sCorpo.compare(height);
+    };
+    const auto first = std::partition_point(rows_.begin(), rows_.end(), [&](const StockRow& r) { return order(r) < 0; });
+    const auto last = std::partition_point(first, rows_.end(), [&](const StockRow& r) { return order(r) == 0; });
+    return {static_cast<size_t>(first - rows_.begin()), static_cast<size_t>(last - rows_.begin())};
+}
+
 std::optional<size_t> StockTable::Locate(const std::string& font, const std::string& style,
                                          const std::string& height) const {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const StockRow& r = rows_[i];
-        if (r.sFont == font && r.sStile == style && r.sCorpo == height) return i;
-    }
-    return std::nullopt;
+    const auto [first, last] = EqualRange(font, style, height);
+    if (first == last) return std::nullopt;
+    return first;
 }
 
 void StockTable::SetMinimumCaption(const std::string& caption) {
@@ -211,25 +223,54 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
     ParseStockFile(ReadStockFileText(file), qtaMinCaption, table, minimums, skipped);
 }
 
+namespace {
+
+// The digits of a count as the stock file holds it, with its sign.
+size_t CountDigits(int32_t count) {
+    uint32_t magnitude = count < 0 ? 0u - static_cast<uint32_t>(count) : static_cast<uint32_t>(count);
+    size_t n = count < 0 ? 2 : 1;
+    while (magnitude >= 10) magnitude /= 10, ++n;
+    return n;
+}
+
+std::string_view FileFont(const StockRow& r) { return r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont); }
+
+}  // namespace
+
 std::string FormatStockFile(const StockTable& table) {
-    std::string content;
+    // The length first: the text is written into a buffer of its exact size
+    // (a large stock runs to tens of megabytes).
+    size_t size = 0;
     for (const StockRow& r : table.Rows()) {
-        content += r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont);
-        content += '|';
-        content += r.sStile;
-        content += '|';
-        content += r.sCorpo;
+        size += FileFont(r).size() + r.sStile.size() + r.sCorpo.size() + 2 + kStockCounters + 2;
+        for (int k = 0; k < kStockCounters; ++k)
+            if (r.counters[k])
+                size += CountDigits(*r.counters[k]);
+            else if (k < kNumericCounters)
+                ++size;
+    }
+    std::string content(size, '\0');
+    char* out = content.data();
+    char* const end = out + size;
+    auto put = [&](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    for (const StockRow& r : table.Rows()) {
+        put(FileFont(r));
+        *out++ = '|';
+        put(r.sStile);
+        *out++ = '|';
+        put(r.sCorpo);
         for (int k = 0; k < kStockCounters; ++k) {
-            content += '|';
-            if (r.counters[k]) {
-                char digits[16];
-                const char* last = std::to_chars(digits, digits + sizeof digits, *r.counters[k]).ptr;
-                content.append(digits, static_cast<size_t>(last - digits));
-            } else if (k < kNumericCounters) {
-                content += '0';
-            }
+            *out++ = '|';
+            if (r.counters[k])
+                out = std::to_chars(out, end, *r.counters[k]).ptr;
+            else if (k < kNumericCounters)
+                *out++ = '0';
         }
-        content += "\r\n";
+        *out++ = '\r';
+        *out++ = '\n';
     }
     return content;
 }
