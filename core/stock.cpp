@@ -174,6 +174,47 @@ StockCellMark MarkStockCell(const StockRow& row, int counter, const std::vector<
     return row.Count(counter) < MinimumOf(minimums, counter) ? StockCellMark::Below : StockCellMark::Enough;
 }
 
+namespace {
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The first kStockFileFields fields of a line, as SplitFieldViews("|")
+// gives them (each without the blanks around it); false when the line has
+// fewer.
+bool RowFields(std::string_view line, std::array<std::string_view, kStockFileFields>& fields) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int i = 0; i < kStockFileFields; ++i) {
+        const char* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(end - p)));
+        const char* fieldEnd = bar ? bar : end;
+        const char* b = p;
+        const char* e = fieldEnd;
+        while (b < e && IsBlankByte(*b)) ++b;
+        while (e > b && IsBlankByte(e[-1])) --e;
+        fields[static_cast<size_t>(i)] = std::string_view(b, static_cast<size_t>(e - b));
+        if (!bar) return i == kStockFileFields - 1;
+        p = bar + 1;
+    }
+    return true;
+}
+
+// A counter as IntOr(field, 0) reads it, with a short way for plain digits.
+int32_t CounterValue(std::string_view field) {
+    const bool negative = !field.empty() && field[0] == '-';
+    const size_t from = negative ? 1 : 0;
+    const size_t digits = field.size() - from;
+    if (digits == 0 || digits > 9) return IntOr(field, 0);
+    int32_t value = 0;
+    for (size_t i = from; i < field.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(field[i]) - '0';
+        if (d > 9) return IntOr(field, 0);
+        value = value * 10 + static_cast<int32_t>(d);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
                     std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
@@ -181,15 +222,16 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
     const std::vector<std::string_view> lines = SplitLineViews(content);
     std::vector<StockRow> rows;
     rows.reserve(lines.size());
-    std::vector<std::string_view> f;
+    std::array<std::string_view, kStockFileFields> f;
     size_t number = 0;
     for (std::string_view line : lines) {
         ++number;
-        SplitFieldViews("|", line, f);
-        if (f.size() < static_cast<size_t>(kStockFileFields)) {
+        if (!RowFields(line, f)) {
+            std::vector<std::string_view> all;
+            SplitFieldViews("|", line, all);
             if (skipped && !IsBlank(line))
-                skipped->push_back({number, std::string(f[0]), f.size() > 1 ? std::string(f[1]) : std::string(),
-                                    f.size() > 2 ? std::string(f[2]) : std::string()});
+                skipped->push_back({number, std::string(all[0]), all.size() > 1 ? std::string(all[1]) : std::string(),
+                                    all.size() > 2 ? std::string(all[2]) : std::string()});
             continue;
         }
         StockRow& row = rows.emplace_back();
@@ -201,7 +243,7 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         }
         row.sStile = f[1];
         row.sCorpo = f[2];
-        for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
+        for (int k = 0; k < kStockCounters; ++k) row.counters[k] = CounterValue(f[3 + k]);
     }
     table.AppendAll(std::move(rows));
 }
@@ -209,7 +251,10 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
 std::string ReadStockFileText(const fs::path& file) {
     std::string content, error;
     if (!ReadWholeFile(file, content, &error, kStockFileLimit)) throw IoError(error);
-    const size_t lines = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+    size_t lines = 1;
+    for (const char *p = content.data(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+        ++lines;
     if (lines > kMaxStockLines)
         throw IoError(TooManyText(file, std::to_string(lines), kMaxStockLines));
     return content;
