@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include <charconv>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -353,15 +354,29 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
     std::string header = dm.stockCaptions[0] + "\t" + dm.stockCaptions[1] + "\t" + dm.stockCaptions[2];
     for (int k = 0; k < kStockCounters; ++k) header += "\t" + dm.stockCaptions[static_cast<size_t>(3 + k)];
     out << Operator(header) << '\n';
+    // Written a block at a time: a stock may hold a hundred thousand rows.
+    std::string block;
     auto write = [&](const StockRow& r) {
-        std::string line = r.sFont + "\t" + r.sStile + "\t" + r.sCorpo;
-        for (const auto& c : r.counters) line += "\t" + (c ? std::to_string(*c) : std::string());
-        out << Operator(line) << '\n';
+        AppendCp1252AsUtf8(block, r.sFont);
+        block += '\t';
+        AppendCp1252AsUtf8(block, r.sStile);
+        block += '\t';
+        AppendCp1252AsUtf8(block, r.sCorpo);
+        char counts[kStockCounters * 12 + 1];
+        char* end = counts;
+        for (const auto& c : r.counters) {
+            *end++ = '\t';
+            if (c) end = std::to_chars(end, counts + sizeof counts, *c).ptr;
+        }
+        *end++ = '\n';
+        block.append(counts, end);
+        if (block.size() >= 65536) out << block, block.clear();
     };
     for (const StockRow& r : dm.Stock().Table().Rows())
         if (IsMinimumRow(r)) write(r);
     for (const StockRow& r : dm.Stock().Table().Rows())
         if (!IsMinimumRow(r)) write(r);
+    out << block;
 }
 
 // Takes the slab's pieces from the stock as the print does, and saves it:

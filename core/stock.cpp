@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 #include <iterator>
 #include <system_error>
@@ -105,13 +106,24 @@ void StockTable::Erase(size_t index, size_t count) {
     rows_.erase(first, last);
 }
 
+std::pair<size_t, size_t> StockTable::EqualRange(const std::string& font, const std::string& style,
+                                                 const std::string& height) const {
+    // -1, 0 or 1 as the row's names come before, are, or come after the ones asked for.
+    auto order = [&](const StockRow& r) {
+        if (const int c = r.sFont.compare(font)) return c;
+        if (const int c = r.sStile.compare(style)) return c;
+        return r.sCorpo.compare(height);
+    };
+    const auto first = std::partition_point(rows_.begin(), rows_.end(), [&](const StockRow& r) { return order(r) < 0; });
+    const auto last = std::partition_point(first, rows_.end(), [&](const StockRow& r) { return order(r) == 0; });
+    return {static_cast<size_t>(first - rows_.begin()), static_cast<size_t>(last - rows_.begin())};
+}
+
 std::optional<size_t> StockTable::Locate(const std::string& font, const std::string& style,
                                          const std::string& height) const {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const StockRow& r = rows_[i];
-        if (r.sFont == font && r.sStile == style && r.sCorpo == height) return i;
-    }
-    return std::nullopt;
+    const auto [first, last] = EqualRange(font, style, height);
+    if (first == last) return std::nullopt;
+    return first;
 }
 
 void StockTable::SetMinimumCaption(const std::string& caption) {
@@ -168,6 +180,47 @@ StockCellMark MarkStockCell(const StockRow& row, int counter, const StockMinimum
     return row.Count(counter) < minimums[static_cast<size_t>(counter)] ? StockCellMark::Below : StockCellMark::Enough;
 }
 
+namespace {
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The first kStockFileFields fields of a line, as SplitFieldViews("|")
+// gives them (each without the blanks around it); false when the line has
+// fewer.
+bool RowFields(std::string_view line, std::array<std::string_view, kStockFileFields>& fields) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int i = 0; i < kStockFileFields; ++i) {
+        const char* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(end - p)));
+        const char* fieldEnd = bar ? bar : end;
+        const char* b = p;
+        const char* e = fieldEnd;
+        while (b < e && IsBlankByte(*b)) ++b;
+        while (e > b && IsBlankByte(e[-1])) --e;
+        fields[static_cast<size_t>(i)] = std::string_view(b, static_cast<size_t>(e - b));
+        if (!bar) return i == kStockFileFields - 1;
+        p = bar + 1;
+    }
+    return true;
+}
+
+// A counter as IntOr(field, 0) reads it, with a short way for plain digits.
+int32_t CounterValue(std::string_view field) {
+    const bool negative = !field.empty() && field[0] == '-';
+    const size_t from = negative ? 1 : 0;
+    const size_t digits = field.size() - from;
+    if (digits == 0 || digits > 9) return IntOr(field, 0);
+    int32_t value = 0;
+    for (size_t i = from; i < field.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(field[i]) - '0';
+        if (d > 9) return IntOr(field, 0);
+        value = value * 10 + static_cast<int32_t>(d);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
                     std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
     table.Clear();
@@ -175,15 +228,16 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
     const std::vector<std::string_view> lines = SplitLineViews(content);
     std::vector<StockRow> rows;
     rows.reserve(lines.size());
-    std::vector<std::string_view> f;
+    std::array<std::string_view, kStockFileFields> f;
     size_t number = 0;
     for (std::string_view line : lines) {
         ++number;
-        SplitFieldViews("|", line, f);
-        if (f.size() < static_cast<size_t>(kStockFileFields)) {
+        if (!RowFields(line, f)) {
+            std::vector<std::string_view> all;
+            SplitFieldViews("|", line, all);
             if (skipped && !IsBlank(line))
-                skipped->push_back({number, std::string(f[0]), f.size() > 1 ? std::string(f[1]) : std::string(),
-                                    f.size() > 2 ? std::string(f[2]) : std::string()});
+                skipped->push_back({number, std::string(all[0]), all.size() > 1 ? std::string(all[1]) : std::string(),
+                                    all.size() > 2 ? std::string(all[2]) : std::string()});
             continue;
         }
         StockRow& row = rows.emplace_back();
@@ -195,7 +249,7 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         }
         row.sStile = f[1];
         row.sCorpo = f[2];
-        for (int k = 0; k < kStockCounters; ++k) row.counters[k] = IntOr(f[3 + k], 0);
+        for (int k = 0; k < kStockCounters; ++k) row.counters[k] = CounterValue(f[3 + k]);
     }
     table.AppendAll(std::move(rows));
 }
@@ -203,7 +257,10 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
 std::string ReadStockFileText(const fs::path& file) {
     std::string content, error;
     if (!ReadWholeFile(file, content, &error, kStockFileLimit)) throw IoError(error);
-    const size_t lines = static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+    size_t lines = 1;
+    for (const char *p = content.data(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+        ++lines;
     if (lines > kMaxStockLines)
         throw IoError(TooManyText(file, std::to_string(lines), kMaxStockLines));
     return content;
@@ -217,25 +274,54 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
     ParseStockFile(ReadStockFileText(file), qtaMinCaption, table, minimums, skipped);
 }
 
+namespace {
+
+// The digits of a count as the stock file holds it, with its sign.
+size_t CountDigits(int32_t count) {
+    uint32_t magnitude = count < 0 ? 0u - static_cast<uint32_t>(count) : static_cast<uint32_t>(count);
+    size_t n = count < 0 ? 2 : 1;
+    while (magnitude >= 10) magnitude /= 10, ++n;
+    return n;
+}
+
+std::string_view FileFont(const StockRow& r) { return r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont); }
+
+}  // namespace
+
 std::string FormatStockFile(const StockTable& table) {
-    std::string content;
+    // The length first: the text is written into a buffer of its exact size
+    // (a large stock runs to tens of megabytes).
+    size_t size = 0;
     for (const StockRow& r : table.Rows()) {
-        content += r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont);
-        content += '|';
-        content += r.sStile;
-        content += '|';
-        content += r.sCorpo;
+        size += FileFont(r).size() + r.sStile.size() + r.sCorpo.size() + 2 + kStockCounters + 2;
+        for (int k = 0; k < kStockCounters; ++k)
+            if (r.counters[k])
+                size += CountDigits(*r.counters[k]);
+            else if (k < kNumericCounters)
+                ++size;
+    }
+    std::string content(size, '\0');
+    char* out = content.data();
+    char* const end = out + size;
+    auto put = [&](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    for (const StockRow& r : table.Rows()) {
+        put(FileFont(r));
+        *out++ = '|';
+        put(r.sStile);
+        *out++ = '|';
+        put(r.sCorpo);
         for (int k = 0; k < kStockCounters; ++k) {
-            content += '|';
-            if (r.counters[k]) {
-                char digits[16];
-                const char* last = std::to_chars(digits, digits + sizeof digits, *r.counters[k]).ptr;
-                content.append(digits, static_cast<size_t>(last - digits));
-            } else if (k < kNumericCounters) {
-                content += '0';
-            }
+            *out++ = '|';
+            if (r.counters[k])
+                out = std::to_chars(out, end, *r.counters[k]).ptr;
+            else if (k < kNumericCounters)
+                *out++ = '0';
         }
-        content += "\r\n";
+        *out++ = '\r';
+        *out++ = '\n';
     }
     return content;
 }

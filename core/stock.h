@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorna {
@@ -26,6 +27,35 @@ const std::array<std::string, kStockCounters>& StockCounterNames();
 // The character each counter counts (Windows-1252), in the same order.
 const std::array<char, kStockCounters>& StockCounterChars();
 
+// One counter of a stock row: a count, or nothing (cleared in the stock
+// window), which counts as 0. It is used as std::optional<int32_t> is, and
+// takes five bytes instead of eight: a large stock holds millions of them.
+// Any 32-bit count is held, as a damaged stock file may give one.
+class StockCount {
+public:
+    constexpr StockCount() = default;
+    constexpr StockCount(std::nullopt_t) {}
+    constexpr StockCount(int32_t value) : value_(value), set_(true) {}
+    constexpr StockCount(const std::optional<int32_t>& value) : value_(value.value_or(0)), set_(value.has_value()) {}
+    constexpr operator std::optional<int32_t>() const { return set_ ? std::optional<int32_t>(value_) : std::nullopt; }
+
+    constexpr bool has_value() const { return set_; }
+    constexpr explicit operator bool() const { return set_; }
+    constexpr int32_t operator*() const { return value_; }
+    constexpr int32_t value_or(int32_t fallback) const { return set_ ? value_ : fallback; }
+    constexpr void reset() { value_ = 0, set_ = false; }
+
+    friend constexpr bool operator==(const StockCount& a, const StockCount& b) {
+        return a.set_ == b.set_ && a.value_ == b.value_;
+    }
+    friend constexpr bool operator==(const StockCount& a, const std::optional<int32_t>& b) { return a == StockCount(b); }
+    friend constexpr bool operator==(const StockCount& a, int32_t b) { return a.set_ && a.value_ == b; }
+
+private:
+    int32_t value_ = 0;  // 0 when empty
+    bool set_ = false;
+} __attribute__((packed));
+
 struct StockRow {
     int32_t iAtuoInc = 0;  // row number given on insertion; not stored in the file
     std::string sFont;     // up to 25 characters
@@ -35,7 +65,7 @@ struct StockRow {
     // caption of that key in the language in use, for display and order.
     bool bMinimum = false;
     // A counter may be empty (cleared in the stock window); it then counts as 0.
-    std::array<std::optional<int32_t>, kStockCounters> counters{};
+    std::array<StockCount, kStockCounters> counters{};
 
     int32_t Count(int counter) const { return counters[counter].value_or(0); }
 };
@@ -63,6 +93,10 @@ public:
     // (case-sensitive); nothing when none is. A height is its whole name:
     // "3" never finds the row of "3.5".
     std::optional<size_t> Locate(const std::string& font, const std::string& style, const std::string& height) const;
+    // The places of every row whose three names are the given values, as
+    // [first, last): found by halving, the rows being sorted.
+    std::pair<size_t, size_t> EqualRange(const std::string& font, const std::string& style,
+                                         const std::string& height) const;
 
     // Gives the minimum row the caption of the language in use and puts it
     // at its sorted place.

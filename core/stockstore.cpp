@@ -81,13 +81,17 @@ void ApplyJournal(const fs::path& stockFile, const std::string& block) {
 }
 
 StockRow* FindRow(StockTable& table, const StockMovement& m) {
-    const bool minimum = m.sFont == "QtaMin";
-    for (size_t i = 0; i < table.Size(); ++i) {
-        StockRow& r = table.Row(i);
-        if ((minimum ? r.bMinimum : !r.bMinimum && r.sFont == m.sFont) && r.sStile == m.sStile &&
-            r.sCorpo == m.sCorpo)
-            return &r;
+    if (m.sFont == "QtaMin") {
+        // The minimum row sorts by its caption in the language in use.
+        for (size_t i = 0; i < table.Size(); ++i) {
+            StockRow& r = table.Row(i);
+            if (r.bMinimum && r.sStile == m.sStile && r.sCorpo == m.sCorpo) return &r;
+        }
+        return nullptr;
     }
+    const auto [first, last] = table.EqualRange(m.sFont, m.sStile, m.sCorpo);
+    for (size_t i = first; i < last; ++i)
+        if (!table.Row(i).bMinimum) return &table.Row(i);
     return nullptr;
 }
 

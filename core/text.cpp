@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstring>
+
 namespace vorna {
 
 namespace {
@@ -95,8 +97,20 @@ bool UnicodeToCp1252(char32_t cp, unsigned char& byte) {
 std::string Cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());
-    for (char c : cp1252) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    AppendCp1252AsUtf8(out, cp1252);
     return out;
+}
+
+void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) {
+    // Runs of ASCII, most of any text, are the same bytes in UTF-8.
+    for (size_t i = 0; i < cp1252.size();) {
+        size_t run = i;
+        while (run < cp1252.size() && static_cast<unsigned char>(cp1252[run]) < 0x80) ++run;
+        out.append(cp1252.data() + i, run - i);
+        if (run == cp1252.size()) break;
+        AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(cp1252[run])));
+        i = run + 1;
+    }
 }
 
 bool Utf8ToCp1252Exact(std::string_view utf8, std::string& out) {
@@ -282,16 +296,30 @@ void ForEachLine(std::string_view content, std::string* mark, Each each) {
         if (mark) *mark = kByteOrderMark;
         content.remove_prefix(kByteOrderMark.size());
     }
+    // The next LF is looked for first, then a CR before it: both searches
+    // go through the bytes many at a time.
+    const char* const data = content.data();
+    const size_t size = content.size();
+    auto find = [&](char c, size_t from, size_t to) {
+        const void* at = std::memchr(data + from, c, to - from);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : to;
+    };
     size_t start = 0;
-    for (size_t i = 0; i < content.size(); ++i) {
-        if (content[i] == '\r' || content[i] == '\n') {
-            const size_t text = i;
-            if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-            each(content.substr(start, text - start), content.substr(text, i + 1 - text));
-            start = i + 1;
+    while (start < size) {
+        const size_t lf = find('\n', start, size);
+        const size_t cr = find('\r', start, lf);
+        if (cr < lf) {
+            const size_t length = cr + 1 == lf ? 2 : 1;  // CR LF, or a CR alone
+            each(content.substr(start, cr - start), content.substr(cr, length));
+            start = cr + length;
+        } else if (lf < size) {
+            each(content.substr(start, lf - start), content.substr(lf, 1));
+            start = lf + 1;
+        } else {
+            each(content.substr(start), std::string_view());
+            break;
         }
     }
-    if (start < content.size()) each(content.substr(start), std::string_view());
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 bool UnicodeToCp1252(char32_t cp, unsigned char& byte);
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
+// Cp1252ToUtf8 appended to `out`.
+void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 
 // Characters without a Windows-1252 byte become '?'. Malformed UTF-8 bytes
 // are taken one by one as '?' as well.

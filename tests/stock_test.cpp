@@ -636,6 +636,15 @@ TEST(StockLocate, FindsTheFirstRowWhoseNamesBeginWithTheKey) {
         const StockRow& r = table.Row(*at);
         EXPECT_EQ(r.sFont + "|" + r.sStile + "|" + r.sCorpo, c.found);
     }
+    // Two rows of the same names: the one added first is found.
+    StockRow again;
+    again.sFont = "Romano", again.sStile = "Classico", again.sCorpo = "3";
+    again.counters[0] = 7;
+    table.Append(again);
+    const auto first = table.Locate("Romano", "Classico", "3");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(table.Row(*first).counters[0].has_value());
+    EXPECT_EQ(table.Row(*first + 1).counters[0], 7);
 }
 
 // --- consuming a composed slab ---
