@@ -430,7 +430,7 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>&
     try {
         dm.EnsureStock();
     } catch (const IoError& e) {
-        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(parent, FromUtf8(ErrorText(e)));
         return;
     }
     try {
