@@ -127,7 +127,7 @@ constexpr TdmVorna::Start kReadingStock{.loadStock = true, .removeStaleSaves = f
 // Kerning pairs left out as damaged are told on `err`, when given.
 std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, std::vector<std::string>& typefaces,
                                std::ostream* err = nullptr, TdmVorna::Start start = {}) {
-    const fs::path dir = a.Value("dir") ? Utf8Path(*a.Value("dir")) : defaultDir;
+    const fs::path dir = a.Value("dir") ? Utf8Path(Utf8Text(*a.Value("dir"))) : defaultDir;
     auto dm = std::make_unique<TdmVorna>(dir, start);
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
@@ -279,7 +279,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // template and the proof start as the program does.
     const bool draws = a.Value("pdf") || a.Value("proof");
     const auto dm = Load(a, defaultDir, typefaces, &err, draws ? TdmVorna::Start{} : kReadingOnly);
-    const fs::path layoutFile = Utf8Path(a.words[0]);
+    const fs::path layoutFile = Utf8Path(Utf8Text(a.words[0]));
     const Layout layout = ReadSlab(*dm, layoutFile);
     RefuseImpossibleDates(*dm, layout, err);
     const ComposedSlab slab = ComposeFile(*dm, layout, err);
@@ -318,7 +318,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // The template goes first: a print job that is refused (too many
     // sheets) leaves no file at all behind.
     if (a.Value("pdf"))
-        printPdf(*dm, slab, Utf8Path(*a.Value("pdf")), a3, a.flags.count("map") > 0, choice,
+        printPdf(*dm, slab, Utf8Path(Utf8Text(*a.Value("pdf"))), a3, a.flags.count("map") > 0, choice,
                  [&](const std::string& text) { err << text << '\n'; });
     if (a.Value("proof")) {
         const std::time_t now = std::time(nullptr);
@@ -326,9 +326,9 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         localtime_r(&now, &today);
         const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
-        writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(*a.Value("proof")));
+        writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(*a.Value("dxf")));
+    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(Utf8Text(*a.Value("dxf"))));
     return kOk;
 }
 
@@ -338,7 +338,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
     PieceFiles files;
-    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(a.words[0])), files).Lines(*dm);
+    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(*dm);
     // Damaged kerning pairs would have changed the rows' widths.
     for (const std::string& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {
@@ -383,7 +383,7 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
 // the taking goes onto the stock as it is when it is saved, so another
 // copy's save in between is kept as well.
 void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, std::ostream& err) {
-    const fs::path file = Utf8Path(fileArg);
+    const fs::path file = Utf8Path(Utf8Text(fileArg));
     const Layout layout = ReadSlab(dm, file);
     dm.sFileLayout = LayoutName(file);  // names the slab in the journal
     RefuseImpossibleDates(dm, layout, err);
@@ -469,7 +469,7 @@ int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, st
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces);
-    const fs::path file = Utf8Path(a.words[0]);
+    const fs::path file = Utf8Path(Utf8Text(a.words[0]));
     const Layout layout = ReadSlab(*dm, file);
     RefuseImpossibleDates(*dm, layout, err);
     const ComposedSlab slab = ComposeFile(*dm, layout, err);
@@ -488,7 +488,7 @@ int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, st
 // the store held is replaced. The approvals beside the file are added to
 // the store's.
 void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
-    const fs::path file = Utf8Path(fileArg);
+    const fs::path file = Utf8Path(Utf8Text(fileArg));
     std::string content, error;
     if (!ReadWholeFile(file, content, &error)) throw Failure{error};
     StockTable table;
@@ -523,8 +523,8 @@ void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
 void StockExport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     const StockState state = dm.OpenStockStore()->Read();
     if (!state.exists) throw Failure{"there is no stock to export"};
-    WriteFileAtomically(Utf8Path(fileArg), state.content);
-    out << DisplayName(Utf8Path(fileArg)) << '\n';
+    WriteFileAtomically(Utf8Path(Utf8Text(fileArg)), state.content);
+    out << DisplayName(Utf8Path(Utf8Text(fileArg))) << '\n';
 }
 
 int Stock(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err) {
@@ -592,7 +592,7 @@ int Run(const std::vector<std::string>& args, const fs::path& defaultDir, std::o
         err << e.what() << '\n';
         return kFailed;
     } catch (const IoError& e) {
-        err << "vorna-cli: " << ErrorText(e) << '\n';
+        err << "vorna-cli: " << ErrorText(e).str() << '\n';
         return kFailed;
     } catch (const std::exception& e) {
         err << "vorna-cli: " << e.what() << '\n';

@@ -31,7 +31,7 @@ std::string DisplayName(const fs::path& path) {
     return std::string(s.begin(), s.end());
 }
 
-fs::path Utf8Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path Utf8Path(const Utf8Text& utf8) { return fs::path(std::u8string(utf8.view().begin(), utf8.view().end())); }
 
 std::string DisplayNameIn(const fs::path& folder, const fs::path& path) {
     fs::path base = folder.lexically_normal();
@@ -51,7 +51,7 @@ fs::path ResolvePath(const fs::path& dir, std::string_view relativeCp1252) {
         const std::string component = Cp1252ToUtf8(relativeCp1252.substr(start, end - start));
         start = end + 1;
         if (component.empty() || component == ".") continue;
-        fs::path next = result / Utf8Path(component);
+        fs::path next = result / Utf8Path(Utf8Text(component));
         std::error_code ec;
         if (exists && !fs::exists(next, ec)) {
             const std::string wanted = FoldedCp1252(component);

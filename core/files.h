@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text.h"
+
 namespace vorna {
 
 // Why a file could not be written, as the operator is told it.
@@ -61,7 +63,7 @@ std::filesystem::path ResolvePath(const std::filesystem::path& dir, std::string_
 // A file's name for messages, as UTF-8, and a path from UTF-8 (a command
 // line argument, a name typed in a window).
 std::string DisplayName(const std::filesystem::path& path);
-std::filesystem::path Utf8Path(const std::string& utf8);
+std::filesystem::path Utf8Path(const Utf8Text& utf8);
 // A file's name as the operator finds it from a folder (the program
 // directory): relative to it when the file is inside, else the whole path.
 std::string DisplayNameIn(const std::filesystem::path& folder, const std::filesystem::path& path);

@@ -96,11 +96,12 @@ std::string FaultReasonText(IoFault fault) {
     return {};
 }
 
-std::string ErrorText(const std::exception& error) {
-    std::string text = error.what();
+Utf8Text ErrorText(const std::exception& error) {
+    // The program's exceptions carry UTF-8 messages.
+    Utf8Text text(error.what());
     const auto* io = dynamic_cast<const IoError*>(&error);
     if (!io || io->Reason().empty()) return text;
-    return text + ": " + io->Reason();
+    return text + ": " + Utf8Text(io->Reason());
 }
 
 std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 namespace vorna {
 
 constexpr size_t kMessageRecordSize = 300;
@@ -59,7 +61,7 @@ void SetOperatorCatalogue(const TGestMessaggi* catalogue);
 
 // The text of an error for the operator (UTF-8): its message and, for a file
 // that could not be written, the reason in the operator's catalogue.
-std::string ErrorText(const std::exception& error);
+Utf8Text ErrorText(const std::exception& error);
 
 // A message of the program for the operator (UTF-8): the text of `key` in
 // the operator's catalogue, or `english` while none is open (the

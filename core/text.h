@@ -5,12 +5,60 @@
 // edges (command line, windows, file names).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorna {
+
+// A text in UTF-8: what the operator reads (messages, file names for
+// messages) and what comes from outside in UTF-8 (the command line, the
+// windows). Its own type keeps it apart from the core's Windows-1252
+// std::strings: one is never taken for the other without a conversion
+// (Cp1252ToUtf8, Utf8ToCp1252) or an explicit Utf8Text(...) / str() where
+// bytes are known to be UTF-8. Literals of the source are UTF-8 and may be
+// appended.
+class Utf8Text {
+public:
+    Utf8Text() = default;
+    explicit Utf8Text(std::string utf8) : text_(std::move(utf8)) {}
+    explicit Utf8Text(std::string_view utf8) : text_(utf8) {}
+    explicit Utf8Text(const char* utf8) : text_(utf8) {}
+
+    const std::string& str() const& { return text_; }
+    std::string str() && { return std::move(text_); }
+    std::string_view view() const { return text_; }
+    const char* c_str() const { return text_.c_str(); }
+    bool empty() const { return text_.empty(); }
+
+    Utf8Text& operator+=(const Utf8Text& more) {
+        text_ += more.text_;
+        return *this;
+    }
+    template <size_t N>
+    Utf8Text& operator+=(const char (&literal)[N]) {
+        text_ += literal;
+        return *this;
+    }
+    friend Utf8Text operator+(Utf8Text a, const Utf8Text& b) { return a += b; }
+    template <size_t N>
+    friend Utf8Text operator+(Utf8Text a, const char (&literal)[N]) {
+        return a += literal;
+    }
+    template <size_t N>
+    friend Utf8Text operator+(const char (&literal)[N], const Utf8Text& b) {
+        return Utf8Text(literal) += b;
+    }
+
+    friend bool operator==(const Utf8Text&, const Utf8Text&) = default;
+    friend auto operator<=>(const Utf8Text&, const Utf8Text&) = default;
+
+private:
+    std::string text_;
+};
 
 // Windows-1252 byte -> Unicode code point. The five undefined bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value.
@@ -27,6 +75,7 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 // Characters without a Windows-1252 byte become '?'. Malformed UTF-8 bytes
 // are taken one by one as '?' as well.
 std::string Utf8ToCp1252(std::string_view utf8);
+inline std::string Utf8ToCp1252(const Utf8Text& utf8) { return Utf8ToCp1252(utf8.view()); }
 
 // Same as Utf8ToCp1252, but reports whether every character had a byte.
 bool Utf8ToCp1252Exact(std::string_view utf8, std::string& out);

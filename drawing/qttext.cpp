@@ -9,9 +9,12 @@ namespace vorna {
 QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
+QString FromUtf8(const Utf8Text& text) { return QString::fromStdString(text.str()); }
+Utf8Text ToUtf8(const QString& text) { return Utf8Text(text.toStdString()); }
+
 QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(DisplayName(path)); }
-std::filesystem::path ToPath(const QString& name) { return Utf8Path(name.toStdString()); }
+std::filesystem::path ToPath(const QString& name) { return Utf8Path(ToUtf8(name)); }
 
 }  // namespace vorna

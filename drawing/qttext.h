@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text.h"
+
 namespace vorna {
 
 class TdmVorna;
@@ -13,6 +15,11 @@ class TdmVorna;
 // Windows-1252 bytes of the core as a QString, and back.
 QString FromCp1252(const std::string& text);
 std::string ToCp1252(const QString& text);
+
+// A UTF-8 text of the core (a message, a name in a message) as a QString,
+// and the text of a window as UTF-8.
+QString FromUtf8(const Utf8Text& text);
+Utf8Text ToUtf8(const QString& text);
 
 // The text of a key of the language file, as the windows show it.
 QString Text(const TdmVorna& dm, const char* key);

@@ -185,8 +185,8 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
     SetOperatorCatalogue(nullptr);
     const IoError full("Unable to write to /p/Scorta.maz", IoFault::DiskFull);
     const IoError plain("Cannot open /p/65.STA");
-    EXPECT_EQ(ErrorText(full), "Unable to write to /p/Scorta.maz: the disk is full");
-    EXPECT_EQ(ErrorText(plain), "Cannot open /p/65.STA");
+    EXPECT_EQ(ErrorText(full).str(), "Unable to write to /p/Scorta.maz: the disk is full");
+    EXPECT_EQ(ErrorText(plain).str(), "Cannot open /p/65.STA");
 
     TempDir t;
     WriteLanguageFile(t / "VORNA.ITA", {{"ErrDiscoPieno", "il disco è pieno"}});
@@ -194,13 +194,13 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
     ASSERT_TRUE(italian.Open(t / "VORNA.ITA"));
     SetOperatorCatalogue(&italian);
     const IoError fullItalian("Impossibile scrivere /p/Scorta.maz", IoFault::DiskFull);
-    EXPECT_EQ(ErrorText(fullItalian), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
-    EXPECT_EQ(ErrorText(std::runtime_error("other")), "other");
+    EXPECT_EQ(ErrorText(fullItalian).str(), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
+    EXPECT_EQ(ErrorText(std::runtime_error("other")).str(), "other");
     // The reason is the one of the moment the error was made: told after the
     // catalogue was closed (the command-line tool reports after its work)
     // it still speaks the message's language.
     SetOperatorCatalogue(nullptr);
-    EXPECT_EQ(ErrorText(fullItalian), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
+    EXPECT_EQ(ErrorText(fullItalian).str(), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
     SetOperatorCatalogue(before);
 }
 

@@ -440,7 +440,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
             ADD_FAILURE() << "written on a full disk";
         } catch (const IoError& e) {
             EXPECT_EQ(e.Fault(), IoFault::DiskFull) << e.what();
-            EXPECT_NE(ErrorText(e).find(name), std::string::npos) << ErrorText(e);
+            EXPECT_NE(ErrorText(e).str().find(name), std::string::npos) << ErrorText(e).str();
         }
         EXPECT_EQ(test::ReadFile(file), "the good one");
         EXPECT_EQ(Files(out.Path()), std::vector<std::string>{name});

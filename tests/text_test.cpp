@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 #include "text.h"
 
 namespace vorna {
@@ -48,6 +52,28 @@ TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("\xA0" "A"), "\xA0" "A");  // a no-break space is a character of the text
     EXPECT_TRUE(IsBlank(" \t "));
     EXPECT_FALSE(IsBlank(" . "));
+}
+
+// A UTF-8 text is never taken for a Windows-1252 one, nor the other way
+// round, without being asked for.
+static_assert(!std::is_convertible_v<std::string, Utf8Text>);
+static_assert(!std::is_convertible_v<const char*, Utf8Text>);
+static_assert(!std::is_convertible_v<std::string_view, Utf8Text>);
+static_assert(!std::is_convertible_v<Utf8Text, std::string>);
+static_assert(!std::is_convertible_v<Utf8Text, std::string_view>);
+static_assert(!std::is_convertible_v<Utf8Text, const char*>);
+static_assert(std::is_constructible_v<Utf8Text, std::string>);
+
+TEST(Utf8Text, KeepsItsBytesAndComparesByThem) {
+    const Utf8Text text("Impossibile scrivere è");
+    EXPECT_EQ(text.str(), "Impossibile scrivere è");
+    EXPECT_EQ(text.view(), "Impossibile scrivere è");
+    EXPECT_EQ(Utf8Text("a") + ": " + Utf8Text("€"), Utf8Text("a: €"));
+    EXPECT_EQ("[" + Utf8Text("x"), Utf8Text("[x"));
+    EXPECT_NE(Utf8Text("a"), Utf8Text("A"));
+    EXPECT_LT(Utf8Text("a"), Utf8Text("b"));
+    EXPECT_TRUE(Utf8Text().empty());
+    EXPECT_EQ(Utf8ToCp1252(text), "Impossibile scrivere \xE8");
 }
 
 TEST(Cp1252, RoundTripsEveryByteThroughUtf8) {

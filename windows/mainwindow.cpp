@@ -522,7 +522,7 @@ void TfrVorna::FormCreate() {
         }
         ApplyDefaults();
     } catch (const std::exception& e) {
-        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(this, FromUtf8(ErrorText(e)));
     }
     // The history starts from the slab the program opens with.
     history_.Start(CurrentLayout());
@@ -1302,7 +1302,7 @@ void TfrVorna::StampaExecute() {
         RefreshChecks();  // the stock line tells what the stock holds now
     } catch (const IoError& e) {
         // A count that would leave its bounds: nothing was taken.
-        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(this, FromUtf8(ErrorText(e)));
     }
 }
 
@@ -1321,7 +1321,7 @@ void TfrVorna::closeEvent(QCloseEvent* event) {
             }
         } catch (const std::exception& e) {
             // The stock stays in memory and the window open: nothing is lost.
-            Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+            Prompter::Current().Error(this, FromUtf8(ErrorText(e)));
             event->ignore();
             return;
         }

@@ -417,7 +417,7 @@ void TfrAnteprima::Reported(const std::function<void()>& run) {
         run();
     } catch (const std::exception& e) {
         ownBox_ = true;
-        Prompter::Current().Error(this, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(this, FromUtf8(ErrorText(e)));
     }
 }
 
@@ -625,7 +625,7 @@ bool TfrAnteprima::OutputAccepted() {
     } catch (const IoError& e) {
         // Approvals out of reach: the operator decides, knowing why.
         ownBox_ = true;
-        const QString text = QString::fromStdString(ErrorText(e));
+        const QString text = FromUtf8(ErrorText(e));
         return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"));
     }
     if (approval.approved && !approval.matches) {

@@ -1,6 +1,7 @@
 #include "prompter.h"
 
 #include "messages.h"
+#include "qttext.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -107,7 +108,7 @@ bool Guarded(QWidget* parent, const std::function<void()>& action) {
         action();
         return true;
     } catch (const std::exception& e) {
-        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(parent, FromUtf8(ErrorText(e)));
         return false;
     }
 }

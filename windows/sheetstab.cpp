@@ -55,7 +55,7 @@ bool TsFogli::Accept(QWidget* parent, bool& sheetMap, SheetChoice& choice) {
         dm_.Config().ChooseSheetOverlap(choice.overlap);
     } catch (const std::exception& e) {
         // Vorna.ini could not keep the choice: this print has it all the same.
-        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(parent, FromUtf8(ErrorText(e)));
     }
     return true;
 }

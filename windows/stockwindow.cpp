@@ -406,7 +406,7 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>&
     try {
         dm.Stock().Ensure();
     } catch (const IoError& e) {
-        Prompter::Current().Error(parent, QString::fromStdString(ErrorText(e)));
+        Prompter::Current().Error(parent, FromUtf8(ErrorText(e)));
         return;
     }
     try {
