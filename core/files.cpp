@@ -318,19 +318,23 @@ fs::path CreateTemporaryBeside(const fs::path& linkOrFile) {
     return named;
 }
 
-void ReplaceWithTemporary(const fs::path& temporary, const fs::path& linkOrFile, const std::string& message) {
+void RenameOver(const fs::path& file, const fs::path& linkOrFile, const std::string& message) {
     const fs::path path = WriteTarget(linkOrFile);
     IoFault fault = RefusalOf(path);
-    int error = 0;
     if (fault == IoFault::Unknown) {
-        if (::chmod(temporary.c_str(), NewFileMode(path)) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
-            error = errno;
-        else
-            return;
-        fault = FaultOfErrno(error);
+        if (::chmod(file.c_str(), NewFileMode(path)) == 0 && ::rename(file.c_str(), path.c_str()) == 0) return;
+        fault = FaultOfErrno(errno);
     }
-    ::unlink(temporary.c_str());
     throw IoError(FailureText(path, message), fault);
+}
+
+void ReplaceWithTemporary(const fs::path& temporary, const fs::path& linkOrFile, const std::string& message) {
+    try {
+        RenameOver(temporary, linkOrFile, message);
+    } catch (const IoError&) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
 }
 
 IoFault ProbeWriteFault(const fs::path& file) {

@@ -121,6 +121,9 @@ std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& path);
 // on failure `temporary` is removed and IoError is thrown.
 void ReplaceWithTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path,
                           const std::string& message = {});
+// The same, for a file that is kept when it cannot be put in place (a
+// change that is to be completed later).
+void RenameOver(const std::filesystem::path& file, const std::filesystem::path& path, const std::string& message = {});
 
 // Why writes to `file` fail, for a file that someone else (a PDF printer)
 // wrote without telling why it failed: more is appended to it (the file is

@@ -1,5 +1,6 @@
 #include "stockstore.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -16,7 +17,7 @@ namespace vorna {
 
 namespace {
 
-constexpr std::string_view kMarkerTag = "vorna-stock-change 1";
+constexpr std::string_view kMarkerTag = "vorna-stock-change";
 
 fs::path Beside(const fs::path& file, const char* suffix) {
     fs::path p = file;
@@ -30,31 +31,68 @@ std::string JournalBlock(const std::vector<StockMovement>& movements) {
     return block;
 }
 
+// A marker is a line "vorna-stock-change <kind> <sizes...>" and the blocks
+// whose sizes it gives:
+//  kind 2: "<name bytes> <journal bytes> <stock bytes>", then the name of
+//          the new stock file and the journal lines (each with its line end);
+//  kind 1 (written by earlier versions): "<journal bytes> <stock bytes>",
+//          then the journal lines and the whole new stock.
 struct Marker {
-    std::string journal;  // lines, each with its line end
-    std::string stock;
+    int kind = 0;
+    std::string journal;
+    fs::path newFile;        // kind 2
+    uintmax_t newSize = 0;   // kind 2: the new stock's size
+    std::string stock;       // kind 1
 };
 
-// "vorna-stock-change 1 <journal bytes> <stock bytes>\n" and the two blocks,
-// put together in one buffer: the stock may run to megabytes.
-std::string FormatMarker(std::string_view journal, std::string_view stock) {
-    std::string text = std::string(kMarkerTag) + ' ' + std::to_string(journal.size()) + ' ' +
-                       std::to_string(stock.size()) + '\n';
-    text.reserve(text.size() + journal.size() + stock.size());
-    text += journal;
-    text += stock;
-    return text;
+// The new stock's name in the marker: its file name when it lies beside
+// the marker, else its whole path.
+std::string MarkerName(const fs::path& marker, const fs::path& newFile) {
+    std::error_code ec;
+    if (newFile.parent_path() == marker.parent_path()) return newFile.filename().string();
+    const fs::path whole = fs::absolute(newFile, ec);
+    return (ec ? newFile : whole).string();
 }
 
-bool ParseMarker(const std::string& text, Marker& m) {
+std::string FormatMarker(const std::string& name, std::string_view journal, size_t stockSize) {
+    return std::string(kMarkerTag) + " 2 " + std::to_string(name.size()) + ' ' + std::to_string(journal.size()) + ' ' +
+           std::to_string(stockSize) + '\n' + name + std::string(journal);
+}
+
+bool ParseMarker(const std::string& text, const fs::path& markerFile, Marker& m) {
     const size_t eol = text.find('\n');
     if (eol == std::string::npos || text.compare(0, kMarkerTag.size(), kMarkerTag) != 0) return false;
-    unsigned long long journal = 0, stock = 0;
-    if (std::sscanf(text.c_str() + kMarkerTag.size(), " %llu %llu", &journal, &stock) != 2) return false;
-    if (text.size() - eol - 1 != journal + stock) return false;
-    m.journal = text.substr(eol + 1, journal);
-    m.stock = text.substr(eol + 1 + journal);
-    return true;
+    // The sizes after the kind, as many as the kind has.
+    std::vector<uintmax_t> sizes;
+    std::string_view rest = std::string_view(text).substr(kMarkerTag.size(), eol - kMarkerTag.size());
+    while (!rest.empty()) {
+        if (rest[0] != ' ') return false;
+        rest.remove_prefix(1);
+        uintmax_t n = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+        if (error != std::errc() || end == rest.data()) return false;
+        sizes.push_back(n);
+        rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    }
+    const size_t body = text.size() - eol - 1;
+    const char* at = text.data() + eol + 1;
+    if (sizes.size() == 3 && sizes[0] == 1) {
+        if (sizes[1] > body || body - sizes[1] != sizes[2]) return false;
+        m.kind = 1;
+        m.journal.assign(at, sizes[1]);
+        m.stock.assign(at + sizes[1], sizes[2]);
+        return true;
+    }
+    if (sizes.size() == 4 && sizes[0] == 2) {
+        if (sizes[1] == 0 || sizes[1] > body || body - sizes[1] != sizes[2]) return false;
+        m.kind = 2;
+        const fs::path name(std::string(at, sizes[1]));
+        m.newFile = name.is_absolute() ? name : markerFile.parent_path() / name;
+        m.journal.assign(at + sizes[1], sizes[2]);
+        m.newSize = sizes[3];
+        return true;
+    }
+    return false;
 }
 
 std::string WriteFailure(const fs::path& file) {
@@ -114,10 +152,12 @@ std::string CellName(const StockMovement& m) { return m.sFont + ' ' + m.sStile +
 
 fs::path StockLockFile(const fs::path& stockFile) { return Beside(stockFile, ".lock"); }
 fs::path StockMarkerFile(const fs::path& stockFile) { return Beside(stockFile, ".tx"); }
+fs::path StockNewFile(const fs::path& stockFile) { return Beside(WriteTarget(stockFile), ".new"); }
 
 void CommitStockChange(const fs::path& stockFile, const std::string& stockContent,
                        const std::vector<StockMovement>& movements) {
     const fs::path marker = StockMarkerFile(stockFile);
+    const fs::path newFile = StockNewFile(stockFile);
     const fs::path journal = JournalFileFor(stockFile);
     const fs::path oldJournal = journal.parent_path() / kJournalOldFileName;
     const std::string block = JournalBlock(movements);
@@ -129,36 +169,49 @@ void CommitStockChange(const fs::path& stockFile, const std::string& stockConten
     const bool rotates = journalExisted && journalSize > kJournalRotateBytes;
     const std::string journalBefore = journalExisted && !rotates ? ReadIfThere(journal, journalExisted) : std::string();
 
-    WriteFileAtomically(marker, FormatMarker(block, stockContent), WriteFailure(stockFile));
-    WriteStep("marker");
+    WriteFileAtomically(newFile, stockContent, WriteFailure(stockFile));
+    WriteStep("new");
     try {
-        try {
-            ApplyJournal(stockFile, block);
-            WriteStep("journal");
-        } catch (const IoError&) {
-            // A rotation that happened stays undone: the old journal goes back.
-            if (rotates && !fs::exists(journal, ec))
-                fs::rename(oldJournal, journal, ec);
-            throw;
-        }
-        try {
-            WriteFileAtomically(stockFile, stockContent);
-            WriteStep("stock");
-        } catch (const IoError&) {
-            if (!block.empty()) {
-                if (rotates)
-                    fs::rename(oldJournal, journal, ec);
-                else if (journalExisted)
-                    WriteFileAtomically(journal, journalBefore);
-                else
-                    fs::remove(journal, ec);
-            }
-            throw;
-        }
+        WriteFileAtomically(marker, FormatMarker(MarkerName(marker, newFile), block, stockContent.size()),
+                            WriteFailure(stockFile));
     } catch (const IoError&) {
-        // Both files are as they were (a failure to put the journal back
-        // leaves the marker, and the next step completes the change).
-        fs::remove(marker, ec);
+        fs::remove(newFile, ec);
+        throw;
+    }
+    WriteStep("marker");
+    // The journal as it was before the change; false when it could not be put back.
+    auto putJournalBack = [&](bool written) {
+        if (block.empty()) return true;
+        if (rotates) {
+            // A rotation that happened stays undone: the old journal goes back.
+            if (written || !fs::exists(journal, ec)) fs::rename(oldJournal, journal, ec);
+            return true;
+        }
+        if (!written) return true;
+        try {
+            if (journalExisted)
+                WriteFileAtomically(journal, journalBefore);
+            else
+                fs::remove(journal, ec);
+        } catch (const IoError&) {
+            return false;
+        }
+        return true;
+    };
+    bool journalWritten = false;
+    try {
+        ApplyJournal(stockFile, block);
+        journalWritten = true;
+        WriteStep("journal");
+        RenameOver(newFile, stockFile);
+        WriteStep("stock");
+    } catch (const IoError&) {
+        // Both files are as they were; a journal that could not be put back
+        // keeps the marker, and the next step completes the change.
+        if (putJournalBack(journalWritten)) {
+            fs::remove(marker, ec);
+            fs::remove(newFile, ec);
+        }
         throw;
     }
     fs::remove(marker, ec);
@@ -168,16 +221,27 @@ bool RecoverStockChange(const fs::path& stockFile) {
     const fs::path marker = StockMarkerFile(stockFile);
     bool exists = false;
     const std::string text = ReadIfThere(marker, exists);
-    if (!exists) return false;
-    Marker m;
     std::error_code ec;
-    if (!ParseMarker(text, m)) {
-        // Not ours, or not whole: nothing of it was applied.
-        fs::remove(marker, ec);
+    Marker m;
+    if (!exists || !ParseMarker(text, marker, m)) {
+        // No marker, or one not ours or not whole: nothing of a change was
+        // applied, and its new stock, if any, goes.
+        if (exists) fs::remove(marker, ec);
+        fs::remove(StockNewFile(stockFile), ec);
         return false;
     }
-    ApplyJournal(stockFile, m.journal);
-    WriteFileAtomically(stockFile, m.stock);
+    if (m.kind == 1) {
+        ApplyJournal(stockFile, m.journal);
+        WriteFileAtomically(stockFile, m.stock);
+    } else if (fs::exists(m.newFile, ec)) {
+        if (fs::file_size(m.newFile, ec) != m.newSize || ec)
+            throw IoError(OperatorText("FileLetturaKO", "The file %1 cannot be read", {DisplayName(m.newFile)}));
+        ApplyJournal(stockFile, m.journal);
+        RenameOver(m.newFile, stockFile);
+    } else {
+        // The new stock is in place already: the journal was written before it.
+        ApplyJournal(stockFile, m.journal);
+    }
     fs::remove(marker, ec);
     return true;
 }
@@ -318,7 +382,7 @@ std::string FileStockStore::Signal() {
 
 StockState FileStockStore::Read() {
     std::error_code ec;
-    if (fs::exists(StockMarkerFile(file_), ec)) {
+    if (fs::exists(StockMarkerFile(file_), ec) || fs::exists(StockNewFile(file_), ec)) {
         FileLock lock(StockLockFile(file_), wait_);
         RecoverStockChange(file_);
     }

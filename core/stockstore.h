@@ -1,16 +1,20 @@
 // The stock file store: every change of the stock file and its journal is
 // one step under one lock, and one transaction across the two files.
 //
-// A change is first written whole into a marker file beside the stock
-// ("Scorta.maz.tx": the journal lines to append and the new stock), and
-// only then applied: the journal, then the stock, then the marker removed.
+// A change writes the new stock beside the old one ("Scorta.maz.new",
+// flushed to the disk), then a small marker file ("Scorta.maz.tx") that
+// names the new stock and holds the journal lines to append, and only then
+// applies it: the journal, then the new stock renamed over the old, then
+// the marker removed. So the stock is written once, however large.
 // Whoever takes the lock next and finds a marker completes it: the journal
 // lines are appended unless the journal already ends with them, and the
-// stock is written. So after a kill at any moment the journal and the stock
-// agree: the marker not complete yet means nothing was applied (the marker
-// is written atomically), a complete marker means the change is finished.
+// new stock is put in place unless that was done. So after a kill at any
+// moment the journal and the stock agree: without a whole marker nothing
+// was applied (the marker is written atomically, and a new stock without
+// one is removed), a whole marker means the change is finished. A marker
+// of the earlier kind, with the whole new stock inside, is completed too.
 // A change that fails with an error (not a kill) is rolled back: the
-// journal is put back as it was and the marker removed.
+// journal is put back as it was, and the marker and the new stock removed.
 #pragma once
 
 #include <chrono>
@@ -28,9 +32,11 @@
 
 namespace vorna {
 
-// The lock file and the marker file of a stock file.
+// The lock file and the marker file of a stock file, and the new stock of
+// a change (beside the file that a write of the stock reaches).
 std::filesystem::path StockLockFile(const std::filesystem::path& stockFile);
 std::filesystem::path StockMarkerFile(const std::filesystem::path& stockFile);
+std::filesystem::path StockNewFile(const std::filesystem::path& stockFile);
 
 // Writes `stockContent` to the stock file and appends `movements` to its
 // journal as one transaction. The caller holds the stock's lock. Throws
@@ -39,8 +45,9 @@ void CommitStockChange(const std::filesystem::path& stockFile, const std::string
                        const std::vector<StockMovement>& movements);
 
 // Completes a change a killed process left in its marker; false when there
-// was none. The caller holds the stock's lock. Throws IoError when the
-// change cannot be completed (the marker stays for the next try).
+// was none (a new stock left without its marker is removed). The caller
+// holds the stock's lock. Throws IoError when the change cannot be
+// completed (the marker stays for the next try).
 bool RecoverStockChange(const std::filesystem::path& stockFile);
 
 // The ids of the takings that `journal` shows put back.

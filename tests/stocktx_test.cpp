@@ -219,6 +219,7 @@ TEST_P(EightAtOnce, EveryTakingReachesTheStockAndTheJournal) {
     }
     EXPECT_FALSE(fs::exists(StockLockFile(Stock())));
     EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+    EXPECT_FALSE(fs::exists(StockNewFile(Stock())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, EightAtOnce, ::testing::Bool(),
@@ -285,43 +286,105 @@ TEST_P(KilledAt, TheNextStartFindsStockAndJournalAgreeingAndUndoPutsBackWhatWasT
         dm->Stock().Save();
         return 0;  // not reached: killed
     }));
-    ASSERT_TRUE(fs::exists(StockMarkerFile(Stock())) || step == "stock");
+    // Killed with the new stock written and no marker yet: the taking never
+    // began. From the marker on it is there to be completed.
+    const bool begun = step != "new";
+    ASSERT_EQ(fs::exists(StockMarkerFile(Stock())), begun);
+    ASSERT_EQ(fs::exists(StockNewFile(Stock())), step != "stock") << "renamed over the stock at that step";
 
-    // The next start completes the taking: the marker was whole.
+    // The next start completes the taking when the marker was whole.
     auto dm = Open();
     EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
-    EXPECT_EQ(dm->Stock().Table().Row(RowOf(*dm, "2")).Count(kA), 1000 - 4);
-    EXPECT_EQ(StockChange(), -8);
+    EXPECT_FALSE(fs::exists(StockNewFile(Stock())));
+    EXPECT_EQ(dm->Stock().Table().Row(RowOf(*dm, "2")).Count(kA), begun ? 1000 - 4 : 1000 - 2);
+    EXPECT_EQ(StockChange(), begun ? -8 : -4);
     int64_t sum = 0;
     for (const fs::path& f : {prog.Path() / "MovimentiScorta.1.csv", Journal()})
         for (const StockMovement& m : ReadJournal(f))
             if (m.kind == MovementKind::Taken) sum += *m.change;
-    EXPECT_EQ(sum, -8) << "each taking in the journal once";
+    EXPECT_EQ(sum, StockChange()) << "each taking in the journal once";
     if (step == "rotated") {
         EXPECT_EQ(ReadFile(prog.Path() / "MovimentiScorta.1.csv"), big);
     }
     const std::vector<std::string> files = Entries();
 
-    // Undo puts back the second taking, and nothing more.
+    // Undo puts back the last taking that reached the stock, and nothing more.
     ASSERT_EQ(dm->Stock().LastTaking().size(), 2u);
-    EXPECT_EQ(dm->Stock().LastTaking().front().layout, "Secondo.LAP");
+    EXPECT_EQ(dm->Stock().LastTaking().front().layout, begun ? "Secondo.LAP" : "Primo.LAP");
     dm->Stock().UndoLastTaking();
     dm->Stock().Save();
-    EXPECT_EQ(OnDisk("2", kA), 998);
+    EXPECT_EQ(OnDisk("2", kA), begun ? 998 : 1000);
+    EXPECT_EQ(StockChange(), JournalSum());
     EXPECT_EQ(Entries(), files) << "nothing left behind";
     EXPECT_EQ(files.size(), step == "rotated" ? 5u : 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledAt, ::testing::Values("marker", "rotated", "journal", "stock"),
+INSTANTIATE_TEST_SUITE_P(Steps, KilledAt, ::testing::Values("new", "marker", "rotated", "journal", "stock"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A stock file that is a link to another folder: the new stock is written
+// beside the file the link leads to and put in place there, and a change
+// killed halfway is completed through the link, which stays.
+TEST_F(ManyHands, AStockThatIsALinkIsChangedWhereTheLinkLeads) {
+    TempDir shared;
+    fs::rename(Stock(), shared / "Scorta.maz");
+    fs::create_symlink(shared / "Scorta.maz", Stock());
+    EXPECT_EQ(StockNewFile(Stock()), shared / "Scorta.maz.new");
+    ASSERT_FALSE(InProcesses(1, [&](int) {
+        killStep = "journal";
+        SetWriteStepHook(KillAtStep);
+        auto dm = Open();
+        TakeAnna(*dm);
+        dm->Stock().Save();
+        return 0;  // not reached: killed
+    }));
+    ASSERT_TRUE(fs::exists(shared / "Scorta.maz.new"));
+    auto dm = Open();
+    EXPECT_TRUE(fs::is_symlink(Stock()));
+    EXPECT_FALSE(fs::exists(shared / "Scorta.maz.new"));
+    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+    EXPECT_EQ(OnDisk("2", kA), 998);
+    EXPECT_EQ(StockChange(), JournalSum());
+}
+
+// An earlier version wrote the whole new stock into its marker: a marker of
+// that kind left by a killed copy is completed as well, its journal lines
+// appended once whether or not they reached the journal before the kill.
+TEST_F(ManyHands, AMarkerOfTheEarlierKindWithTheStockInsideIsCompleted) {
+    std::string two = "Romano|Classico|2";  // two A taken
+    for (int k = 0; k < kStockCounters; ++k) two += "|" + std::to_string(k == kA ? 998 : 1000);
+    const std::string newStock = CrLf({StockLine("QtaMin", "2", 3), two, StockLine("Romano", "3", 1000)});
+    const std::string lines = "2026-01-01 10:00:00,taken,Romano,Classico,2,A,-2,998,Rossi.LAP,t1\r\n";
+    for (const bool journalWritten : {false, true}) {
+        SCOPED_TRACE(journalWritten ? "journal written" : "journal not written");
+        SetUp();
+        fs::remove(Journal());
+        if (journalWritten) WriteFile(Journal(), std::string(kJournalHeader) + "\r\n" + lines);
+        WriteFile(StockMarkerFile(Stock()), "vorna-stock-change 1 " + std::to_string(lines.size()) + " " +
+                                                std::to_string(newStock.size()) + "\n" + lines + newStock);
+        auto dm = Open();
+        EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+        EXPECT_EQ(ReadFile(Stock()), newStock);
+        EXPECT_EQ(ReadFile(Journal()), std::string(kJournalHeader) + "\r\n" + lines);
+        EXPECT_EQ(dm->Stock().Table().Row(RowOf(*dm, "2")).Count(kA), 998);
+        EXPECT_EQ(StockChange(), JournalSum());
+    }
+}
 
 TEST_F(ManyHands, AMarkerLeftHalfWrittenIsPassedOverAndNothingIsApplied) {
     const std::string stock = ReadFile(Stock());
-    WriteFile(StockMarkerFile(Stock()), "vorna-stock-change 1 100 2000\n2026-01-01 10:00:00,taken,Rom");
-    auto dm = Open();
-    EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
-    EXPECT_EQ(ReadFile(Stock()), stock);
-    EXPECT_FALSE(fs::exists(Journal()));
+    for (const char* marker : {"vorna-stock-change 1 100 2000\n2026-01-01 10:00:00,taken,Rom",
+                               "vorna-stock-change 2 14 100 2000\nScorta.maz.new2026-01-01 10:00:00,taken,Rom",
+                               "vorna-stock-change 2 0 0 2000\n", "vorna-stock-change 3 0 0\n", "vorna-stock-change"}) {
+        SCOPED_TRACE(marker);
+        WriteFile(StockMarkerFile(Stock()), marker);
+        WriteFile(StockNewFile(Stock()), "Romano|Classico|2" + std::string(42, '|'));
+        auto dm = Open();
+        EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+        EXPECT_FALSE(fs::exists(StockNewFile(Stock()))) << "a new stock without its marker goes";
+        EXPECT_EQ(ReadFile(Stock()), stock);
+        EXPECT_FALSE(fs::exists(Journal()));
+    }
 }
 
 TEST_F(ManyHands, AStockThatCannotBeWrittenPutsTheJournalBackAndLeavesNoMarker) {
@@ -337,6 +400,7 @@ TEST_F(ManyHands, AStockThatCannotBeWrittenPutsTheJournalBackAndLeavesNoMarker) 
     EXPECT_EQ(ReadFile(Journal()), big);
     EXPECT_FALSE(fs::exists(prog.Path() / "MovimentiScorta.1.csv"));
     EXPECT_FALSE(fs::exists(StockMarkerFile(Stock())));
+    EXPECT_FALSE(fs::exists(StockNewFile(Stock())));
 }
 
 // --- two copies: what each did is kept ---
