@@ -101,7 +101,7 @@ public:
     std::vector<SkippedStockLine> lstScortaScartate;
     // For every kerning file that held damaged pairs (left out when it was
     // read), the message that says so (UTF-8).
-    std::vector<std::string> lstStretteScartate;
+    std::vector<Utf8Text> lstStretteScartate;
     // Movements of the stock since it was last saved; the save writes them
     // to the journal beside the stock file.
     std::vector<StockMovement> lstMovimenti;

@@ -1,6 +1,10 @@
 #include "text.h"
 
+#include <ostream>
+
 namespace vorna {
+
+std::ostream& operator<<(std::ostream& out, const Utf8Text& text) { return out << text.view(); }
 
 namespace {
 
