@@ -132,7 +132,7 @@ std::unique_ptr<TdmVorna> Load(const Arguments& a, const fs::path& defaultDir, s
     dm->ReadScaleFactors();
     typefaces = dm->LoadTypefaceCatalogue();
     if (err)
-        for (const std::string& text : dm->Catalogue().lstStretteScartate) *err << "vorna-cli: " << text << '\n';
+        for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) *err << "vorna-cli: " << text.str() << '\n';
     return dm;
 }
 
@@ -268,7 +268,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         const std::optional<std::string> value = a.Value(name);
         if (!value) continue;
         if (!a.Value("proof")) throw UsageError{std::string("--") + name + " goes with --proof"};
-        if (!ProofTextFrom(*value, *field))
+        if (!ProofTextFrom(Utf8Text(*value), *field))
             throw UsageError{std::string("--") + name + " holds characters the proof cannot print"};
         if (field->size() > most)
             throw UsageError{std::string("--") + name + " takes at most " + std::to_string(most) + " characters"};
@@ -340,7 +340,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     PieceFiles files;
     std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(*dm);
     // Damaged kerning pairs would have changed the rows' widths.
-    for (const std::string& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
+    for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {
         out << Operator(dm->Lookup("ScortaOK")) << '\n';
         return kOk;

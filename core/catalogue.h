@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -67,7 +68,7 @@ public:
     std::vector<TRecStrette> lstStrette1, lstStrette2;
     // For every kerning file that held damaged pairs (left out when it was
     // read), the message that says so.
-    std::vector<std::string> lstStretteScartate;
+    std::vector<Utf8Text> lstStretteScartate;
 
     // The height lists of both slots (the customised table or the standard
     // one) and the advances read from them.

@@ -32,14 +32,15 @@ std::filesystem::path ConfigurationFile(const std::filesystem::path& programDire
 
 VornaConfig::VornaConfig(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::string VornaConfig::Refusal() const {
+Utf8Text VornaConfig::Refusal() const {
     if (!file_.Refusal().empty()) return file_.Refusal();
     const int32_t typefaces = file_.ReadInteger(kFont, "NFont", 0);
     if (typefaces > kMaxTypefaces)
-        return TooManyText(file_.Path(), "NFont=" + std::to_string(typefaces), kMaxTypefaces);
+        return Utf8Text(TooManyText(file_.Path(), "NFont=" + std::to_string(typefaces), kMaxTypefaces));
     for (int32_t t = 0; t < 2; ++t)
         if (const int32_t styles = file_.ReadInteger(StyleSection(t), "NStili", 0); styles > kMaxStyles)
-            return TooManyText(file_.Path(), "[" + StyleSection(t) + "] NStili=" + std::to_string(styles), kMaxStyles);
+            return Utf8Text(
+                TooManyText(file_.Path(), "[" + StyleSection(t) + "] NStili=" + std::to_string(styles), kMaxStyles));
     return {};
 }
 

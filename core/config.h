@@ -22,6 +22,7 @@
 
 #include "inifile.h"
 #include "records.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -48,7 +49,7 @@ public:
     // limit it goes past: larger than a configuration can be, or a count of
     // typefaces or of the styles of the two typefaces with styles beyond
     // kMaxTypefaces or kMaxStyles. Empty when it can be used.
-    std::string Refusal() const;
+    Utf8Text Refusal() const;
 
     // The file itself, for what has no accessor (tests, raw reads).
     IniFile& File() { return file_; }

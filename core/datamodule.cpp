@@ -46,7 +46,7 @@ TdmVorna::TdmVorna(fs::path programDirectory, Start start)
     try {
         // Counts beyond any sane one are refused, in the operator's language,
         // before anything is read by them.
-        if (const std::string refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
+        if (const Utf8Text refusal = config_.Refusal(); !refusal.empty()) throw IoError(refusal);
         // Saves of an earlier run killed at the wrong moment.
         if (removeStaleSaves_) RemoveStaleTemporaryFiles(programDir_);
 
@@ -108,9 +108,9 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
             const auto loaded = LoadKerningFile(kerning, m - 1, &leftOut);
             pairs.insert(pairs.end(), loaded.begin(), loaded.end());
             if (leftOut > 0)
-                catalogue_.lstStretteScartate.push_back(
+                catalogue_.lstStretteScartate.push_back(Utf8Text(
                     OperatorText("StretteScartate", "%1: %2 pairs left out, their approach is not a number from -100 to 100 mm",
-                                 {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)}));
+                                 {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)})));
         }
     }
 }

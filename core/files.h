@@ -43,6 +43,7 @@ std::string FaultReasonText(IoFault fault);
 class IoError : public std::runtime_error {
 public:
     explicit IoError(const std::string& message, IoFault fault = IoFault::Unknown);
+    explicit IoError(const Utf8Text& message, IoFault fault = IoFault::Unknown) : IoError(message.str(), fault) {}
     IoFault Fault() const { return fault_; }
     // The reason in the operator's language (UTF-8); empty for IoFault::Unknown.
     const std::string& Reason() const { return reason_; }

@@ -37,7 +37,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     if (ReadWholeFile(path_, content, &error, kIniFileLimit))
         lines_ = SplitTextLines(content, &mark_);
     else if (std::error_code ec; IsRegularFile(path_) && std::filesystem::file_size(path_, ec) > kIniFileLimit && !ec)
-        refusal_ = error;
+        refusal_ = Utf8Text(error);
 }
 
 bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {

@@ -38,7 +38,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // Why the file was refused (UTF-8), naming it and the limit; empty when
     // it was not.
-    const std::string& Refusal() const { return refusal_; }
+    const Utf8Text& Refusal() const { return refusal_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
     // Decimal, or hexadecimal after "0x"; an empty or unreadable value gives the fallback.
@@ -58,7 +58,7 @@ private:
     bool Find(const std::string& section, const std::string& key, std::string& value) const;
 
     std::filesystem::path path_;
-    std::string refusal_;
+    Utf8Text refusal_;
     std::string mark_;             // a byte-order mark before the first line, kept when writing
     std::vector<TextLine> lines_;  // Windows-1252, each with its own line end
 };

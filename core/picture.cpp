@@ -513,16 +513,22 @@ private:
 
 }  // namespace
 
-bool ParsePicture(const std::string& bytes, Picture& picture, std::string& error) {
-    return Parser(bytes).Run(picture, error);
+bool ParsePicture(const std::string& bytes, Picture& picture, Utf8Text& error) {
+    std::string reason;  // the parser's own words are plain ASCII
+    if (Parser(bytes).Run(picture, reason)) return true;
+    error = Utf8Text(std::move(reason));
+    return false;
 }
 
-bool ReadPicture(const std::filesystem::path& file, Picture& picture, std::string& error) {
-    std::string bytes;
-    if (!ReadWholeFile(file, bytes, &error, kPictureFileLimit)) return false;
-    std::string reason;
+bool ReadPicture(const std::filesystem::path& file, Picture& picture, Utf8Text& error) {
+    std::string bytes, unread;
+    if (!ReadWholeFile(file, bytes, &unread, kPictureFileLimit)) {
+        error = Utf8Text(std::move(unread));
+        return false;
+    }
+    Utf8Text reason;
     if (!ParsePicture(bytes, picture, reason)) {
-        error = "The picture " + DisplayName(file) + " cannot be shown: " + reason;
+        error = "The picture " + Utf8Text(DisplayName(file)) + " cannot be shown: " + reason;
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -82,8 +83,8 @@ constexpr size_t kPictureFileLimit = 16 * 1024 * 1024;
 // pies, chords, rounded rectangles, regions, flood fills, single pixels,
 // fills with hatched or pattern brushes, or a window that changes between
 // drawing steps. `picture` is left as it was when false is returned.
-bool ReadPicture(const std::filesystem::path& file, Picture& picture, std::string& error);
-bool ParsePicture(const std::string& bytes, Picture& picture, std::string& error);
+bool ReadPicture(const std::filesystem::path& file, Picture& picture, Utf8Text& error);
+bool ParsePicture(const std::string& bytes, Picture& picture, Utf8Text& error);
 
 // Stretches the picture's frame onto the device box (left, top)-(right,
 // bottom) and draws it: first a black pen of the thinnest width and no

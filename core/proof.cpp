@@ -410,9 +410,9 @@ ProofBox LineBox(const ProofLine& line) {
             std::max(line.y1, line.y2) + half};
 }
 
-bool ProofTextFrom(const std::string& utf8, std::string& cp1252) {
+bool ProofTextFrom(const Utf8Text& utf8, std::string& cp1252) {
     std::string bytes;
-    const bool exact = Utf8ToCp1252Exact(utf8, bytes);
+    const bool exact = Utf8ToCp1252Exact(utf8.view(), bytes);
     cp1252 = Trim(bytes);
     return exact && std::none_of(bytes.begin(), bytes.end(), [](char c) {
                const auto u = static_cast<unsigned char>(c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -43,7 +44,7 @@ constexpr size_t kProofOrderChars = 40;
 // True when the page can print every character of a text from the
 // operator (UTF-8): each has a Windows-1252 byte and none is a control
 // character. `cp1252` receives the text, without spaces at its ends.
-bool ProofTextFrom(const std::string& utf8, std::string& cp1252);
+bool ProofTextFrom(const Utf8Text& utf8, std::string& cp1252);
 
 // What the proof says besides the slab, texts in Windows-1252; an empty
 // text is not printed.

@@ -1,8 +1,11 @@
 #include "text.h"
 
 #include <cstring>
+#include <ostream>
 
 namespace vorna {
+
+std::ostream& operator<<(std::ostream& out, const Utf8Text& text) { return out << text.view(); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,9 @@ public:
 private:
     std::string text_;
 };
+
+// Writes the UTF-8 bytes as they are (a terminal, a log, a test's message).
+std::ostream& operator<<(std::ostream& out, const Utf8Text& text);
 
 // Windows-1252 byte -> Unicode code point. The five undefined bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value.

@@ -91,7 +91,7 @@ void PaintPieces(QPainter& painter, const TdmVorna& dm, const ProofPage& page, d
         auto p = pictures.find(piece.picture);
         if (p == pictures.end()) {
             Picture picture;
-            std::string error;
+            Utf8Text error;
             p = pictures.emplace(piece.picture, ReadPicture(piece.picture, picture, error) ? std::optional(picture)
                                                                                              : std::nullopt).first;
         }

@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::Picture picture;
-    std::string error;
+    vorna::Utf8Text error;
     if (!vorna::ParsePicture(vorna::fuzz::Bytes(data, size), picture, error)) return 0;
     vorna::fuzz::NullCanvas canvas;
     vorna::DrawPicture(picture, canvas, 0, 0, 200, 300);

@@ -116,7 +116,7 @@ TEST(ReadLimits, ARefusedConfigurationIsNeverWritten) {
     const fs::path ini = t / "Vorna.ini";
     WriteFile(ini, "[Vorna]\r\n" + std::string(kIniFileLimit, ';'));
     IniFile file(ini);
-    EXPECT_NE(file.Refusal().find("1 MB"), std::string::npos) << file.Refusal();
+    EXPECT_NE(file.Refusal().str().find("1 MB"), std::string::npos) << file.Refusal().str();
     EXPECT_THROW(file.WriteString("Vorna", "MappaFogli", "1"), IoError);
     EXPECT_EQ(fs::file_size(ini), 9 + kIniFileLimit);
 }

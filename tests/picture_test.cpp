@@ -190,7 +190,7 @@ std::vector<std::string> WithDefaults(std::vector<std::string> calls) {
 // Parses the bytes and draws them into the box; the calls the canvas got.
 std::vector<std::string> Drawn(const std::string& bytes, int left, int top, int right, int bottom) {
     Picture picture;
-    std::string error;
+    Utf8Text error;
     EXPECT_TRUE(ParsePicture(bytes, picture, error)) << error;
     RecordingCanvas canvas;
     DrawPicture(picture, canvas, left, top, right, bottom);
@@ -254,7 +254,7 @@ TEST(PictureDraw, ReadsAMetafileWithoutPlaceableHeader) {
     const std::string wmf = Header() + WindowOrg(10, 10) + WindowExt(20, 20) +
                             Points(kPolygon, {{10, 10}, {30, 10}, {30, 30}}) + Eof();
     Picture picture;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParsePicture(wmf, picture, error)) << error;
     EXPECT_FALSE(picture.placeable);
     EXPECT_EQ(picture.frame, (PictureFrame{10, 10, 20, 20}));
@@ -363,9 +363,9 @@ TEST(PictureParse, RejectsWhatCannotBeShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Picture picture;
-        std::string error;
+        Utf8Text error;
         EXPECT_FALSE(ParsePicture(Square100(c.records, 1), picture, error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.str().find(c.reason), std::string::npos) << error;
     }
 }
 
@@ -388,7 +388,7 @@ TEST(PictureParse, AcceptsWhatOnlyLooksUnsupported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Picture picture;
-        std::string error;
+        Utf8Text error;
         EXPECT_TRUE(ParsePicture(Square100(c.records, 2), picture, error)) << error;
     }
 }
@@ -451,9 +451,9 @@ TEST(PictureParse, RejectsBrokenFilesWithAReason) {
         SCOPED_TRACE(c.what);
         Picture picture;
         picture.unitsPerInch = 777;
-        std::string error;
+        Utf8Text error;
         EXPECT_FALSE(ParsePicture(c.bytes, picture, error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.str().find(c.reason), std::string::npos) << error;
         EXPECT_EQ(picture.unitsPerInch, 777) << "the picture was changed";
         EXPECT_TRUE(picture.ops.empty());
     }
@@ -464,10 +464,10 @@ TEST(PictureParse, RejectsEveryTruncationOfAGoodFile) {
                                        PolyPolygon({{{0, 0}, {9, 0}, {9, 9}}, {{1, 1}, {2, 2}, {1, 2}}}) +
                                        MoveTo(1, 1) + LineTo(5, 5) + Box(kEllipse, 0, 0, 3, 3), 1);
     Picture picture;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParsePicture(good, picture, error)) << error;
     for (size_t n = 0; n < good.size(); ++n) {
-        std::string reason;
+        Utf8Text reason;
         EXPECT_FALSE(ParsePicture(good.substr(0, n), picture, reason)) << "first " << n << " bytes";
         EXPECT_FALSE(reason.empty()) << "first " << n << " bytes";
     }
@@ -475,7 +475,7 @@ TEST(PictureParse, RejectsEveryTruncationOfAGoodFile) {
 
 TEST(PictureParse, KeepsTheHeadersFacts) {
     Picture picture;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParsePicture(Placeable(-5, 10, 95, 60, 2540) + Header() + Eof(), picture, error)) << error;
     EXPECT_TRUE(picture.placeable);
     EXPECT_EQ(picture.bounds, (PictureFrame{-5, 10, 100, 50}));
@@ -486,19 +486,19 @@ TEST(PictureParse, KeepsTheHeadersFacts) {
 TEST(PictureRead, ReadsAFileAndNamesItWhenItCannot) {
     TempDir dir;
     Picture picture;
-    std::string error;
+    Utf8Text error;
 
     WriteFile(dir / "65.WMF", Square100(Box(kRectangle, 0, 0, 50, 50)));
     ASSERT_TRUE(ReadPicture(dir / "65.WMF", picture, error)) << error;
     EXPECT_EQ(picture.ops.size(), 1u);
 
     EXPECT_FALSE(ReadPicture(dir / "66.WMF", picture, error));
-    EXPECT_NE(error.find("66.WMF"), std::string::npos) << error;
+    EXPECT_NE(error.str().find("66.WMF"), std::string::npos) << error;
 
     WriteFile(dir / "67.WMF", Square100(Rec(kTextOut, {1, 0x41, 0, 0})));
     EXPECT_FALSE(ReadPicture(dir / "67.WMF", picture, error));
-    EXPECT_NE(error.find("67.WMF"), std::string::npos) << error;
-    EXPECT_NE(error.find("text"), std::string::npos) << error;
+    EXPECT_NE(error.str().find("67.WMF"), std::string::npos) << error;
+    EXPECT_NE(error.str().find("text"), std::string::npos) << error;
 }
 
 }  // namespace

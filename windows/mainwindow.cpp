@@ -533,7 +533,7 @@ void TfrVorna::FormCreate() {
     // Damaged kerning pairs were left out: the rows measure without them.
     if (!dm_.Catalogue().lstStretteScartate.empty()) {
         QStringList texts;
-        for (const std::string& text : dm_.Catalogue().lstStretteScartate) texts << QString::fromStdString(text);
+        for (const Utf8Text& text : dm_.Catalogue().lstStretteScartate) texts << FromUtf8(text);
         Prompter::Current().Warning(this, texts.join('\n'));
     }
     // A shared stock whose server is out of reach: the layouts can be edited

@@ -459,7 +459,7 @@ std::shared_ptr<const Picture> TfrAnteprima::LoadPicture(const fs::path& file) {
     auto it = pictures_.find(file);
     if (it != pictures_.end()) return it->second;
     auto picture = std::make_shared<Picture>();
-    std::string error;
+    Utf8Text error;
     std::shared_ptr<const Picture> result;
     if (ReadPicture(file, *picture, error)) result = picture;
     pictures_[file] = result;

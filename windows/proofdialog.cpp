@@ -46,8 +46,8 @@ bool ProofDetailsDialog::Ask(const TdmVorna& dm, QWidget* parent, ProofDetails& 
     dialog.edCliente_->setText(FromCp1252(details.customer));
     dialog.edOrdine_->setText(FromCp1252(details.order));
     if (dialog.exec() != QDialog::Accepted) return false;
-    ProofTextFrom(dialog.edCliente_->text().toStdString(), details.customer);
-    ProofTextFrom(dialog.edOrdine_->text().toStdString(), details.order);
+    ProofTextFrom(ToUtf8(dialog.edCliente_->text()), details.customer);
+    ProofTextFrom(ToUtf8(dialog.edOrdine_->text()), details.order);
     return true;
 }
 
@@ -56,7 +56,7 @@ void ProofDetailsDialog::accept() {
     // page the family signs: the operator mends it first.
     for (QLineEdit* edit : {edCliente_, edOrdine_}) {
         std::string text;
-        if (ProofTextFrom(edit->text().toStdString(), text)) continue;
+        if (ProofTextFrom(ToUtf8(edit->text()), text)) continue;
         Prompter::Current().Warning(this, FromCp1252(FillIn(dm_.Lookup("BozzaTestoKO"), {ToCp1252(edit->accessibleName())})));
         edit->setFocus();
         return;
