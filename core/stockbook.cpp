@@ -1,6 +1,8 @@
 #include "stockbook.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -74,7 +76,8 @@ void StockBook::SetCount(size_t row, int counter, std::optional<int32_t> count) 
     cell = count;
     StockMovement m = Movement(MovementKind::Edited, r, kManualMovement);
     m.character = CounterText(counter);
-    m.change = count.value_or(0) - before.value_or(0);
+    // A count read from a damaged file may lie anywhere in its type's range.
+    m.change = static_cast<int32_t>(std::clamp<int64_t>(int64_t{count.value_or(0)} - before.value_or(0), INT32_MIN, INT32_MAX));
     m.after = count.value_or(0);
     m.cleared = !count.has_value();
     movements_.push_back(std::move(m));
