@@ -292,6 +292,8 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         if ((a.Value("dxf") || a.Value("pdf")) && !a.flags.count("force")) throw;
     }
 
+    // The outlines are read once: for the check before the drawing and for the drawing.
+    PieceFiles files;
     if (a.Value("dxf") || a.Value("pdf")) {
         // A slab changed since its approval reaches neither the template nor
         // the cutting machine unless the operator says so.
@@ -300,7 +302,6 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
                                    dm->Lookup("ScriviConForce"))};
         // Every missing outline is named at once, and nothing is written.
         ComposedSlab check = slab;
-        PieceFiles files;
         const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, check, files);
         if (!missing.empty()) {
             std::string text = Operator(dm->Lookup("SagomeMancanti"));
@@ -328,7 +329,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
         writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(Utf8Text(*a.Value("dxf"))));
+    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(Utf8Text(*a.Value("dxf"))), files.Outlines());
     return kOk;
 }
 
@@ -356,20 +357,18 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
     out << Operator(header) << '\n';
     // Written a block at a time: a stock may hold a hundred thousand rows.
     std::string block;
+    CountText digits;
     auto write = [&](const StockRow& r) {
         AppendCp1252AsUtf8(block, r.sFont);
         block += '\t';
         AppendCp1252AsUtf8(block, r.sStile);
         block += '\t';
         AppendCp1252AsUtf8(block, r.sCorpo);
-        char counts[kStockCounters * 12 + 1];
-        char* end = counts;
         for (const auto& c : r.counters) {
-            *end++ = '\t';
-            if (c) end = std::to_chars(end, counts + sizeof counts, *c).ptr;
+            block += '\t';
+            if (c) block += digits.Of(*c);
         }
-        *end++ = '\n';
-        block.append(counts, end);
+        block += '\n';
         if (block.size() >= 65536) out << block, block.clear();
     };
     for (const StockRow& r : dm.Stock().Table().Rows())

@@ -124,6 +124,11 @@ constexpr size_t kEntityBytes = 256;
 }  // namespace
 
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
+    OutlineCache outlines;
+    return FormatDxf(dm, slab, outlines);
+}
+
+std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache& outlines) {
     DxfWriter out;
     // A comment the cutting machine passes over: the slab's code, the same
     // as on the proof and the template.
@@ -156,7 +161,6 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
         const Outline* outline;
         double x0, y0;
     };
-    OutlineCache outlines;
     std::vector<Piece> pieces;
     size_t size = out.Text().size() + 64;
     for (const TRecStampa& e : slab.PrintList()) {
@@ -177,8 +181,14 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
 }
 
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
+    OutlineCache outlines;
+    WriteDxfFile(dm, slab, file, outlines);
+}
+
+void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file,
+                  OutlineCache& outlines) {
     if (file.empty()) return;
-    WriteFileAtomically(file, FormatDxf(dm, slab));
+    WriteFileAtomically(file, FormatDxf(dm, slab, outlines));
 }
 
 }  // namespace vorna

@@ -62,10 +62,14 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
 // The whole drawing of a composed slab as text, its code in a comment first.
 // Throws IoError naming an outline file that cannot be read.
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
+// The same with the outlines a check before it has read.
+std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache& outlines);
 
 // Writes the drawing to `file`; an empty name writes nothing. The file is
 // replaced only once the drawing is complete: an error leaves no
 // half-written drawing and an existing file as it was. Throws IoError.
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file);
+void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file,
+                  OutlineCache& outlines);
 
 }  // namespace vorna

@@ -78,10 +78,13 @@ bool ParseUserReal(std::string_view text, double& value) {
 }
 
 bool ParseLocaleReal(std::string_view text, double& value) {
-    const char sep = LocaleDecimalSeparator();
-    if (sep == '.') return ParsePointReal(text, value);
+    return ParseLocaleReal(text, LocaleDecimalSeparator(), value);
+}
+
+bool ParseLocaleReal(std::string_view text, char sep, double& value) {
+    if (sep == '.' || text.find(sep) == std::string_view::npos) return ParsePointReal(text, value);
     // With a comma system "12,5" and "12.5" both mean twelve and a half.
-    if (text.find('.') != std::string_view::npos && text.find(sep) != std::string_view::npos) return false;
+    if (text.find('.') != std::string_view::npos) return false;
     return ParsePointReal(ReplaceAll(text, std::string(1, sep), "."), value);
 }
 
@@ -95,7 +98,59 @@ std::string FormatLocaleReal(double value) {
     return s;
 }
 
+namespace {
+
+// Writes |value| rounded to `decimals` places the way std::to_chars does,
+// without its general machinery, when the rounding is plain: the value
+// scaled by the power of ten is below 10^12 (its rounding error is then
+// below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
+// false, and nothing is written.
+bool AppendFixedQuickly(std::string& out, double value, int decimals) {
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (decimals < 0 || decimals > 6 || !std::isfinite(value)) return false;
+    const double scaled = std::fabs(value) * kPowers[decimals];
+    if (!(scaled < 1e12)) return false;
+    uint64_t n = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(n);
+    if (std::fabs(fraction - 0.5) <= 1e-3) return false;
+    if (fraction > 0.5) ++n;
+    const bool negative = value < 0 && n != 0;
+    // Written backwards from the end: the decimals, the point, the whole part.
+    char text[48];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        const uint64_t pair = n % 100;
+        n /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    if (n >= 10) {
+        p -= 2;
+        p[0] = kPairs[2 * n];
+        p[1] = kPairs[2 * n + 1];
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    if (negative) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+    return true;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
+    if (AppendFixedQuickly(out, value, decimals)) return;
     char buf[400];
     auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) {

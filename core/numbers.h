@@ -33,6 +33,8 @@ bool ParseUserReal(std::string_view text, double& value);
 // A number line of an outline file: the locale's decimal separator, and a
 // point on every system; a comma on a point system is no number.
 bool ParseLocaleReal(std::string_view text, double& value);
+// The same with the separator given: a file's many numbers ask the locale once.
+bool ParseLocaleReal(std::string_view text, char separator, double& value);
 
 // A real number with "." as decimal separator, whatever the locale.
 bool ParsePointReal(std::string_view text, double& value);

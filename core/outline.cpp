@@ -16,7 +16,8 @@ namespace {
 // content; past the end it gives empty lines.
 class LineReader {
 public:
-    explicit LineReader(const std::string& content) : lines_(SplitLineViews(content)) {}
+    explicit LineReader(const std::string& content)
+        : lines_(SplitLineViews(content)), separator_(LocaleDecimalSeparator()) {}
 
     bool AtEnd() const { return pos_ >= lines_.size(); }
     std::string_view Current() const { return current_; }
@@ -29,26 +30,34 @@ public:
     double Value(int n) {
         for (int k = 0; k < n; ++k) Next();
         double v = 0;
-        return ParseLocaleReal(current_, v) ? v : 0;
+        return ParseLocaleReal(current_, separator_, v) ? v : 0;
     }
 
 private:
     std::vector<std::string_view> lines_;
+    char separator_;
     size_t pos_ = 0;
     std::string_view current_;
 };
 
-std::string Keyword(std::string_view line) { return UpperAscii(TrimView(line)); }
+// Whether a line holds the keyword `upper`, in any case, with blanks around it.
+bool IsKeyword(std::string_view line, std::string_view upper) {
+    const std::string_view word = TrimView(line);
+    if (word.size() != upper.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (UpperAscii(word[i]) != upper[i]) return false;
+    return true;
+}
 
 // Reads the vertices of a polyline whose header line was just read.
 // Returns false when the file's reading ends here.
 bool ReadPolyline(LineReader& in, OutlinePolyline& poly) {
-    std::string key;
+    std::string_view key;
     do {
         if (in.AtEnd()) return false;  // the file ends inside the header: nothing to draw
-        key = Keyword(in.Next());
-    } while (key != "VERTEX" && key != "SEQEND" && key != "EOF");
-    if (key != "VERTEX") {
+        key = in.Next();
+    } while (!IsKeyword(key, "VERTEX") && !IsKeyword(key, "SEQEND") && !IsKeyword(key, "EOF"));
+    if (!IsKeyword(key, "VERTEX")) {
         poly.terminated = true;
         return false;
     }
@@ -56,19 +65,19 @@ bool ReadPolyline(LineReader& in, OutlinePolyline& poly) {
         const double x = in.Value(4);
         const double y = in.Value(2);
         poly.vertices.push_back({x, y});
-        if (in.AtEnd() || Keyword(in.Current()) == "SEQEND") return true;
+        if (in.AtEnd() || IsKeyword(in.Current(), "SEQEND")) return true;
         std::string_view trimmed;
         do {
             in.Next();
             trimmed = TrimView(in.Current());
-        } while (UpperAscii(trimmed) != "VERTEX" && trimmed != "SEQEND" && !in.AtEnd());
+        } while (!IsKeyword(trimmed, "VERTEX") && trimmed != "SEQEND" && !in.AtEnd());
         if (trimmed == "SEQEND" || trimmed == "EOF") {
             poly.terminated = true;
             return true;
         }
         // Only a VERTEX line starts another vertex; the end of the file ends
         // the polyline without one.
-        if (UpperAscii(trimmed) != "VERTEX") return true;
+        if (!IsKeyword(trimmed, "VERTEX")) return true;
     }
 }
 
@@ -80,9 +89,9 @@ Outline ParseOutline(const std::string& content) {
     Outline outline;
     LineReader in(content);
     while (!in.AtEnd()) {
-        const std::string key = Keyword(in.Next());
+        const std::string_view key = in.Next();
         OutlineEntity e;
-        if (key == "POLYLINE") {
+        if (IsKeyword(key, "POLYLINE")) {
             e.kind = OutlineEntity::Kind::Polyline;
             const bool goOn = ReadPolyline(in, e.polyline);
             outline.entities.push_back(std::move(e));
@@ -90,13 +99,13 @@ Outline ParseOutline(const std::string& content) {
                 outline.endedEarly = outline.entities.back().polyline.vertices.empty();
                 if (outline.endedEarly) break;
             }
-        } else if (key == "CIRCLE") {
+        } else if (IsKeyword(key, "CIRCLE")) {
             e.kind = OutlineEntity::Kind::Circle;
             e.circle.centre.x = in.Value(4);
             e.circle.centre.y = in.Value(2);
             e.circle.radius = in.Value(4);
             outline.entities.push_back(std::move(e));
-        } else if (key == "LINE") {
+        } else if (IsKeyword(key, "LINE")) {
             e.kind = OutlineEntity::Kind::Line;
             e.line.from.x = in.Value(4);
             e.line.from.y = in.Value(2);
@@ -215,6 +224,16 @@ const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSag
     auto it = outlines_.find(sFileSagoma);
     if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first;
     return it->second;
+}
+
+const Outline* OutlineCache::Usable(const TdmVorna& dm, const std::string& sFileSagoma) {
+    auto it = outlines_.find(sFileSagoma);
+    if (it != outlines_.end()) return &it->second;
+    try {
+        return &outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first->second;
+    } catch (const IoError&) {
+        return nullptr;
+    }
 }
 
 }  // namespace vorna

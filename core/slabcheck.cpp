@@ -112,7 +112,7 @@ bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
     auto it = damaged_.find(relative);
     if (it != damaged_.end()) return it->second;
     const fs::path& file = Located(dm, relative);
-    const bool damaged = IsRegularFile(file) && !UsableOutlineFile(file);
+    const bool damaged = IsRegularFile(file) && !outlines_.Usable(dm, relative);
     damaged_.emplace(relative, damaged);
     return damaged;
 }

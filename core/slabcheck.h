@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "outline.h"
 #include "catalogue.h"
 #include "dates.h"
 #include "layout.h"
@@ -50,6 +51,9 @@ public:
     // An outline file that exists but cannot be used (ReadOutlineFile refuses
     // it: unreadable, oversized, or a coordinate that is no sane number).
     bool Damaged(const TdmVorna& dm, const std::string& relativeCp1252);
+    // The outlines read to tell whether they were damaged, for the drawing
+    // that follows the check: each file is read once.
+    OutlineCache& Outlines() { return outlines_; }
 
 private:
     // The file in the program directory, located once.
@@ -58,6 +62,7 @@ private:
     std::map<std::string, std::filesystem::path> located_;
     std::map<std::string, bool> known_;
     std::map<std::string, bool> damaged_;
+    OutlineCache outlines_;
 };
 
 enum class PieceFault {

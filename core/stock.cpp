@@ -27,6 +27,15 @@ bool RowLess(const StockRow& a, const StockRow& b) {
 // A row is large (its 42 counters): the order is found on row numbers, and
 // then every row is moved once, straight to its place.
 void SortRows(std::vector<StockRow>& rows) {
+    // A stock written by this program is in order already; one written in
+    // the opposite order, with no two rows of the same names, only turns round.
+    if (std::is_sorted(rows.begin(), rows.end(), RowLess)) return;
+    if (std::adjacent_find(rows.begin(), rows.end(), [](const StockRow& a, const StockRow& b) {
+            return !RowLess(b, a);
+        }) == rows.end()) {
+        std::reverse(rows.begin(), rows.end());
+        return;
+    }
     std::vector<size_t> order(rows.size());  // order[i]: the row that goes to place i
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return RowLess(rows[a], rows[b]); });
@@ -219,6 +228,58 @@ int32_t CounterValue(std::string_view field) {
     return negative ? -value : value;
 }
 
+// The counters of a row whose names end at `p`, read in one pass over the
+// line: a count of plain digits is taken as it is scanned, any other field
+// is found and read as CounterValue reads it. False when the line holds
+// fewer counters than a row has.
+bool ReadCounters(const char* p, const char* end, std::array<StockCount, kStockCounters>& counters) {
+    for (int k = 0; k < kStockCounters; ++k) {
+        if (p >= end || *p != '|') return false;
+        const char* const start = ++p;
+        while (p < end && IsBlankByte(*p)) ++p;
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        const char* const digits = p;
+        const char* const last = end - p > 9 ? p + 9 : end;  // nine digits at most
+        int32_t value = 0;
+        for (unsigned d; p < last && (d = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
+            value = value * 10 + static_cast<int32_t>(d);
+        const bool plain = p > digits;
+        while (p < end && IsBlankByte(*p)) ++p;
+        if (plain && (p == end || *p == '|')) {
+            counters[static_cast<size_t>(k)] = negative ? -value : value;
+            continue;
+        }
+        const char* bar = static_cast<const char*>(std::memchr(start, '|', static_cast<size_t>(end - start)));
+        p = bar ? bar : end;
+        const char* b = start;
+        const char* e = p;
+        while (b < e && IsBlankByte(*b)) ++b;
+        while (e > b && IsBlankByte(e[-1])) --e;
+        counters[static_cast<size_t>(k)] = CounterValue(std::string_view(b, static_cast<size_t>(e - b)));
+    }
+    return true;
+}
+
+// The names of a row, the first three fields of its line, and where the
+// third ends; false when the line has no third bar.
+bool RowNames(std::string_view line, std::array<std::string_view, 3>& names, const char*& rest) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (size_t i = 0; i < 3; ++i) {
+        const char* bar = static_cast<const char*>(std::memchr(p, '|', static_cast<size_t>(end - p)));
+        if (!bar) return false;
+        const char* b = p;
+        const char* e = bar;
+        while (b < e && IsBlankByte(*b)) ++b;
+        while (e > b && IsBlankByte(e[-1])) --e;
+        names[i] = std::string_view(b, static_cast<size_t>(e - b));
+        p = i < 2 ? bar + 1 : bar;
+    }
+    rest = p;
+    return true;
+}
+
 }  // namespace
 
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
@@ -230,8 +291,21 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
     rows.reserve(lines.size());
     std::array<std::string_view, kStockFileFields> f;
     size_t number = 0;
+    std::array<std::string_view, 3> names;
     for (std::string_view line : lines) {
         ++number;
+        // The usual row: its names, then its counters read in one pass.
+        const char* rest = nullptr;
+        if (RowNames(line, names, rest) && !EqualsNoCase(names[0], "QTAMIN")) {
+            StockRow row;
+            if (ReadCounters(rest, line.data() + line.size(), row.counters)) {
+                row.sFont = names[0];
+                row.sStile = names[1];
+                row.sCorpo = names[2];
+                rows.push_back(std::move(row));
+                continue;
+            }
+        }
         if (!RowFields(line, f)) {
             std::vector<std::string_view> all;
             SplitFieldViews("|", line, all);
@@ -276,14 +350,6 @@ void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, Stock
 
 namespace {
 
-// The digits of a count as the stock file holds it, with its sign.
-size_t CountDigits(int32_t count) {
-    uint32_t magnitude = count < 0 ? 0u - static_cast<uint32_t>(count) : static_cast<uint32_t>(count);
-    size_t n = count < 0 ? 2 : 1;
-    while (magnitude >= 10) magnitude /= 10, ++n;
-    return n;
-}
-
 std::string_view FileFont(const StockRow& r) { return r.bMinimum ? std::string_view("QtaMin") : std::string_view(r.sFont); }
 
 }  // namespace
@@ -292,17 +358,17 @@ std::string FormatStockFile(const StockTable& table) {
     // The length first: the text is written into a buffer of its exact size
     // (a large stock runs to tens of megabytes).
     size_t size = 0;
+    CountText digits;
     for (const StockRow& r : table.Rows()) {
         size += FileFont(r).size() + r.sStile.size() + r.sCorpo.size() + 2 + kStockCounters + 2;
         for (int k = 0; k < kStockCounters; ++k)
             if (r.counters[k])
-                size += CountDigits(*r.counters[k]);
+                size += digits.Of(*r.counters[k]).size();
             else if (k < kNumericCounters)
                 ++size;
     }
     std::string content(size, '\0');
     char* out = content.data();
-    char* const end = out + size;
     auto put = [&](std::string_view text) {
         std::memcpy(out, text.data(), text.size());
         out += text.size();
@@ -316,7 +382,7 @@ std::string FormatStockFile(const StockTable& table) {
         for (int k = 0; k < kStockCounters; ++k) {
             *out++ = '|';
             if (r.counters[k])
-                out = std::to_chars(out, end, *r.counters[k]).ptr;
+                put(digits.Of(*r.counters[k]));
             else if (k < kNumericCounters)
                 *out++ = '0';
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -157,6 +158,24 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
 // The text of the stock file: every row in table order, fields joined by
 // "|", lines ended by CR LF; the minimum row is written as "QtaMin".
 std::string FormatStockFile(const StockTable& table);
+
+// The digits of counts, for the many counts of a large stock: a stock
+// repeats its counts row after row, so the last one written is kept.
+class CountText {
+public:
+    std::string_view Of(int32_t count) {
+        if (count != last_ || size_ == 0) {
+            size_ = static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, count).ptr - digits_);
+            last_ = count;
+        }
+        return {digits_, size_};
+    }
+
+private:
+    int32_t last_ = 0;
+    size_t size_ = 0;
+    char digits_[12];
+};
 
 // A stock of a few hundred thousand rows is far more than a workshop keeps:
 // a stock file beyond these is refused whole.

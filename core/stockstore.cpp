@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <system_error>
@@ -340,13 +341,31 @@ FileStockStore::FileStockStore(fs::path stockFile, std::chrono::milliseconds loc
 
 namespace {
 
+// A hash of a text eight bytes at a time: a stock of tens of megabytes is
+// stamped on every read and write. Stamps are compared within one run only.
+uint64_t QuickHash(std::string_view text) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t h = text.size() * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    }
+    uint64_t rest = 0;
+    std::memcpy(&rest, text.data() + i, text.size() - i);
+    h = (h ^ rest) * kMultiplier;
+    return h ^ (h >> 32);
+}
+
 // The stock's text, and the journal's size with it: a taking and its undoing
 // give the same text back, never the same journal.
 std::string StampOf(const fs::path& file, const std::string& content) {
     std::error_code ec;
     const uintmax_t journal = fs::file_size(JournalFileFor(file), ec);
     char text[64];
-    std::snprintf(text, sizeof text, "%zx-%zx-%jx", content.size(), std::hash<std::string>{}(content),
+    std::snprintf(text, sizeof text, "%zx-%jx-%jx", content.size(), static_cast<uintmax_t>(QuickHash(content)),
                   ec ? uintmax_t{0} : journal);
     return text;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "numbers.h"
@@ -72,6 +76,42 @@ TEST(FormatFixed, AlwaysUsesAPointAndRoundsToTheDecimalsAsked) {
     EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
     EXPECT_EQ(FormatFixed(-1.239, 2), "-1.24");
     EXPECT_EQ(FormatFixed(59.381818, 4), "59.3818");
+}
+
+// The drawing's numbers are written by a quick path where the rounding is
+// plain; every value must come out as std::to_chars writes it: ties sent to
+// the even digit, values just beside a tie, large and tiny values, zeros.
+TEST(FormatFixed, WritesEveryValueAsTheStandardLibraryDoes) {
+    auto standard = [](double v, int decimals) {
+        char buf[400];
+        auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        std::string s(buf, ptr);
+        if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+        return s;
+    };
+    std::vector<double> values{0.0,     -0.0,      0.125,     0.375,    2.675,     1.005,     -1.005, 0.005,
+                               -0.005,  0.0049999, 0.0050001, 99999.995, 1e10,     1e12 / 100, 123456789012.345,
+                               -1e-300, 5e-324,    1e300,     -2.5,      0.5,       1.5,       9.999999999};
+    std::mt19937_64 random(27);
+    std::uniform_real_distribution<double> coordinate(-100000, 100000);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = coordinate(random);
+        values.push_back(v);
+        // The same value cut to two and three decimals, and a hair beside it.
+        for (double scale : {100.0, 1000.0}) {
+            const double cut = std::round(v * scale) / scale;
+            values.push_back(cut);
+            values.push_back(cut + 0.5 / scale);
+            values.push_back(std::nextafter(cut + 0.5 / scale, 0.0));
+        }
+    }
+    int wrong = 0;
+    for (double v : values)
+        for (int decimals : {0, 1, 2, 3, 4, 6})
+            if (FormatFixed(v, decimals) != standard(v, decimals) && ++wrong <= 10)
+                ADD_FAILURE() << v << " to " << decimals << ": " << FormatFixed(v, decimals) << " instead of "
+                              << standard(v, decimals);
+    EXPECT_EQ(wrong, 0);
 }
 
 // Reals are written with the locale's separator; outline files are read with it.

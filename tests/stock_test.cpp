@@ -194,6 +194,15 @@ TEST_F(StockStore, ACounterThatIsNotADecimalNumberReadsAs0) {
         {"12abc", 0},
         {"--4", 0},
         {"2147483648", 0},
+        // Blanks around a count, a sign, nine digits and more.
+        {" 17 ", 17},
+        {"\t-3\t", -3},
+        {"+5", 5},
+        {"- 4", 0},
+        {"123456789", 123456789},
+        {"1234567890", 1234567890},
+        {"-999999999", -999999999},
+        {"007", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("field \"" + c.field + "\"");
@@ -289,6 +298,28 @@ TEST_F(StockStore, RowsAreKeptAndSavedInOrderOfTypefaceStyleAndHeight) {
                                            StockLine("Romano", "Classico", "2.5", Fields("2")),
                                            StockLine("Romano", "Classico", "3", Fields("6")),
                                            StockLine("Romano", "Lapidario", "2", Fields("1"))}));
+}
+
+TEST_F(StockStore, RowsInTheOppositeOrderOrAlreadyInOrderAreLoadedInOrder) {
+    const std::vector<std::string> ordered{StockLine("Mirage", "Bastone", "3", Fields("5")),
+                                           StockLine("Romano", "Classico", "2", Fields("8")),
+                                           StockLine("Romano", "Classico", "2.5", Fields("2")),
+                                           StockLine("Romano", "Lapidario", "2", Fields("1"))};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "the opposite order" : "in order");
+        std::vector<std::string> lines = ordered;
+        if (reversed) std::reverse(lines.begin(), lines.end());
+        WriteStock(CrLf(lines));
+        EXPECT_EQ(Show(Open()->Stock().Table()), ordered);
+    }
+    // Two rows of the same names in a file otherwise in the opposite order keep their order.
+    WriteStock(CrLf({StockLine("Romano", "Lapidario", "2", Fields("1")), StockLine("Romano", "Classico", "2", Fields("8")),
+                     StockLine("Romano", "Classico", "2", Fields("4")), StockLine("Mirage", "Bastone", "3", Fields("5"))}));
+    EXPECT_EQ(Show(Open()->Stock().Table()),
+              (std::vector<std::string>{StockLine("Mirage", "Bastone", "3", Fields("5")),
+                                        StockLine("Romano", "Classico", "2", Fields("8")),
+                                        StockLine("Romano", "Classico", "2", Fields("4")),
+                                        StockLine("Romano", "Lapidario", "2", Fields("1"))}));
 }
 
 TEST_F(StockStore, ColumnCaptions) {

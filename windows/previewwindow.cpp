@@ -683,7 +683,7 @@ void TfrAnteprima::ExportDxf() {
         ComposedSlab drawing = slab_;
         PieceFiles files;
         LeaveOutMissingOutlines(dm_, drawing, files);
-        WriteDxfFile(dm_, drawing, ToPath(name));
+        WriteDxfFile(dm_, drawing, ToPath(name), files.Outlines());
     }
     dm_.bNonStampare = true;
     accept();
