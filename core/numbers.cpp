@@ -59,10 +59,45 @@ char LocaleDecimalSeparator() {
     return '.';
 }
 
+namespace {
+
+// "-12.345": digits with a point between them, fifteen digits at most. The
+// digits make an integer below 2^53 and the point a power of ten that a
+// double holds exactly, so their quotient is the correctly rounded value,
+// as std::from_chars gives it.
+bool ParsePlainDecimal(std::string_view s, double& value) {
+    static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - 48u;
+        if (d <= 9) {
+            if (++count > 15) return false;
+            digits = digits * 10 + d;
+            if (decimals >= 0) ++decimals;
+        } else if (s[i] == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || decimals == 0) return false;
+    const double v = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool ParsePointReal(std::string_view text, double& value) {
     std::string_view s = TrimView(text);
     if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
     if (s.empty()) return false;
+    if (ParsePlainDecimal(s, value)) return true;
     const char* end = s.data() + s.size();
     double v;
     auto [ptr, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);

@@ -16,14 +16,15 @@ namespace {
 // content; past the end it gives empty lines.
 class LineReader {
 public:
-    explicit LineReader(const std::string& content)
-        : lines_(SplitLineViews(content)), separator_(LocaleDecimalSeparator()) {}
+    explicit LineReader(const std::string& content) : lines_(content), separator_(LocaleDecimalSeparator()) {
+        atEnd_ = !lines_.Next(next_);
+    }
 
-    bool AtEnd() const { return pos_ >= lines_.size(); }
+    bool AtEnd() const { return atEnd_; }
     std::string_view Current() const { return current_; }
     std::string_view Next() {
-        current_ = AtEnd() ? std::string_view() : lines_[pos_];
-        ++pos_;
+        current_ = atEnd_ ? std::string_view() : next_;
+        if (!atEnd_) atEnd_ = !lines_.Next(next_);
         return current_;
     }
     // Reads n lines; the last one is the value.
@@ -34,9 +35,10 @@ public:
     }
 
 private:
-    std::vector<std::string_view> lines_;
+    LineCursor lines_;
     char separator_;
-    size_t pos_ = 0;
+    std::string_view next_;  // the line Next gives
+    bool atEnd_ = false;
     std::string_view current_;
 };
 
@@ -226,11 +228,11 @@ const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSag
     return it->second;
 }
 
-const Outline* OutlineCache::Usable(const TdmVorna& dm, const std::string& sFileSagoma) {
+const Outline* OutlineCache::Usable(const std::string& sFileSagoma, const std::filesystem::path& located) {
     auto it = outlines_.find(sFileSagoma);
     if (it != outlines_.end()) return &it->second;
     try {
-        return &outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first->second;
+        return &outlines_.emplace(sFileSagoma, ReadOutlineFile(located)).first->second;
     } catch (const IoError&) {
         return nullptr;
     }

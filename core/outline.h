@@ -95,9 +95,9 @@ Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma)
 class OutlineCache {
 public:
     const Outline& Get(const TdmVorna& dm, const std::string& sFileSagoma);
-    // The outline when its file can be read, kept as Get keeps it; null
-    // when it cannot.
-    const Outline* Usable(const TdmVorna& dm, const std::string& sFileSagoma);
+    // The outline of `sFileSagoma`, found at `located`, when its file can be
+    // read, kept as Get keeps it; null when it cannot.
+    const Outline* Usable(const std::string& sFileSagoma, const std::filesystem::path& located);
 
 private:
     std::map<std::string, Outline> outlines_;

@@ -95,8 +95,15 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
 
 const fs::path& PieceFiles::Located(const TdmVorna& dm, const std::string& relative) {
     auto it = located_.find(relative);
-    if (it == located_.end()) it = located_.emplace(relative, dm.Locate(relative)).first;
-    return it->second;
+    if (it != located_.end()) return it->second;
+    // A slab's pieces lie in a few folders: each folder is looked for once,
+    // then only the file in it.
+    const size_t cut = relative.find_last_of("\\/");
+    if (cut == std::string::npos) return located_.emplace(relative, dm.Locate(relative)).first->second;
+    const std::string folder = relative.substr(0, cut);
+    auto f = folders_.find(folder);
+    if (f == folders_.end()) f = folders_.emplace(folder, dm.Locate(folder)).first;
+    return located_.emplace(relative, ResolvePath(f->second, std::string_view(relative).substr(cut + 1))).first->second;
 }
 
 bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
@@ -112,7 +119,7 @@ bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
     auto it = damaged_.find(relative);
     if (it != damaged_.end()) return it->second;
     const fs::path& file = Located(dm, relative);
-    const bool damaged = IsRegularFile(file) && !outlines_.Usable(dm, relative);
+    const bool damaged = IsRegularFile(file) && !outlines_.Usable(relative, file);
     damaged_.emplace(relative, damaged);
     return damaged;
 }

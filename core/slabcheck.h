@@ -60,6 +60,7 @@ private:
     const std::filesystem::path& Located(const TdmVorna& dm, const std::string& relativeCp1252);
 
     std::map<std::string, std::filesystem::path> located_;
+    std::map<std::string, std::filesystem::path> folders_;
     std::map<std::string, bool> known_;
     std::map<std::string, bool> damaged_;
     OutlineCache outlines_;

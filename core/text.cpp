@@ -288,41 +288,65 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+LineCursor::LineCursor(std::string_view content) : content_(content) {
+    if (content_.starts_with(kByteOrderMark)) {
+        mark_ = content_.substr(0, kByteOrderMark.size());
+        content_.remove_prefix(kByteOrderMark.size());
+    }
+}
+
+bool LineCursor::Next(std::string_view& text, std::string_view& ending) {
+    const size_t size = content_.size();
+    if (start_ >= size) return false;
+    const char* const data = content_.data();
+    size_t lf = size, cr = size;
+    // A short line's end is found byte by byte; in a long one the next LF is
+    // looked for first, then a CR before it, both many bytes at a time.
+    const size_t near = std::min(size, start_ + 32);
+    size_t at = start_;
+    while (at < near && data[at] != '\n' && data[at] != '\r') ++at;
+    if (at < near) {
+        if (data[at] == '\n') {
+            lf = cr = at;
+        } else {
+            cr = at;
+            lf = at + 1 < size && data[at + 1] == '\n' ? at + 1 : at;  // CR LF, or a CR alone
+        }
+    } else {
+        auto find = [&](char c, size_t from, size_t to) {
+            const void* found = std::memchr(data + from, c, to - from);
+            return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : to;
+        };
+        lf = find('\n', start_, size);
+        cr = find('\r', start_, lf);
+    }
+    if (cr < lf) {
+        const size_t length = cr + 1 == lf ? 2 : 1;  // CR LF, or a CR alone
+        text = content_.substr(start_, cr - start_);
+        ending = content_.substr(cr, length);
+        start_ = cr + length;
+    } else if (lf < size) {
+        text = content_.substr(start_, lf - start_);
+        ending = content_.substr(lf, 1);
+        start_ = lf + 1;
+    } else {
+        text = content_.substr(start_);
+        ending = std::string_view();
+        start_ = size;
+    }
+    return true;
+}
+
 namespace {
 
 // Calls `each(text, ending)` for every line of `content` after its
 // byte-order mark, if any, which goes to `mark` when asked for.
 template <typename Each>
 void ForEachLine(std::string_view content, std::string* mark, Each each) {
-    if (mark) mark->clear();
-    if (content.starts_with(kByteOrderMark)) {
-        if (mark) *mark = kByteOrderMark;
-        content.remove_prefix(kByteOrderMark.size());
-    }
-    // The next LF is looked for first, then a CR before it: both searches
-    // go through the bytes many at a time.
-    const char* const data = content.data();
-    const size_t size = content.size();
-    auto find = [&](char c, size_t from, size_t to) {
-        const void* at = std::memchr(data + from, c, to - from);
-        return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : to;
-    };
-    size_t start = 0;
-    while (start < size) {
-        const size_t lf = find('\n', start, size);
-        const size_t cr = find('\r', start, lf);
-        if (cr < lf) {
-            const size_t length = cr + 1 == lf ? 2 : 1;  // CR LF, or a CR alone
-            each(content.substr(start, cr - start), content.substr(cr, length));
-            start = cr + length;
-        } else if (lf < size) {
-            each(content.substr(start, lf - start), content.substr(lf, 1));
-            start = lf + 1;
-        } else {
-            each(content.substr(start), std::string_view());
-            break;
-        }
-    }
+    LineCursor lines(content);
+    if (mark) *mark = lines.Mark();
+    std::string_view text, ending;
+    while (lines.Next(text, ending)) each(text, ending);
 }
 
 }  // namespace

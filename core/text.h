@@ -149,4 +149,23 @@ std::vector<std::string> SplitLines(std::string_view content);
 // must keep `content` while they use them.
 std::vector<std::string_view> SplitLineViews(std::string_view content);
 
+// The same lines one at a time, for a reader that goes through them once.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view content);
+    // The next line's text and ending; false past the last line.
+    bool Next(std::string_view& text, std::string_view& ending);
+    bool Next(std::string_view& text) {
+        std::string_view ending;
+        return Next(text, ending);
+    }
+    // The byte-order mark the content began with, or nothing.
+    std::string_view Mark() const { return mark_; }
+
+private:
+    std::string_view content_;
+    std::string_view mark_;
+    size_t start_ = 0;
+};
+
 }  // namespace vorna

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "numbers.h"
+#include "text.h"
 
 namespace vorna {
 namespace {
@@ -111,6 +113,38 @@ TEST(FormatFixed, WritesEveryValueAsTheStandardLibraryDoes) {
             if (FormatFixed(v, decimals) != standard(v, decimals) && ++wrong <= 10)
                 ADD_FAILURE() << v << " to " << decimals << ": " << FormatFixed(v, decimals) << " instead of "
                               << standard(v, decimals);
+    EXPECT_EQ(wrong, 0);
+}
+
+// Outline files hold hundreds of thousands of numbers, read by a quick path
+// where the digits allow it: every text must give the very double the
+// standard library gives, or be refused as it refuses it.
+TEST(ParsePointReal, ReadsEveryNumberAsTheStandardLibraryDoes) {
+    std::vector<std::string> texts{"0",       "-0",        "12.5",       "-12.345",    "0.1",     "0.3",
+                                   "5.",      ".5",        "-.5",        "1e3",        "1.5e-2",  "123456789012345",
+                                   "1234567890123456", "0.000000000000001", "9007199254740993", "00012.50",
+                                   "1..2",    "-",         "--1",        "1-",         "+7.25",   " 3.75 ",
+                                   "99999.99", "-0.0001",  "1.7976931348623157", "4.9406564584124654"};
+    std::mt19937_64 random(27);
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = static_cast<int>(random() % 9);
+        std::string t = std::to_string(random() % 100000000000ull);
+        if (decimals > 0 && static_cast<size_t>(decimals) < t.size()) t.insert(t.size() - static_cast<size_t>(decimals), ".");
+        if (random() % 2) t.insert(0, "-");
+        texts.push_back(t);
+    }
+    int wrong = 0;
+    for (const std::string& t : texts) {
+        std::string_view s = TrimView(t);
+        if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
+        double expected = 0;
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), expected, std::chars_format::general);
+        const bool standard = !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+        double v = 0;
+        const bool ours = ParsePointReal(t, v);
+        const bool same = ours == standard && (!ours || std::memcmp(&v, &expected, sizeof v) == 0);
+        if (!same && ++wrong <= 10) ADD_FAILURE() << "\"" << t << "\": " << ours << " " << v << " instead of " << standard << " " << expected;
+    }
     EXPECT_EQ(wrong, 0);
 }
 
