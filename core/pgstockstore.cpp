@@ -207,7 +207,7 @@ StockStore::Changed PgStockStore::Change(const Step& step) {
     try {
         const StockState now =
             StateOf(*db_->Run("SELECT present, content, version FROM vorna_stock WHERE id = 1 FOR UPDATE"));
-        const StockWrite write = step(now, *this);
+        StockWrite write = step(now, *this);
         Changed changed;
         changed.stamp = now.stamp;
         if (write.write) {
@@ -244,6 +244,7 @@ StockStore::Changed PgStockStore::Change(const Step& step) {
             }
         }
         db_->Plain("COMMIT");
+        changed.content = std::move(write.content);
         return changed;
     } catch (...) {
         PQclear(PQexec(db_->conn, "ROLLBACK"));

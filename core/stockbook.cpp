@@ -273,8 +273,7 @@ fs::path StockBook::Save() {
     std::vector<std::string> minimums;
     std::vector<StockMovement> applied;
     bool asRead = false;
-    std::string written;  // the stock's text after the save
-    const StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
+    StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
         std::vector<SkippedStockLine> skipped;
         asRead = now.stamp == stamp_;
         if (asRead) {
@@ -297,14 +296,13 @@ fs::path StockBook::Save() {
         write.keepOld = !skipped.empty();
         write.write = !applied.empty() || !now.exists || write.content != now.content;
         write.movements = applied;
-        written = write.content;
         return write;
     });
     if (!asRead) Replace(std::move(table));
     savedMovements_ = std::move(applied);
     movements_.clear();
     stamp_ = changed.stamp;
-    MarkBase(*store, std::move(written));
+    MarkBase(*store, std::move(changed.content));
     skipped_.clear();
     changed_ = false;
     return changed.copy;

@@ -428,18 +428,19 @@ StockStore::Changed FileStockStore::Change(const Step& step) {
     FileLock lock(StockLockFile(file_), wait_);
     RecoverStockChange(file_);
     const StockState now = ReadState(file_);
-    const StockWrite write = step(now, *this);
+    StockWrite write = step(now, *this);
     Changed changed;
     if (write.keepOld && now.exists) {
         changed.copy = DatedCopyName(file_, std::time(nullptr));
         WriteFileAtomically(changed.copy, now.content);
     }
-    if (!write.write) {
+    if (write.write) {
+        CommitStockChange(file_, write.content, write.movements);
+        changed.stamp = StampOf(file_, write.content);
+    } else {
         changed.stamp = now.stamp;
-        return changed;
     }
-    CommitStockChange(file_, write.content, write.movements);
-    changed.stamp = StampOf(file_, write.content);
+    changed.content = std::move(write.content);
     return changed;
 }
 

@@ -113,6 +113,7 @@ public:
     struct Changed {
         std::filesystem::path copy;  // the kept copy of the old stock, if any
         std::string stamp;           // of the stock afterwards
+        std::string content;         // the stock's text afterwards, as the step gave it
     };
     // One change: `step` is given the stock as it is, alone, and says what to
     // write; the store writes it as one transaction with the journal. Throws
