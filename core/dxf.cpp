@@ -14,26 +14,30 @@ namespace vorna {
 void DxfWriter::Code(int code, std::string_view end) {
     char digits[16];
     const char* last = std::to_chars(digits, digits + sizeof digits, code).ptr;
-    text_ += "  ";
-    text_.append(digits, static_cast<size_t>(last - digits));
-    text_ += end;
+    Put("  ");
+    Put(std::string_view(digits, static_cast<size_t>(last - digits)));
+    Put(end);
 }
 
 void DxfWriter::Value(double value) {
-    AppendFixed(text_, value, 2);
-    text_ += "\r\n";
+    Room(kMaxFixedChars + 2);
+    char* const at = text_.data() + used_;
+    char* end = WriteFixed(at, value, 2);
+    *end++ = '\r';
+    *end++ = '\n';
+    used_ += static_cast<size_t>(end - at);
 }
 
 void DxfWriter::Pair(int code, std::string_view value) {
     Code(code);
-    text_ += value;
-    text_ += "\r\n";
+    Put(value);
+    Put("\r\n");
 }
 
 void DxfWriter::PairWithTrailingBlank(int code, std::string_view value) {
     Code(code, " \r\n");
-    text_ += value;
-    text_ += "\r\n";
+    Put(value);
+    Put("\r\n");
 }
 
 void DxfWriter::Number(int code, double value) {
@@ -57,11 +61,18 @@ void DxfWriter::Line(const std::string& layer, const PointMM& from, const PointM
 // Most of a drawing is vertices: their constant lines are written as they
 // stand in the file.
 void DxfWriter::Vertex(const PointMM& p) {
-    text_ += "  0\r\nVERTEX\r\n  8\r\nCONTOUR\r\n  10\r\n";
-    Value(p.x);
-    text_ += "  20\r\n";
-    Value(p.y);
-    text_ += "  30\r\n0.0\r\n";
+    static constexpr std::string_view kHead = "  0\r\nVERTEX\r\n  8\r\nCONTOUR\r\n  10\r\n";
+    static constexpr std::string_view kY = "\r\n  20\r\n";
+    static constexpr std::string_view kTail = "\r\n  30\r\n0.0\r\n";
+    Room(kHead.size() + kY.size() + kTail.size() + 2 * kMaxFixedChars);
+    char* const at = text_.data() + used_;
+    char* out = at;
+    std::memcpy(out, kHead.data(), kHead.size());
+    out = WriteFixed(out + kHead.size(), p.x, 2);
+    std::memcpy(out, kY.data(), kY.size());
+    out = WriteFixed(out + kY.size(), p.y, 2);
+    std::memcpy(out, kTail.data(), kTail.size());
+    used_ += static_cast<size_t>(out + kTail.size() - at);
 }
 
 void DxfWriter::Hole(const PointMM& c, double radius) {
@@ -162,7 +173,7 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache
         double x0, y0;
     };
     std::vector<Piece> pieces;
-    size_t size = out.Text().size() + 64;
+    size_t size = out.Size() + 64;
     for (const TRecStampa& e : slab.PrintList()) {
         if (e.sFileSagoma.empty()) continue;
         const double x0 = e.dX + s.iBLat - kTemplateOffsetX;

@@ -3,6 +3,8 @@
 // centre points. Millimetres, origin at the slab's bottom-left corner, y up.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,18 +39,33 @@ public:
     void Hole(const PointMM& centre, double radius);
 
     // Makes room for a text of `bytes` bytes.
-    void Reserve(size_t bytes) { text_.reserve(bytes); }
-    const std::string& Text() const { return text_; }
+    void Reserve(size_t bytes) { Room(bytes); }
+    size_t Size() const { return used_; }
     // The text written, handed over without a copy; the writer is empty afterwards.
-    std::string TakeText() { return std::move(text_); }
+    std::string TakeText() {
+        text_.resize(used_);
+        used_ = 0;
+        return std::move(text_);
+    }
 
 private:
     // A code line ("  10" CR LF, or "  8 " CR LF with a trailing blank).
     void Code(int code, std::string_view end = "\r\n");
     // A coordinate's value line ("12.50" CR LF).
     void Value(double value);
+    // The text is written straight into a buffer that grows by halves of
+    // its size when it must: a drawing runs to millions of lines.
+    void Room(size_t bytes) {
+        if (text_.size() - used_ < bytes) text_.resize(std::max(text_.size() + text_.size() / 2, used_ + bytes));
+    }
+    void Put(std::string_view s) {
+        Room(s.size());
+        std::memcpy(text_.data() + used_, s.data(), s.size());
+        used_ += s.size();
+    }
 
-    std::string text_;
+    std::string text_;  // the text written is its first used_ bytes
+    size_t used_ = 0;
 };
 
 // The layer of a hole's centre point: "CENTER" and the integer part of ten

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "text.h"
@@ -140,22 +141,27 @@ namespace {
 // scaled by the power of ten is below 10^12 (its rounding error is then
 // below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
 // false, and nothing is written.
-bool AppendFixedQuickly(std::string& out, double value, int decimals) {
+// Writes |value| rounded to `decimals` places the way std::to_chars does,
+// without its general machinery, when the rounding is plain: the value
+// scaled by the power of ten is below 10^12 (its rounding error is then
+// below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
+// null, and nothing is written.
+char* WriteFixedQuickly(char* out, double value, int decimals) {
     static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    if (decimals < 0 || decimals > 6 || !std::isfinite(value)) return false;
+    if (decimals < 0 || decimals > 6 || !std::isfinite(value)) return nullptr;
     const double scaled = std::fabs(value) * kPowers[decimals];
-    if (!(scaled < 1e12)) return false;
+    if (!(scaled < 1e12)) return nullptr;
     uint64_t n = static_cast<uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(n);
-    if (std::fabs(fraction - 0.5) <= 1e-3) return false;
+    if (std::fabs(fraction - 0.5) <= 1e-3) return nullptr;
     if (fraction > 0.5) ++n;
     const bool negative = value < 0 && n != 0;
     // Written backwards from the end: the decimals, the point, the whole part.
-    char text[48];
+    char text[32];
     char* const end = text + sizeof text;
     char* p = end;
     for (int i = 0; i < decimals; ++i) {
@@ -178,24 +184,32 @@ bool AppendFixedQuickly(std::string& out, double value, int decimals) {
         *--p = static_cast<char>('0' + n);
     }
     if (negative) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
-    return true;
+    const size_t length = static_cast<size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
 }  // namespace
 
-void AppendFixed(std::string& out, double value, int decimals) {
-    if (AppendFixedQuickly(out, value, decimals)) return;
-    char buf[400];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+char* WriteFixed(char* out, double value, int decimals) {
+    if (char* end = WriteFixedQuickly(out, value, decimals)) return end;
+    auto [ptr, ec] = std::to_chars(out, out + kMaxFixedChars, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) {
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
-    std::string_view s(buf, static_cast<size_t>(ptr - buf));
     // A small negative value that rounds to zero is written without its sign.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
-    out += s;
+    const std::string_view s(out, static_cast<size_t>(ptr - out));
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) {
+        std::memmove(out, out + 1, s.size() - 1);
+        return ptr - 1;
+    }
+    return ptr;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    char buf[kMaxFixedChars];
+    out.append(buf, static_cast<size_t>(WriteFixed(buf, value, decimals) - buf));
 }
 
 std::string FormatFixed(double value, int decimals) {

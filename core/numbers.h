@@ -47,6 +47,10 @@ std::string FormatLocaleReal(double value);
 std::string FormatFixed(double value, int decimals);
 // FormatFixed appended to `out`, for writers of large files.
 void AppendFixed(std::string& out, double value, int decimals);
+// FormatFixed written at `out`, which has room for kMaxFixedChars bytes;
+// gives the end of what was written.
+inline constexpr size_t kMaxFixedChars = 400;
+char* WriteFixed(char* out, double value, int decimals);
 
 // Nearest integer, a tie going to the even neighbour (4.5 -> 4, 9.5 -> 10).
 double RoundHalfEven(double value);

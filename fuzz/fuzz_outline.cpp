@@ -11,9 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::DrawOutline(outline, canvas, {23.6, 1.02, 0.98}, 10, 40);
     vorna::DxfWriter dxf;
     vorna::WriteOutlineEntities(outline, dxf, 60, 343);
+    const std::string drawing = dxf.TakeText();
     // What the reader lets through never puts a non-number in the drawing.
     if (vorna::SaneOutline(outline) &&
-        (dxf.Text().find("nan") != std::string::npos || dxf.Text().find("inf") != std::string::npos))
+        (drawing.find("nan") != std::string::npos || drawing.find("inf") != std::string::npos))
         __builtin_trap();
     const vorna::Outline back = vorna::ParseOutline(vorna::FormatOutline(outline));
     size_t drawn = 0;
