@@ -67,7 +67,7 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
     window.FormCreate();
     FillLayout4(window);
     const vorna::Layout layout = window.CurrentLayout();
-    vorna::PieceFiles files;
+    vorna::PieceFiles files(dm.ProgramDirectory());
     for (auto _ : state) {
         vorna::BuildPrintLists(dm, layout);
         benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());

@@ -293,7 +293,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     }
 
     // The outlines are read once: for the check before the drawing and for the drawing.
-    PieceFiles files;
+    PieceFiles files(dm->ProgramDirectory());
     if (a.Value("dxf") || a.Value("pdf")) {
         // A slab changed since its approval reaches neither the template nor
         // the cutting machine unless the operator says so.
@@ -329,7 +329,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
         writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }
-    if (a.Value("dxf")) WriteDxfFile(*dm, slab, Utf8Path(Utf8Text(*a.Value("dxf"))), files.Outlines());
+    if (a.Value("dxf")) WriteDxfFile(slab, Utf8Path(Utf8Text(*a.Value("dxf"))), files.Outlines());
     return kOk;
 }
 
@@ -338,7 +338,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     if (a.words.size() != 1) throw UsageError{a.words.empty() ? "FILE.LAP is missing" : "give one FILE.LAP"};
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
-    PieceFiles files;
+    PieceFiles files(dm->ProgramDirectory());
     std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(*dm);
     // Damaged kerning pairs would have changed the rows' widths.
     for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));

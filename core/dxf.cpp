@@ -135,11 +135,11 @@ constexpr size_t kEntityBytes = 256;
 }  // namespace
 
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
-    OutlineCache outlines;
-    return FormatDxf(dm, slab, outlines);
+    OutlineCache outlines(dm.ProgramDirectory());
+    return FormatDxf(slab, outlines);
 }
 
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache& outlines) {
+std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines) {
     DxfWriter out;
     // A comment the cutting machine passes over: the slab's code, the same
     // as on the proof and the template.
@@ -178,7 +178,7 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache
         if (e.sFileSagoma.empty()) continue;
         const double x0 = e.dX + s.iBLat - kTemplateOffsetX;
         const double y0 = s.iAltezza - (e.dY + s.iBSup - kTemplateOffsetY) - e.dAltezza;
-        const Outline& outline = outlines.Get(dm, e.sFileSagoma);
+        const Outline& outline = outlines.Get(e.sFileSagoma);
         pieces.push_back({&outline, x0, y0});
         for (const OutlineEntity& entity : outline.entities)
             size += kEntityBytes + entity.polyline.vertices.size() * kVertexBytes;
@@ -192,14 +192,13 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache
 }
 
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
-    OutlineCache outlines;
-    WriteDxfFile(dm, slab, file, outlines);
+    OutlineCache outlines(dm.ProgramDirectory());
+    WriteDxfFile(slab, file, outlines);
 }
 
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file,
-                  OutlineCache& outlines) {
+void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines) {
     if (file.empty()) return;
-    WriteFileAtomically(file, FormatDxf(dm, slab, outlines));
+    WriteFileAtomically(file, FormatDxf(slab, outlines));
 }
 
 }  // namespace vorna

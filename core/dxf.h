@@ -78,15 +78,16 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
 
 // The whole drawing of a composed slab as text, its code in a comment first.
 // Throws IoError naming an outline file that cannot be read.
+// The outlines come from `outlines`, which keeps those a check before the
+// drawing has read.
+std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines);
+// The same with the outlines of the program directory read anew.
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
-// The same with the outlines a check before it has read.
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab, OutlineCache& outlines);
 
 // Writes the drawing to `file`; an empty name writes nothing. The file is
 // replaced only once the drawing is complete: an error leaves no
 // half-written drawing and an existing file as it was. Throws IoError.
+void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines);
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file);
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file,
-                  OutlineCache& outlines);
 
 }  // namespace vorna

@@ -205,15 +205,25 @@ void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline)
     WriteFileAtomically(file, FormatOutline(outline));
 }
 
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) { return dm.Locate(sFileSagoma); }
+std::filesystem::path OutlinePath(const std::filesystem::path& programDir, const std::string& sFileSagoma) {
+    return ResolvePath(programDir, sFileSagoma);
+}
+
+std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) {
+    return OutlinePath(dm.ProgramDirectory(), sFileSagoma);
+}
 
 Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
-    const std::filesystem::path file = OutlinePath(dm, sFileSagoma);
+    return ReadCharacterOutline(dm.ProgramDirectory(), sFileSagoma);
+}
+
+Outline ReadCharacterOutline(const std::filesystem::path& programDir, const std::string& sFileSagoma) {
+    const std::filesystem::path file = OutlinePath(programDir, sFileSagoma);
     if (!IsRegularFile(file)) {
         // The file is named after the character's code: the operator is
         // told the character itself.
         int32_t code = -1;
-        const std::string shown = DisplayNameIn(dm.ProgramDirectory(), file);
+        const std::string shown = DisplayNameIn(programDir, file);
         if (ParseInt(DisplayName(file.stem()), code) && code >= 0 && code <= 255)
             throw IoError(OperatorText("SagomaKO", "The outline of the character %1 is missing: %2",
                                        {CharacterName(static_cast<unsigned char>(code)), shown}));
@@ -222,9 +232,9 @@ Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma)
     return ReadOutlineFile(file);
 }
 
-const Outline& OutlineCache::Get(const TdmVorna& dm, const std::string& sFileSagoma) {
+const Outline& OutlineCache::Get(const std::string& sFileSagoma) {
     auto it = outlines_.find(sFileSagoma);
-    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(dm, sFileSagoma)).first;
+    if (it == outlines_.end()) it = outlines_.emplace(sFileSagoma, ReadCharacterOutline(programDir_, sFileSagoma)).first;
     return it->second;
 }
 

@@ -82,11 +82,13 @@ std::string FormatOutline(const Outline& outline);
 
 // The outline file of an entry of the print list, as a path of the program
 // directory.
+std::filesystem::path OutlinePath(const std::filesystem::path& programDir, const std::string& sFileSagoma);
 std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
 
 // The outline of an entry of the print list. A missing file is told as the
 // character whose outline is missing, with the file's name in the program
 // directory; other reading errors as ReadOutlineFile throws them.
+Outline ReadCharacterOutline(const std::filesystem::path& programDir, const std::string& sFileSagoma);
 Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma);
 
 // The outlines of one print job or export: a slab repeats its pieces, so
@@ -94,12 +96,15 @@ Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma)
 // errors are thrown as ReadOutlineFile throws them.
 class OutlineCache {
 public:
-    const Outline& Get(const TdmVorna& dm, const std::string& sFileSagoma);
+    // The outlines of the program directory `programDir`.
+    explicit OutlineCache(std::filesystem::path programDir) : programDir_(std::move(programDir)) {}
+    const Outline& Get(const std::string& sFileSagoma);
     // The outline of `sFileSagoma`, found at `located`, when its file can be
     // read, kept as Get keeps it; null when it cannot.
     const Outline* Usable(const std::string& sFileSagoma, const std::filesystem::path& located);
 
 private:
+    std::filesystem::path programDir_;
     std::map<std::string, Outline> outlines_;
 };
 

@@ -143,14 +143,14 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
                      " mm: it was left out.");
         }
         const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
-        OutlineCache outlines;
+        OutlineCache outlines(dm.ProgramDirectory());
         for (size_t i = 0; i < sheets.size(); ++i) {
             const PrintedSheet& sheet = sheets[i];
             if (i > 0) job.NewPage();
             DrawRegistrationMark(job, t, sheet.markX, sheet.markY, sheet.slabX, sheet.slabY);
             for (size_t p = 0; p < sheet.pieces.size(); ++p) {
                 const PrintedSheet::Box& b = sheet.pieces[p];
-                DrawOutline(outlines.Get(dm, list[entry[sheet.pieceIndex[p]]].sFileSagoma), job, t, b.x, b.y + b.height);
+                DrawOutline(outlines.Get(list[entry[sheet.pieceIndex[p]]].sFileSagoma), job, t, b.x, b.y + b.height);
             }
             if (sheet.trimX) DrawTrimLine(job, t, *sheet.trimX, sheet.height);
             DrawRuler(job, t, sheet.ruler, ruler);

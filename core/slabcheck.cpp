@@ -93,32 +93,32 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
     return runs;
 }
 
-const fs::path& PieceFiles::Located(const TdmVorna& dm, const std::string& relative) {
+const fs::path& PieceFiles::Located(const std::string& relative) {
     auto it = located_.find(relative);
     if (it != located_.end()) return it->second;
     // A slab's pieces lie in a few folders: each folder is looked for once,
     // then only the file in it.
     const size_t cut = relative.find_last_of("\\/");
-    if (cut == std::string::npos) return located_.emplace(relative, dm.Locate(relative)).first->second;
+    if (cut == std::string::npos) return located_.emplace(relative, ResolvePath(programDir_, relative)).first->second;
     const std::string folder = relative.substr(0, cut);
     auto f = folders_.find(folder);
-    if (f == folders_.end()) f = folders_.emplace(folder, dm.Locate(folder)).first;
+    if (f == folders_.end()) f = folders_.emplace(folder, ResolvePath(programDir_, folder)).first;
     return located_.emplace(relative, ResolvePath(f->second, std::string_view(relative).substr(cut + 1))).first->second;
 }
 
-bool PieceFiles::Exists(const TdmVorna& dm, const std::string& relative) {
+bool PieceFiles::Exists(const std::string& relative) {
     auto it = known_.find(relative);
     if (it != known_.end()) return it->second;
     std::error_code ec;
-    const bool exists = fs::is_regular_file(Located(dm, relative), ec);
+    const bool exists = fs::is_regular_file(Located(relative), ec);
     known_.emplace(relative, exists);
     return exists;
 }
 
-bool PieceFiles::Damaged(const TdmVorna& dm, const std::string& relative) {
+bool PieceFiles::Damaged(const std::string& relative) {
     auto it = damaged_.find(relative);
     if (it != damaged_.end()) return it->second;
-    const fs::path& file = Located(dm, relative);
+    const fs::path& file = Located(relative);
     const bool damaged = IsRegularFile(file) && !outlines_.Usable(relative, file);
     damaged_.emplace(relative, damaged);
     return damaged;
@@ -141,11 +141,11 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
             };
             if (dm.Catalogue().CharAdvance(run.font, run.style, run.height, c) == 0) add(PieceFault::NoAdvance, {});
             const std::string code = std::to_string(c);
-            if (const std::string picture = styleDir + code + ".WMF"; !files.Exists(dm, picture))
+            if (const std::string picture = styleDir + code + ".WMF"; !files.Exists(picture))
                 add(PieceFault::NoPicture, picture);
-            if (const std::string outline = styleDir + height + "\\" + code + ".STA"; !files.Exists(dm, outline))
+            if (const std::string outline = styleDir + height + "\\" + code + ".STA"; !files.Exists(outline))
                 add(PieceFault::NoOutline, outline);
-            else if (files.Damaged(dm, outline))
+            else if (files.Damaged(outline))
                 add(PieceFault::DamagedOutline, outline);
         }
     }
@@ -157,7 +157,7 @@ std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSla
     auto& list = slab.pieces;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const PlacedPiece& p) {
-                                  if (p.outline.empty() || (files.Exists(dm, p.outline) && !files.Damaged(dm, p.outline)))
+                                  if (p.outline.empty() || (files.Exists(p.outline) && !files.Damaged(p.outline)))
                                       return false;
                                   if (std::find(missing.begin(), missing.end(), p.outline) == missing.end())
                                       missing.push_back(p.outline);

@@ -47,18 +47,21 @@ std::vector<SlabRun> SlabRuns(const TdmVorna& dm);
 // a fresh cache sees them anew.
 class PieceFiles {
 public:
-    bool Exists(const TdmVorna& dm, const std::string& relativeCp1252);
+    // The files of the program directory `programDir`.
+    explicit PieceFiles(const std::filesystem::path& programDir) : programDir_(programDir), outlines_(programDir) {}
+    bool Exists(const std::string& relativeCp1252);
     // An outline file that exists but cannot be used (ReadOutlineFile refuses
     // it: unreadable, oversized, or a coordinate that is no sane number).
-    bool Damaged(const TdmVorna& dm, const std::string& relativeCp1252);
+    bool Damaged(const std::string& relativeCp1252);
     // The outlines read to tell whether they were damaged, for the drawing
     // that follows the check: each file is read once.
     OutlineCache& Outlines() { return outlines_; }
 
 private:
     // The file in the program directory, located once.
-    const std::filesystem::path& Located(const TdmVorna& dm, const std::string& relativeCp1252);
+    const std::filesystem::path& Located(const std::string& relativeCp1252);
 
+    std::filesystem::path programDir_;
     std::map<std::string, std::filesystem::path> located_;
     std::map<std::string, std::filesystem::path> folders_;
     std::map<std::string, bool> known_;

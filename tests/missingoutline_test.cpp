@@ -29,7 +29,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     ApplyLayoutSettings(dm, layout);
     BuildPrintLists(dm, layout);
 
-    PieceFiles files;
+    PieceFiles files(dm.ProgramDirectory());
     const std::vector<PieceProblem> problems = CheckPieces(dm, files);
     ASSERT_EQ(problems.size(), 2u);  // no outline at "3", and no advance there either
     for (const PieceProblem& p : problems) EXPECT_EQ(p.character, 0xC0);
@@ -41,7 +41,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
         EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
         EXPECT_EQ(slab.pieces.size(), placed - 1);
         if (pass == 0) {
-            WriteDxfFile(dm, slab, out / "t.dxf");
+            WriteDxfFile(slab, out / "t.dxf", files.Outlines());  // the outlines the check read
             const std::string dxf = test::ReadFile(out / "t.dxf");
             EXPECT_EQ(dxf.substr(dxf.size() - 5), "EOF\r\n") << "the drawing is closed";
             EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);

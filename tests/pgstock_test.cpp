@@ -234,7 +234,7 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     EXPECT_EQ(dm->Stock().Table().Size(), 0u);
     // The check of a slab says why it cannot look at the stock, instead of
     // calling every piece missing.
-    PieceFiles files;
+    PieceFiles files(dm->ProgramDirectory());
     Layout layout;
     layout.iLarghezza = 800, layout.iAltezza = 600;
     layout.lines.resize(DescribeLayout(1).lines.size());

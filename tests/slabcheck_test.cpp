@@ -141,7 +141,7 @@ protected:
         BuildPrintLists(dm, layout);
     }
     std::vector<std::string> Problems() {
-        PieceFiles files;
+        PieceFiles files(dm.ProgramDirectory());
         std::vector<std::string> out;
         for (const PieceProblem& pr : CheckPieces(dm, files)) out.push_back(PieceProblemText(dm, pr));
         return out;
@@ -206,7 +206,7 @@ TEST_F(SlabCheckTest, MissingOutlinesAreLeftOutOfThePrintList) {
     Build(3, {Line("ACBC"), Line(""), Line(""), Line(""), Line("")});
     ComposedSlab slab = ComposeSlab(dm);
     ASSERT_EQ(slab.pieces.size(), 4u);
-    PieceFiles files;
+    PieceFiles files(dm.ProgramDirectory());
     EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
     ASSERT_EQ(slab.pieces.size(), 2u);
     EXPECT_EQ(slab.PrintList()[0].sFileSagoma, "Romano\\Classico\\3\\65.STA");

@@ -94,7 +94,7 @@ QSpinBox* IntegerEdit(const QString& name, int minimum, int maximum, int value, 
 
 }  // namespace
 
-TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+TfrVorna::TfrVorna(TdmVorna& dm, QWidget* parent) : QMainWindow(parent), dm_(dm), pieceFiles_(dm.ProgramDirectory()) {
     GuardWheel();
     FollowLanguage(dm_.Messaggi.FileName());
     setObjectName("frVorna");
@@ -1117,7 +1117,7 @@ bool TfrVorna::DatesAccepted() {
 }
 
 bool TfrVorna::PiecesAccepted() {
-    PieceFiles files;  // the folders as they are now
+    PieceFiles files(dm_.ProgramDirectory());  // the folders as they are now
     const std::vector<PieceProblem> problems = CheckPieces(dm_, files);
     if (problems.empty()) return true;
     QString text = Text(dm_, "PezziKO");
@@ -1280,7 +1280,7 @@ void TfrVorna::StampaExecute() {
     if (!dm_.bNonStampare) {
         // A piece without an outline is left out: the template is whole without it.
         ComposedSlab printed = slab;
-        PieceFiles files;
+        PieceFiles files(dm_.ProgramDirectory());
         LeaveOutMissingOutlines(dm_, printed, files);
         dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);

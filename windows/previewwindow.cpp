@@ -681,9 +681,9 @@ void TfrAnteprima::ExportDxf() {
     if (!name.isEmpty()) {
         // A piece without an outline is left out: the drawing is whole without it.
         ComposedSlab drawing = slab_;
-        PieceFiles files;
+        PieceFiles files(dm_.ProgramDirectory());
         LeaveOutMissingOutlines(dm_, drawing, files);
-        WriteDxfFile(dm_, drawing, ToPath(name), files.Outlines());
+        WriteDxfFile(drawing, ToPath(name), files.Outlines());
     }
     dm_.bNonStampare = true;
     accept();
