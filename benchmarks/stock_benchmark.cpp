@@ -175,10 +175,8 @@ void BM_StockLoadDescending(benchmark::State& state) {
         }
     }
     vorna::StockTable table;
-    std::vector<std::string> minimums;
     for (auto _ : state) {
-        minimums.clear();
-        vorna::LoadStockFile(file, "QtaMin", table, minimums);
+        vorna::LoadStockFile(file, "QtaMin", table);
     }
     state.counters["rows"] = static_cast<double>(table.Size());
     std::error_code ec;

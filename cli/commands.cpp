@@ -491,9 +491,8 @@ void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     std::string content, error;
     if (!ReadWholeFile(file, content, &error)) throw Failure{error};
     StockTable table;
-    std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
-    ParseStockFile(content, "QtaMin", table, minimums, &skipped);
+    ParseStockFile(content, "QtaMin", table, &skipped);
     if (!skipped.empty())
         throw Failure{DisplayName(file) + ": line " + std::to_string(skipped.front().line) +
                       " holds no stock row: nothing was imported"};

@@ -283,7 +283,7 @@ bool RowNames(std::string_view line, std::array<std::string_view, 3>& names, con
 }  // namespace
 
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
-                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
+                    std::vector<SkippedStockLine>* skipped) {
     table.Clear();
     // Lines and fields are views into `content`; only the names of a row are copied.
     const std::vector<std::string_view> lines = SplitLineViews(content);
@@ -319,7 +319,6 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         if (EqualsNoCase(f[0], "QTAMIN")) {
             row.bMinimum = true;
             row.sFont = qtaMinCaption;
-            for (int k = 0; k < kStockCounters; ++k) minimums.emplace_back(f[3 + k]);
         }
         row.sStile = f[1];
         row.sCorpo = f[2];
@@ -341,11 +340,11 @@ std::string ReadStockFileText(const fs::path& file) {
 }
 
 void LoadStockFile(const fs::path& file, const std::string& qtaMinCaption, StockTable& table,
-                   std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped) {
+                   std::vector<SkippedStockLine>* skipped) {
     table.Clear();
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
-    ParseStockFile(ReadStockFileText(file), qtaMinCaption, table, minimums, skipped);
+    ParseStockFile(ReadStockFileText(file), qtaMinCaption, table, skipped);
 }
 
 namespace {

@@ -154,7 +154,7 @@ struct SkippedStockLine {
 // minimum row, with `qtaMinCaption` as its typeface name, and its 42
 // counters as text go to `minimums`.
 void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
-                    std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped = nullptr);
+                    std::vector<SkippedStockLine>* skipped = nullptr);
 // The text of the stock file: every row in table order, fields joined by
 // "|", lines ended by CR LF; the minimum row is written as "QtaMin".
 std::string FormatStockFile(const StockTable& table);
@@ -190,7 +190,7 @@ std::string ReadStockFileText(const std::filesystem::path& file);
 // ParseStockFile on a file; a missing file gives an empty stock. Throws
 // IoError as ReadStockFileText.
 void LoadStockFile(const std::filesystem::path& file, const std::string& qtaMinCaption, StockTable& table,
-                   std::vector<std::string>& minimums, std::vector<SkippedStockLine>* skipped = nullptr);
+                   std::vector<SkippedStockLine>* skipped = nullptr);
 
 // Writes FormatStockFile; the old file is replaced only when the new one is
 // complete; throws IoError.

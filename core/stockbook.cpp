@@ -255,9 +255,8 @@ void StockBook::Load() {
     const auto store = source_.open();
     StockState state = store->Read();
     StockTable table;
-    std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
-    ParseStockFile(state.content, minimumCaption_, table, minimums, &skipped);
+    ParseStockFile(state.content, minimumCaption_, table, &skipped);
     Replace(std::move(table));
     skipped_ = std::move(skipped);
     movements_.clear();
@@ -270,7 +269,6 @@ fs::path StockBook::Save() {
     Ensure();
     const auto store = source_.open();
     StockTable table;
-    std::vector<std::string> minimums;
     std::vector<StockMovement> applied;
     bool asRead = false;
     StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
@@ -282,11 +280,11 @@ fs::path StockBook::Save() {
             skipped = skipped_;
             applied = movements_;
         } else {
-            ParseStockFile(now.content, minimumCaption_, table, minimums, &skipped);
+            ParseStockFile(now.content, minimumCaption_, table, &skipped);
             // This copy undid a taking that the journal showed not put back
             // then: another copy's undoing of the same taking came after
             // the journal's mark, and only that part is read.
-            applied = ApplyMovements(table, minimums, movements_, UndoneTakings(journal.JournalSince(journalMark_)));
+            applied = ApplyMovements(table, movements_, UndoneTakings(journal.JournalSince(journalMark_)));
         }
         const std::string saveId = NewMovementId();
         for (StockMovement& m : applied)
@@ -346,11 +344,10 @@ bool StockBook::Refresh() {
     StockState state = store->Read();
     if (state.stamp == stamp_) return false;
     StockTable table;
-    std::vector<std::string> minimums;
     std::vector<SkippedStockLine> skipped;
-    ParseStockFile(state.content, minimumCaption_, table, minimums, &skipped);
+    ParseStockFile(state.content, minimumCaption_, table, &skipped);
     std::vector<StockMovement> pending =
-        ApplyMovements(table, minimums, movements_, UndoneTakings(store->JournalSince(journalMark_)));
+        ApplyMovements(table, movements_, UndoneTakings(store->JournalSince(journalMark_)));
     Replace(std::move(table));
     movements_ = std::move(pending);
     skipped_ = std::move(skipped);
@@ -368,9 +365,8 @@ bool StockBook::EditsClash() const {
         const StockState state = store->Read();
         if (state.stamp == stamp_) return false;
         StockTable base, now;
-        std::vector<std::string> baseMinimums, minimums;
-        ParseStockFile(baseText_, minimumCaption_, base, baseMinimums);
-        ParseStockFile(state.content, minimumCaption_, now, minimums);
+        ParseStockFile(baseText_, minimumCaption_, base);
+        ParseStockFile(state.content, minimumCaption_, now);
         return !HandEditClashes(base, now, movements_, store->JournalSince(journalMark_)).empty();
     } catch (const IoError&) {
         return true;  // unreadable: better asked; the save will tell what is wrong

@@ -254,13 +254,9 @@ std::set<std::string> UndoneTakings(const std::vector<StockMovement>& journal) {
     return ids;
 }
 
-std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::string>& minimums,
-                                          const std::vector<StockMovement>& movements,
+std::vector<StockMovement> ApplyMovements(StockTable& table, const std::vector<StockMovement>& movements,
                                           const std::set<std::string>& undone) {
     StockTable result = table;
-    std::vector<std::string> mins = minimums;
-    if (mins.size() < static_cast<size_t>(kStockCounters)) mins.resize(kStockCounters);
-    bool minimumsChanged = false;
     std::vector<StockMovement> applied;
     for (const StockMovement& given : movements) {
         if (given.kind == MovementKind::Undone && !given.id.empty() && undone.count(given.id)) continue;
@@ -291,15 +287,10 @@ std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::st
                     cell = value;
                 if (change == 0 && wasEmpty == m.cleared) continue;  // already so
                 m.change = static_cast<int32_t>(change);
-                if (row->bMinimum) {
-                    mins[static_cast<size_t>(k)] = m.cleared ? std::string() : std::to_string(value);
-                    minimumsChanged = true;
-                }
                 break;
             }
             case MovementKind::Reset:
                 row->counters.fill(0);
-                if (row->bMinimum) mins.assign(kStockCounters, "0"), minimumsChanged = true;
                 break;
             case MovementKind::Deleted:
                 result.Erase(static_cast<size_t>(row - &result.Row(0)));
@@ -308,7 +299,6 @@ std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::st
         applied.push_back(std::move(m));
     }
     table = std::move(result);
-    if (minimumsChanged) minimums = std::move(mins);
     return applied;
 }
 

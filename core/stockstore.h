@@ -58,12 +58,11 @@ std::set<std::string> UndoneTakings(const std::vector<StockMovement>& journal);
 // sets every count of its row to 0, a deletion removes the row. Rows are
 // found by their three names ("QtaMin" is the minimum row). Movements of a
 // row the table does not have, and undoings of a taking in `undone`, are
-// passed over. The minimum row's edits and resets go to `minimums` too.
+// passed over.
 // Returns the movements applied, with the counts after them. Throws
 // IoError, and leaves `table` as it was, when a count would go beyond
 // kStockCountLimit.
-std::vector<StockMovement> ApplyMovements(StockTable& table, std::vector<std::string>& minimums,
-                                          const std::vector<StockMovement>& movements,
+std::vector<StockMovement> ApplyMovements(StockTable& table, const std::vector<StockMovement>& movements,
                                           const std::set<std::string>& undone);
 
 // The counts that `pending` edits by hand and that changed between `base`

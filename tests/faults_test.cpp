@@ -85,8 +85,7 @@ std::vector<Writer> Writers() {
          [](const ProgramDir& p) { WriteFile(p.Path() / "Scorta.maz", CrLf({"Romano|Classico|5" + Repeat("|3", 42)})); },
          [](const ProgramDir& p) {
              StockTable table;
-             std::vector<std::string> minimums;
-             LoadStockFile(p.Path() / "Scorta.maz", "Minimi", table, minimums);
+             LoadStockFile(p.Path() / "Scorta.maz", "Minimi", table);
              for (int i = 0; i < 200; ++i) {
                  StockRow row;
                  row.sFont = "Romano";

@@ -798,10 +798,9 @@ TEST(StockCellMarks, FollowTheMinimumRowAndTheMinimums) {
     fields[21] = "+2";
     fields[22] = "2147483648";  // beyond any count: 0
     StockTable table;
-    std::vector<std::string> unused;
     ParseStockFile(CrLf({StockLine("Romano", "Classico", "2", Fields("1")), StockLine("QtaMin", "Classico", "2", fields),
                          StockLine("QtaMin", "Bastone", "9", Fields("8"))}),
-                   caption, table, unused);
+                   caption, table);
     const StockMinimums minimums = MinimumsOf(table);
     EXPECT_EQ(minimums[19], 3);
     EXPECT_EQ(minimums[20], -7);

@@ -109,16 +109,14 @@ TEST(TextFiles, WholeNumbersAreDecimalInEveryReader) {
          [&](const std::string& text) {
              WriteFile(t / "Scorta.maz", CrLf({StockLine("Romano", text)}));
              StockTable table;
-             std::vector<std::string> minimums;
-             LoadStockFile(t / "Scorta.maz", caption, table, minimums);
+             LoadStockFile(t / "Scorta.maz", caption, table);
              return table.Row(0).Count(0);
          }},
         {"stock minimum",
          [&](const std::string& text) {
              WriteFile(t / "Scorta.maz", CrLf({StockLine("QtaMin", text)}));
              StockTable table;
-             std::vector<std::string> minimums;
-             LoadStockFile(t / "Scorta.maz", caption, table, minimums);
+             LoadStockFile(t / "Scorta.maz", caption, table);
              return MinimumsOf(table)[0];
          }},
         {"DEFAULT.SET",
@@ -160,8 +158,7 @@ TEST(TextFiles, ANegativeStockCountIsKeptThroughASave) {
     TempDir t;
     WriteFile(t / "Scorta.maz", CrLf({StockLine("Romano", "-3"), StockLine("Mirage", "+3")}));
     StockTable table;
-    std::vector<std::string> minimums;
-    LoadStockFile(t / "Scorta.maz", "QtaMin", table, minimums);
+    LoadStockFile(t / "Scorta.maz", "QtaMin", table);
     SaveStockFile(t / "Scorta.maz", table);
     EXPECT_EQ(test::ReadFile(t / "Scorta.maz"), CrLf({StockLine("Mirage", "3"), StockLine("Romano", "-3")}));
 }
