@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTimer>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -570,8 +571,15 @@ void TfrVorna::FormShow() {
 void TfrVorna::ApplyLanguage() {
     // Qt's own texts follow the language file in use.
     FollowLanguage(dm_.Messaggi.FileName());
+    // The captions are found by their names in one walk over the window,
+    // not one walk for each of the hundreds of them.
+    QHash<QString, QLabel*> labels;
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (!name.isEmpty() && !labels.contains(name)) labels.insert(name, label);
+    }
     auto set = [&](const QString& name, const char* key) {
-        if (auto* label = findChild<QLabel*>(name)) label->setText(Text(dm_, key));
+        if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
     };
     for (int k = 1; k <= LayoutCount(); ++k)
         for (const RowDescription& row : DescribeLayout(k).rows) {
