@@ -3,9 +3,12 @@
 //                                shown, as the program starts (without the
 //                                splash window), then the end;
 //   vorna-start-probe bare       a bare Qt main window shown, the floor.
+// Both end the process as soon as the window is shown: what is measured is
+// the start, not the tearing down of the window at the end.
 #include <QApplication>
 #include <QMainWindow>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
             window.FormCreate();
             window.show();
             QApplication::processEvents();
+            std::_Exit(0);
         } catch (const std::exception& e) {
             std::cerr << e.what() << '\n';
             return 1;
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
         bare.resize(1275, 769);
         bare.show();
         QApplication::processEvents();
-        return 0;
+        std::_Exit(0);
     }
     std::cerr << "usage: vorna-start-probe main DIR | bare\n";
     return 2;

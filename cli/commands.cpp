@@ -302,7 +302,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
                                    dm->Lookup("ScriviConForce"))};
         // Every missing outline is named at once, and nothing is written.
         ComposedSlab check = slab;
-        const std::vector<std::string> missing = LeaveOutMissingOutlines(*dm, check, files);
+        const std::vector<std::string> missing = LeaveOutMissingOutlines(check, files);
         if (!missing.empty()) {
             std::string text = Operator(dm->Lookup("SagomeMancanti"));
             for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));

@@ -152,7 +152,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     return problems;
 }
 
-std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSlab& slab, PieceFiles& files) {
+std::vector<std::string> LeaveOutMissingOutlines(ComposedSlab& slab, PieceFiles& files) {
     std::vector<std::string> missing;
     auto& list = slab.pieces;
     list.erase(std::remove_if(list.begin(), list.end(),

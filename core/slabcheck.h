@@ -93,7 +93,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files);
 // exist or is damaged, so that the print job and the DXF export go on
 // without them.
 // Returns the outline files left out, each once.
-std::vector<std::string> LeaveOutMissingOutlines(const TdmVorna& dm, ComposedSlab& slab, PieceFiles& files);
+std::vector<std::string> LeaveOutMissingOutlines(ComposedSlab& slab, PieceFiles& files);
 
 // --- fit ---
 

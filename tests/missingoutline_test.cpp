@@ -38,7 +38,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     for (int pass = 0; pass < 2; ++pass) {
         ComposedSlab slab = ComposeSlab(dm);
         const size_t placed = slab.pieces.size();
-        EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
+        EXPECT_EQ(LeaveOutMissingOutlines(slab, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
         EXPECT_EQ(slab.pieces.size(), placed - 1);
         if (pass == 0) {
             WriteDxfFile(slab, out / "t.dxf", files.Outlines());  // the outlines the check read

@@ -207,7 +207,7 @@ TEST_F(SlabCheckTest, MissingOutlinesAreLeftOutOfThePrintList) {
     ComposedSlab slab = ComposeSlab(dm);
     ASSERT_EQ(slab.pieces.size(), 4u);
     PieceFiles files(dm.ProgramDirectory());
-    EXPECT_EQ(LeaveOutMissingOutlines(dm, slab, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
+    EXPECT_EQ(LeaveOutMissingOutlines(slab, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
     ASSERT_EQ(slab.pieces.size(), 2u);
     EXPECT_EQ(slab.PrintList()[0].sFileSagoma, "Romano\\Classico\\3\\65.STA");
     EXPECT_EQ(slab.PrintList()[1].sFileSagoma, "Romano\\Classico\\3\\66.STA");

@@ -1289,7 +1289,7 @@ void TfrVorna::StampaExecute() {
         // A piece without an outline is left out: the template is whole without it.
         ComposedSlab printed = slab;
         PieceFiles files(dm_.ProgramDirectory());
-        LeaveOutMissingOutlines(dm_, printed, files);
+        LeaveOutMissingOutlines(printed, files);
         dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);

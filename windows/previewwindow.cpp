@@ -682,7 +682,7 @@ void TfrAnteprima::ExportDxf() {
         // A piece without an outline is left out: the drawing is whole without it.
         ComposedSlab drawing = slab_;
         PieceFiles files(dm_.ProgramDirectory());
-        LeaveOutMissingOutlines(dm_, drawing, files);
+        LeaveOutMissingOutlines(drawing, files);
         WriteDxfFile(drawing, ToPath(name), files.Outlines());
     }
     dm_.bNonStampare = true;
