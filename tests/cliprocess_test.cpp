@@ -117,7 +117,7 @@ TEST(CliProcess, CommandsThatDrawNothingLoadNoQtAndAnswerAsTheCommandsDo) {
         const std::string name = c.args[0] + " " + c.args.back();
         const Process p = Start(kProgram / "vorna-cli", args, work.Path());
         EXPECT_FALSE(LoadsQt(p)) << name;
-        EXPECT_NE(p.libraries.find("libstdc++"), std::string::npos) << name << ": the loader told nothing";
+        EXPECT_NE(p.libraries.find("libc.so"), std::string::npos) << name << ": the loader told nothing";
         if (!c.sameOutput) {
             EXPECT_EQ(p.status, cli::kOk) << name << p.err;
             continue;
