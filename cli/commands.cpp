@@ -3,6 +3,7 @@
 #include "messages.h"
 
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -364,11 +365,18 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
         AppendCp1252AsUtf8(block, r.sStile);
         block += '\t';
         AppendCp1252AsUtf8(block, r.sCorpo);
+        char counts[kStockCounters * 12 + 1];
+        char* end = counts;
         for (const auto& c : r.counters) {
-            block += '\t';
-            if (c) block += digits.Of(*c);
+            *end++ = '\t';
+            if (c) {
+                const std::string_view text = digits.Of(*c);
+                std::memcpy(end, text.data(), text.size());
+                end += text.size();
+            }
         }
-        block += '\n';
+        *end++ = '\n';
+        block.append(counts, end);
         if (block.size() >= 65536) out << block, block.clear();
     };
     for (const StockRow& r : dm.Stock().Table().Rows())
