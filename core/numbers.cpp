@@ -140,11 +140,6 @@ namespace {
 // without its general machinery, when the rounding is plain: the value
 // scaled by the power of ten is below 10^12 (its rounding error is then
 // below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
-// false, and nothing is written.
-// Writes |value| rounded to `decimals` places the way std::to_chars does,
-// without its general machinery, when the rounding is plain: the value
-// scaled by the power of ten is below 10^12 (its rounding error is then
-// below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
 // null, and nothing is written.
 char* WriteFixedQuickly(char* out, double value, int decimals) {
     static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};

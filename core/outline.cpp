@@ -151,16 +151,6 @@ Outline ReadOutlineFile(const std::filesystem::path& file) {
     return outline;
 }
 
-bool UsableOutlineFile(const std::filesystem::path& file) {
-    if (!IsRegularFile(file)) return false;
-    try {
-        ReadOutlineFile(file);
-        return true;
-    } catch (const IoError&) {
-        return false;
-    }
-}
-
 std::string FormatOutline(const Outline& outline) {
     std::string out = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
     for (const OutlineEntity& e : outline.entities) {

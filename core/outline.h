@@ -71,10 +71,6 @@ bool SaneOutline(const Outline& outline);
 Outline ReadOutlineFile(const std::filesystem::path& file);
 Outline ParseOutline(const std::string& content);
 
-// Whether `file` is an outline file that ReadOutlineFile reads without
-// error: false for a missing, unreadable or damaged one.
-bool UsableOutlineFile(const std::filesystem::path& file);
-
 // Writes an outline file that ReadOutlineFile reads back: every polyline
 // ends with SEQEND, numbers use a point. Throws IoError.
 void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline);
