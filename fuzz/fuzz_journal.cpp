@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "datamodule.h"
+#include "files.h"
 #include "fuzz_support.h"
 #include "journal.h"
 #include "messages.h"
@@ -54,7 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::TdmVorna dm(Program());
     std::vector<vorna::StockMovement> notPutBack;
     const auto taking = dm.Stock().LastTaking();
-    const auto undone = dm.Stock().UndoLastTaking(&notPutBack);
+    std::vector<vorna::StockMovement> undone;
+    const std::vector<vorna::StockRow> before = dm.Stock().Table().Rows();
+    try {
+        undone = dm.Stock().UndoLastTaking(&notPutBack);
+    } catch (const vorna::IoError&) {
+        // A count that would go beyond its bound is refused, and nothing is changed.
+        const std::vector<vorna::StockRow>& after = dm.Stock().Table().Rows();
+        if (after.size() != before.size()) __builtin_trap();
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i].counters != before[i].counters) __builtin_trap();
+        return 0;
+    }
     if (undone.size() + notPutBack.size() > taking.size()) __builtin_trap();
     for (size_t i = 0; i < dm.Stock().Table().Size(); ++i) (void)dm.Stock().MovementsOf(dm.Stock().Table().Row(i), 50);
     // Nothing more to put back once it was.
