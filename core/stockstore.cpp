@@ -331,17 +331,28 @@ FileStockStore::FileStockStore(fs::path stockFile, std::chrono::milliseconds loc
 
 namespace {
 
-// A hash of a text eight bytes at a time: a stock of tens of megabytes is
-// stamped on every read and write. Stamps are compared within one run only.
+// A hash of a text eight bytes at a time, in four lanes that the processor
+// works on side by side: a stock of tens of megabytes is stamped on every
+// read and write. Stamps are compared within one run only.
 uint64_t QuickHash(std::string_view text) {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t h = text.size() * kMultiplier;
+    uint64_t lanes[4] = {text.size() * kMultiplier, 1, 2, 3};
+    auto mix = [](uint64_t h, uint64_t word) {
+        h = (h ^ word) * kMultiplier;
+        return h ^ (h >> 29);
+    };
     size_t i = 0;
+    for (; i + 32 <= text.size(); i += 32) {
+        uint64_t words[4];
+        std::memcpy(words, text.data() + i, 32);
+        for (int k = 0; k < 4; ++k) lanes[k] = mix(lanes[k], words[k]);
+    }
+    uint64_t h = lanes[0];
+    for (int k = 1; k < 4; ++k) h = mix(h, lanes[k]);
     for (; i + 8 <= text.size(); i += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
+        h = mix(h, word);
     }
     uint64_t rest = 0;
     std::memcpy(&rest, text.data() + i, text.size() - i);
