@@ -1,6 +1,7 @@
 #include "stock.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <numeric>
@@ -228,6 +229,35 @@ int32_t CounterValue(std::string_view field) {
     return negative ? -value : value;
 }
 
+// The digits at `p` when fewer than eight stand before another byte and
+// eight bytes can be read there: how many, with their value in `value`;
+// otherwise 0. The eight bytes are looked at together: which are digits,
+// and the digits' value, each in a few operations on one 64-bit word.
+int LeadingDigits(const char* p, const char* end, int32_t& value) {
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    if (end - p < 8) return 0;
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A byte is a digit when its high half is 3 and its low half is 9 at
+    // most (adding 6 leaves its high half 3). A carry out of a byte of
+    // 0xFA or more reaches only the bytes after it, past the first that is
+    // no digit.
+    const uint64_t highHalf = (word & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+    const uint64_t lowHalf = ((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+    const uint64_t other = highHalf | lowHalf;
+    if (other == 0) return 0;  // eight digits or more: read one by one
+    const int count = std::countr_zero(other) / 8;
+    if (count == 0) return 0;
+    // The digits moved to the word's top, zeros (leading zeros) below them,
+    // then joined pairwise: two digits, four, eight.
+    uint64_t v = (word & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    value = static_cast<int32_t>(v);
+    return count;
+}
+
 // The counters of a row whose names end at `p`, read in one pass over the
 // line: a count of plain digits is taken as it is scanned, any other field
 // is found and read as CounterValue reads it. False when the line holds
@@ -240,10 +270,14 @@ bool ReadCounters(const char* p, const char* end, std::array<StockCount, kStockC
         const bool negative = p < end && *p == '-';
         if (negative) ++p;
         const char* const digits = p;
-        const char* const last = end - p > 9 ? p + 9 : end;  // nine digits at most
         int32_t value = 0;
-        for (unsigned d; p < last && (d = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
-            value = value * 10 + static_cast<int32_t>(d);
+        if (int count = 0; (count = LeadingDigits(p, end, value)) > 0) {
+            p += count;
+        } else {
+            const char* const last = end - p > 9 ? p + 9 : end;  // nine digits at most
+            for (unsigned d; p < last && (d = static_cast<unsigned char>(*p) - 48u) <= 9; ++p)
+                value = value * 10 + static_cast<int32_t>(d);
+        }
         const bool plain = p > digits;
         while (p < end && IsBlankByte(*p)) ++p;
         if (plain && (p == end || *p == '|')) {
