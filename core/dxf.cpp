@@ -19,9 +19,16 @@ void DxfWriter::Code(int code, std::string_view end) {
     Put(end);
 }
 
+void DxfWriter::Grow(size_t size) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(size);
+    if (used_ > 0) std::memcpy(bigger.get(), text_.get(), used_);
+    text_ = std::move(bigger);
+    size_ = size;
+}
+
 void DxfWriter::Value(double value) {
     Room(kMaxFixedChars + 2);
-    char* const at = text_.data() + used_;
+    char* const at = text_.get() + used_;
     char* end = WriteFixed(at, value, 2);
     *end++ = '\r';
     *end++ = '\n';
@@ -65,7 +72,7 @@ void DxfWriter::Vertex(const PointMM& p) {
     static constexpr std::string_view kY = "\r\n  20\r\n";
     static constexpr std::string_view kTail = "\r\n  30\r\n0.0\r\n";
     Room(kHead.size() + kY.size() + kTail.size() + 2 * kMaxFixedChars);
-    char* const at = text_.data() + used_;
+    char* const at = text_.get() + used_;
     char* out = at;
     std::memcpy(out, kHead.data(), kHead.size());
     out = WriteFixed(out + kHead.size(), p.x, 2);
@@ -141,6 +148,11 @@ std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
 
 std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines) {
     DxfWriter out;
+    WriteDxf(slab, outlines, out);
+    return out.TakeText();
+}
+
+void WriteDxf(const ComposedSlab& slab, OutlineCache& outlines, DxfWriter& out) {
     // A comment the cutting machine passes over: the slab's code, the same
     // as on the proof and the template.
     out.Pair(999, "Vorna Brisko " + SlabCode(slab));
@@ -188,7 +200,6 @@ std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines) {
 
     out.Pair(0, "ENDSEC");
     out.Pair(0, "EOF");
-    return out.TakeText();
 }
 
 void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
@@ -198,7 +209,9 @@ void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::files
 
 void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines) {
     if (file.empty()) return;
-    WriteFileAtomically(file, FormatDxf(slab, outlines));
+    DxfWriter out;
+    WriteDxf(slab, outlines, out);
+    WriteFileAtomically(file, out.View());
 }
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,13 @@ public:
     // Makes room for a text of `bytes` bytes.
     void Reserve(size_t bytes) { Room(bytes); }
     size_t Size() const { return used_; }
-    // The text written, handed over without a copy; the writer is empty afterwards.
+    // The text written so far.
+    std::string_view View() const { return {text_.get(), used_}; }
+    // The text written, as a string of its own; the writer is empty afterwards.
     std::string TakeText() {
-        text_.resize(used_);
+        std::string text(View());
         used_ = 0;
-        return std::move(text_);
+        return text;
     }
 
 private:
@@ -54,17 +57,20 @@ private:
     // A coordinate's value line ("12.50" CR LF).
     void Value(double value);
     // The text is written straight into a buffer that grows by halves of
-    // its size when it must: a drawing runs to millions of lines.
+    // its size when it must: a drawing runs to millions of lines. The
+    // buffer is not cleared first: only what is written is ever touched.
     void Room(size_t bytes) {
-        if (text_.size() - used_ < bytes) text_.resize(std::max(text_.size() + text_.size() / 2, used_ + bytes));
+        if (size_ - used_ < bytes) Grow(std::max(size_ + size_ / 2, used_ + bytes));
     }
+    void Grow(size_t size);
     void Put(std::string_view s) {
         Room(s.size());
-        std::memcpy(text_.data() + used_, s.data(), s.size());
+        std::memcpy(text_.get() + used_, s.data(), s.size());
         used_ += s.size();
     }
 
-    std::string text_;  // the text written is its first used_ bytes
+    std::unique_ptr<char[]> text_;  // the text written is its first used_ bytes
+    size_t size_ = 0;
     size_t used_ = 0;
 };
 
@@ -81,6 +87,8 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
 // The outlines come from `outlines`, which keeps those a check before the
 // drawing has read.
 std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines);
+// The same, written into `out`.
+void WriteDxf(const ComposedSlab& slab, OutlineCache& outlines, DxfWriter& out);
 // The same with the outlines of the program directory read anew.
 std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
 

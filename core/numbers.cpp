@@ -141,13 +141,14 @@ namespace {
 // scaled by the power of ten is below 10^12 (its rounding error is then
 // below 10^-4) and its fraction is not within 10^-3 of a half. Otherwise
 // null, and nothing is written.
-char* WriteFixedQuickly(char* out, double value, int decimals) {
+template <int decimals>
+char* WriteFixedQuickly(char* out, double value) {
     static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    if (decimals < 0 || decimals > 6 || !std::isfinite(value)) return nullptr;
+    if (!std::isfinite(value)) return nullptr;
     const double scaled = std::fabs(value) * kPowers[decimals];
     if (!(scaled < 1e12)) return nullptr;
     uint64_t n = static_cast<uint64_t>(scaled);
@@ -155,39 +156,60 @@ char* WriteFixedQuickly(char* out, double value, int decimals) {
     if (std::fabs(fraction - 0.5) <= 1e-3) return nullptr;
     if (fraction > 0.5) ++n;
     const bool negative = value < 0 && n != 0;
-    // Written backwards from the end: the decimals, the point, the whole part.
-    char text[32];
-    char* const end = text + sizeof text;
-    char* p = end;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    if (decimals > 0) *--p = '.';
-    while (n >= 100) {
-        const uint64_t pair = n % 100;
-        n /= 100;
+    static constexpr uint64_t kTens[] = {1,         10,         100,         1000,         10000,
+                                         100000,    1000000,    10000000,    100000000,    1000000000,
+                                         10000000000, 100000000000, 1000000000000};
+    uint64_t whole = n / kTens[decimals];
+    uint64_t part = n - whole * kTens[decimals];
+    // Written straight into `out`, each part backwards from its own end,
+    // two digits at a time.
+    int wholeDigits = 1;
+    while (wholeDigits < 12 && whole >= kTens[wholeDigits]) ++wholeDigits;
+    if (negative) *out++ = '-';
+    char* p = out + wholeDigits;
+    while (whole >= 100) {
+        const uint64_t pair = whole % 100;
+        whole /= 100;
         p -= 2;
-        p[0] = kPairs[2 * pair];
-        p[1] = kPairs[2 * pair + 1];
+        std::memcpy(p, kPairs + 2 * pair, 2);
     }
-    if (n >= 10) {
-        p -= 2;
-        p[0] = kPairs[2 * n];
-        p[1] = kPairs[2 * n + 1];
+    if (whole >= 10) {
+        std::memcpy(p - 2, kPairs + 2 * whole, 2);
     } else {
-        *--p = static_cast<char>('0' + n);
+        p[-1] = static_cast<char>('0' + whole);
     }
-    if (negative) *--p = '-';
-    const size_t length = static_cast<size_t>(end - p);
-    std::memcpy(out, p, length);
-    return out + length;
+    out += wholeDigits;
+    if constexpr (decimals == 0) {
+        return out;
+    } else {
+        *out++ = '.';
+        p = out + decimals;
+        for (int left = decimals; left >= 2; left -= 2) {
+            const uint64_t pair = part % 100;
+            part /= 100;
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * pair, 2);
+        }
+        if constexpr (decimals % 2 != 0) p[-1] = static_cast<char>('0' + part);
+        return out + decimals;
+    }
 }
 
 }  // namespace
 
 char* WriteFixed(char* out, double value, int decimals) {
-    if (char* end = WriteFixedQuickly(out, value, decimals)) return end;
+    char* end = nullptr;
+    switch (decimals) {
+        case 0: end = WriteFixedQuickly<0>(out, value); break;
+        case 1: end = WriteFixedQuickly<1>(out, value); break;
+        case 2: end = WriteFixedQuickly<2>(out, value); break;
+        case 3: end = WriteFixedQuickly<3>(out, value); break;
+        case 4: end = WriteFixedQuickly<4>(out, value); break;
+        case 5: end = WriteFixedQuickly<5>(out, value); break;
+        case 6: end = WriteFixedQuickly<6>(out, value); break;
+        default: break;
+    }
+    if (end) return end;
     auto [ptr, ec] = std::to_chars(out, out + kMaxFixedChars, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) {
         *out = '0';
