@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QLabel>
@@ -110,6 +111,38 @@ TEST_F(HandlingTest, TheWheelOverAnUnfocusedChoiceScrollsThePageAndChangesNothin
 
 // ---------------------------------------------------------------------------
 // Files that are no layout files
+
+// A list of choices is as wide as its longest item: its items set before it
+// is first shown, and every change of them afterwards (a typeface chosen
+// anew fills the style and height lists again), as Qt's list that follows
+// its items from the start.
+TEST(ChoiceListTest, IsAsWideAsItsLongestItemBeforeAndAfterItIsShown) {
+    QWidget window;
+    auto* box = new QHBoxLayout(&window);
+    auto* list = new ChoiceList(&window);
+    auto* reference = new QComboBox(&window);
+    reference->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->addWidget(list);
+    box->addWidget(reference);
+    box->addStretch(1);
+    auto fill = [&](const QStringList& items) {
+        for (QComboBox* l : {static_cast<QComboBox*>(list), reference}) {
+            l->clear();
+            l->addItems(items);
+        }
+    };
+    fill({"A"});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QStringList cases[] = {{"A"}, {"A", "CLASSICO LARGO CORSIVO"}, {"B"}, {}, {"MM 120", "MM 40"}};
+    for (const QStringList& items : cases) {
+        SCOPED_TRACE(items.join(", ").toStdString());
+        fill(items);
+        EXPECT_EQ(list->sizeHint(), reference->sizeHint());
+        QApplication::processEvents();
+        EXPECT_EQ(list->width(), reference->width());
+    }
+}
 
 TEST_F(HandlingTest, AFileThatIsNoLayoutFileIsRefusedAndTheInscriptionStays) {
     const std::string header[] = {"0|1", "0", "0", "0", "0", "600", "800", "60", "60", "50", "", "0"};
@@ -215,6 +248,8 @@ TEST_F(HandlingTest, AnEmptyDateFieldShowsTheFormOfADateInTheOperatorsLanguage) 
         SCOPED_TRACE(language);
         UseLanguage(language);
         Open();
+        // Layout 3's page is built when it is first shown, in the language of the window.
+        ShowEveryPage();
         for (const char* name : {"dtpNatoL1", "dtpMortoL1", "dtpNatoL3", "dtpMortoL3"}) {
             auto* field = Get<DateEdit>(name);
             EXPECT_EQ(field->displayText(), "") << name << ": no dashes without a date";

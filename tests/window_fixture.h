@@ -352,6 +352,11 @@ protected:
     T* Get(const QString& name) {
         return Find<T>(*window, name);
     }
+    // Every layout's page shown once, by its button, and the first again:
+    // a page is built the first time it is shown.
+    void ShowEveryPage() {
+        for (int k = LayoutCount(); k >= 1; --k) Click(Get(QString("bt%1").arg(k)));
+    }
     // A text of the operator's language file.
     QString Text(const char* key) const { return FromCp1252(dm->Lookup(key)); }
 };

@@ -413,10 +413,13 @@ TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
         int32_t iInterlinea;
     };
     const Case cases[] = {{"1", 2, true, 1}, {"True", 3, true, 0}, {"0", 1, false, 0}, {"1", 7, true, 1}};
-    Open();
-    Type(Get("edScritta1L1"), "ROSSI");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.interlinea << " layout type " << c.tipoLastra);
+        // Each case in a window of its own: the pages shown later are
+        // built later, and take the mode all the same.
+        WriteDefaults("1", 0, 0);
+        Open();
+        Type(Get("edScritta1L1"), "ROSSI");
         const int pageBefore = Get<QStackedWidget>("pcLayout")->currentIndex();
         WriteFile(dir / "DEFAULT.SET", CrLf({c.interlinea, "1", "0", std::to_string(c.tipoLastra), "2", "500", "700",
                                              "40", "30", "20", "", "90"}));
@@ -442,14 +445,15 @@ TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
         }
         for (int k = 1; k <= LayoutCount(); ++k)
             EXPECT_EQ(Value(QString("bt%1").arg(k)), known && k == c.tipoLastra + 1 ? "pressed" : "released") << k;
+        EXPECT_EQ(Value("edScritta1L1"), "");
 
+        ShowEveryPage();
         const auto spacings = window->findChildren<QLineEdit*>(QRegularExpression("^edIntLinea\\dL\\d$"));
         const auto upDowns = window->findChildren<UpDown*>(QRegularExpression("^UpDownIntLinea\\dL\\d$"));
         ASSERT_EQ(spacings.size(), 20);
         ASSERT_EQ(upDowns.size(), 20);
         for (QLineEdit* e : spacings) EXPECT_EQ(e->isEnabled(), c.enabled) << e->objectName().toStdString();
         for (UpDown* u : upDowns) EXPECT_EQ(u->isEnabled(), c.enabled) << u->objectName().toStdString();
-        EXPECT_EQ(Value("edScritta1L1"), "");
     }
 }
 
@@ -501,10 +505,9 @@ TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
 
 class LayoutFileWindowTest : public WindowTest, public ::testing::WithParamInterface<int> {
 protected:
-    // The slab the window composes, with the half-line gap of layout 2 set
-    // as the preview and print actions set it.
+    // The slab the window composes (the print lists take the half-line gap
+    // from the layout).
     std::string ComposedByWindow(TfrVorna& w) {
-        dm->dIntRighe = Number(w, "edIntRighe1L2");
         w.BuildPrintLists();
         Composer(*dm).ComposeLayout();
         return PrintLists(*dm);
@@ -775,7 +778,10 @@ void ExpectControlsOfTheDescription(QWidget& window, QWidget& preview, int k) {
 TEST_F(WindowTest, EveryControlTheLayoutDescriptionNamesIsOnItsPage) {
     Open();
     TfrAnteprima preview(*dm, window.get());
-    for (int k = 1; k <= LayoutCount(); ++k) ExpectControlsOfTheDescription(*window, preview, k);
+    for (int k = 1; k <= LayoutCount(); ++k) {
+        Click(Get(QString("bt%1").arg(k)));
+        ExpectControlsOfTheDescription(*window, preview, k);
+    }
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->count(), LayoutCount());
 }
 
@@ -1010,6 +1016,7 @@ TEST_F(WindowTest, UnreadableKerningFileIsShownAndTheTypefacesStayListed) {
         prompter.Forget(test::FakePrompter::kErrors);
         Open();
         EXPECT_EQ(prompter.Errors().size(), 1u);
+        ShowEveryPage();
         const auto fonts = window->findChildren<QComboBox*>(QRegularExpression("^cbFont\\d+L\\d$"));
         ASSERT_EQ(fonts.size(), 23);
         for (QComboBox* list : fonts) {

@@ -77,10 +77,9 @@ QLabel* Caption(const QString& name, QWidget* parent) {
 }
 
 QComboBox* List(const QString& name, int minimumWidth, QWidget* parent) {
-    auto* list = new QComboBox(parent);
+    auto* list = new ChoiceList(parent);
     list->setObjectName(name);
     list->setMinimumWidth(minimumWidth);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return list;
 }
 
@@ -125,7 +124,9 @@ void TfrVorna::BuildWindow() {
     pcLayout_ = new QStackedWidget(gbLayout_);  // a page control whose tabs are hidden
     pcLayout_->setObjectName("pcLayout");
     rows_.resize(static_cast<size_t>(LayoutCount()));
-    for (int k = 1; k <= LayoutCount(); ++k) pcLayout_->addWidget(BuildPage(k));
+    for (int k = 1; k <= LayoutCount(); ++k) pcLayout_->addWidget(new QWidget);  // until its page is built
+    EnsurePage(1);
+    EnsurePage(TallestLayout());
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
     // What the stock holds of the slab being typed, across the whole window.
@@ -139,6 +140,53 @@ void TfrVorna::BuildWindow() {
     column->addWidget(BuildDimensions());
     column->addWidget(BuildBottom());
     setCentralWidget(central);
+}
+
+int TfrVorna::TallestLayout() const {
+    int tallest = 1, most = -1;
+    for (int k = 1; k <= LayoutCount(); ++k) {
+        int height = 0;
+        for (const RowDescription& row : DescribeLayout(k).rows) {
+            height += 4 + (row.intLinea ? 1 : 0);
+            if (row.kind == RowDescription::Kind::Dates && !row.sideBySide) height += 3 + (row.intLineaDeath ? 1 : 0);
+        }
+        if (height > most) {
+            most = height;
+            tallest = k;
+        }
+    }
+    return tallest;
+}
+
+void TfrVorna::EnsurePage(int layout) {
+    if (!Rows(layout).empty() || DescribeLayout(layout).rows.empty()) return;
+    QWidget* placeholder = pcLayout_->widget(layout - 1);
+    const int current = pcLayout_->currentIndex();
+    QWidget* page = BuildPage(layout);
+    pcLayout_->insertWidget(layout - 1, page);
+    pcLayout_->removeWidget(placeholder);
+    delete placeholder;
+    pcLayout_->setCurrentIndex(current);
+    if (created_) PreparePage(layout);
+}
+
+void TfrVorna::PreparePage(int layout) {
+    // Building a page is no edit of the inscription, nor a change to check.
+    ++quietEdits_;
+    ++quietChecks_;
+    for (Row& row : Rows(layout)) row.font->addItems(typefaceNames_);
+    ClearRows(layout);
+    EnableLineSpacing(layout, lineSpacingEnabled_);
+    if (languageShown_) {
+        QHash<QString, QLabel*> labels;
+        for (QLabel* label : pcLayout_->widget(layout - 1)->findChildren<QLabel*>())
+            if (!label->objectName().isEmpty() && !labels.contains(label->objectName()))
+                labels.insert(label->objectName(), label);
+        ApplyPageLanguage(layout, labels);
+        NamePageControls(layout);
+    }
+    --quietChecks_;
+    --quietEdits_;
 }
 
 QWidget* TfrVorna::BuildPage(int layout) {
@@ -163,6 +211,7 @@ QWidget* TfrVorna::BuildPage(int layout) {
         row.layout = layout;
         if (row.desc->intLinea) rowsBox->addWidget(BuildLineSpacing(row, row.desc->intLinea, false, inner));
         rowsBox->addWidget(BuildRow(row, inner));
+        ConnectRowHistory(row);
     }
     rowsBox->addStretch(1);
     scroll->setWidget(inner);
@@ -515,10 +564,12 @@ QWidget* TfrVorna::BuildBottom() {
 
 void TfrVorna::FormCreate() {
     pcLayout_->setCurrentIndex(0);
+    created_ = true;
     try {
         dm_.ReadScaleFactors();
         for (const std::string& name : dm_.Config().TypefaceNames()) {
-            for (QComboBox* list : fontLists_) list->addItem(FromCp1252(name));
+            typefaceNames_ << FromCp1252(name);
+            for (QComboBox* list : fontLists_) list->addItem(typefaceNames_.back());
             dm_.LoadStyleCatalogue(name);
         }
         ApplyDefaults();
@@ -581,26 +632,13 @@ void TfrVorna::ApplyLanguage() {
     auto set = [&](const QString& name, const char* key) {
         if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
     };
-    for (int k = 1; k <= LayoutCount(); ++k)
-        for (const RowDescription& row : DescribeLayout(k).rows) {
-            set(Name("lbFont", row.lists, k), "Font");
-            set(Name("lbStile", row.lists, k), "Stile");
-            set(Name("lbInterspazio", row.lists, k), "Interspazio");
-            set(Name("lbCorpo", row.corpo, k), "Corpo");
-            for (int n : {row.intLinea, row.intLineaDeath})
-                if (n) set(Name("lbIntLinea", n, k), "IntR");
-        }
-    for (int k = 1; k <= LayoutCount(); ++k)
-        if (auto* scroll = findChild<RowScrollArea*>(QString("ScrollBoxL%1").arg(k)))
-            scroll->SetHints(Text(dm_, "RigheSopra"), Text(dm_, "RigheSotto"));
+    for (int k = 1; k <= LayoutCount(); ++k) ApplyPageLanguage(k, labels);
     gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
     set("lbAltezza", "Alt");
     set("lbLarghezza", "Largh");
     set("lbBSup", "BSup");
     set("lbBInf", "BInf");
     set("lbBLat", "BLat");
-    for (int k = 1; k <= LayoutCount(); ++k)
-        for (Row& row : Rows(k)) row.pieces->setAccessibleName(Text(dm_, "PezziKO"));
     lbScorta_->setAccessibleName(Text(dm_, "Magazzino"));
     lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
     for (const char* unit : {"lbMMAlt", "lbMMLarg", "lbMMBSup", "lbMMBInf", "lbMMBLat"}) set(unit, "MM");
@@ -613,26 +651,54 @@ void TfrVorna::ApplyLanguage() {
             action->setText(Text(dm_, key));
             if (auto* button = findChild<QToolButton*>(QString("bt") + (name + 2))) button->setAccessibleName(action->text());
         }
-    // The prefix's own height list says whose it is.
-    for (int k = 1; k <= LayoutCount(); ++k)
-        for (const Row& row : Rows(k))
-            if (row.prefixHeight) {
-                set(Name("lbCorpo", row.desc->corpoPrefix, k), "CorpoPrefisso");
-                row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
-            }
     NameControls();
+    languageShown_ = true;
     FollowLanguageEverywhere();
+}
+
+void TfrVorna::ApplyPageLanguage(int k, const QHash<QString, QLabel*>& labels) {
+    if (Rows(k).empty()) return;  // captioned when built
+    auto set = [&](const QString& name, const char* key) {
+        if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
+    };
+    for (const Row& row : Rows(k)) {
+        const RowDescription& s = *row.desc;
+        set(Name("lbFont", s.lists, k), "Font");
+        set(Name("lbStile", s.lists, k), "Stile");
+        set(Name("lbInterspazio", s.lists, k), "Interspazio");
+        set(Name("lbCorpo", s.corpo, k), "Corpo");
+        for (int n : {s.intLinea, s.intLineaDeath})
+            if (n) set(Name("lbIntLinea", n, k), "IntR");
+        row.pieces->setAccessibleName(Text(dm_, "PezziKO"));
+        // The prefix's own height list says whose it is.
+        if (row.prefixHeight) {
+            set(Name("lbCorpo", s.corpoPrefix, k), "CorpoPrefisso");
+            row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
+        }
+    }
+    if (auto* scroll = findChild<RowScrollArea*>(QString("ScrollBoxL%1").arg(k)))
+        scroll->SetHints(Text(dm_, "RigheSopra"), Text(dm_, "RigheSotto"));
 }
 
 void TfrVorna::NameControls() {
     // Every control gets a name of its own for screen readers and other
     // assistive tools: its caption and, on the layout pages, its row.
+    for (int k = 1; k <= LayoutCount(); ++k) {
+        layoutButtons_->button(k)->setAccessibleName(Text(dm_, DescribeLayout(k).caption));
+        NamePageControls(k);
+    }
+    const std::pair<QSpinBox*, const char*> dimensions[] = {
+        {edAltezza_, "Alt"}, {edLarghezza_, "Largh"}, {edBSup_, "BSup"}, {edBInf_, "BInf"}, {edBLat_, "BLat"}};
+    for (auto [edit, key] : dimensions)
+        if (edit) edit->setAccessibleName(Text(dm_, key));
+}
+
+void TfrVorna::NamePageControls(int k) {
     auto name = [](QWidget* control, const QString& text) {
         if (control) control->setAccessibleName(text);
     };
     const QString riga = Text(dm_, "Riga");
-    for (int k = 1; k <= LayoutCount(); ++k) {
-        layoutButtons_->button(k)->setAccessibleName(Text(dm_, DescribeLayout(k).caption));
+    {
         int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
         for (Row& row : Rows(k)) {
             const RowDescription& s = *row.desc;
@@ -683,9 +749,6 @@ void TfrVorna::NameControls() {
             if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
         }
     }
-    const std::pair<QSpinBox*, const char*> dimensions[] = {
-        {edAltezza_, "Alt"}, {edLarghezza_, "Largh"}, {edBSup_, "BSup"}, {edBInf_, "BInf"}, {edBLat_, "BLat"}};
-    for (auto [edit, key] : dimensions) name(edit, Text(dm_, key));
 }
 
 // ---------------------------------------------------------------------------
@@ -842,35 +905,41 @@ void TfrVorna::Measure(Row& row) {
 
 void TfrVorna::ClearLayouts() {
     ++quietChecks_;
-    for (int k = 1; k <= LayoutCount(); ++k) {
-        for (Row& row : Rows(k)) {
-            Select(row.font, 0);
-            FontCloseUp(row);
-            Select(row.style, 0);
-            StyleCloseUp(row);
-            if (IsMaster(row)) CopyStyle(row);
-            Select(row.height, 1);
-            Select(row.prefixHeight, 1);
-        }
-        for (Row& row : Rows(k)) {
-            if (row.text) row.text->clear();
-            if (row.text2) row.text2->clear();
-            if (row.prefix) row.prefix->clear();
-            if (row.birth) row.birth->SetDateText({});
-            if (row.death) row.death->SetDateText({});
-        }
-    }
+    for (int k = 1; k <= LayoutCount(); ++k) ClearRows(k);
     --quietChecks_;
     RefreshChecks();
 }
 
+void TfrVorna::ClearRows(int layout) {
+    for (Row& row : Rows(layout)) {
+        Select(row.font, 0);
+        FontCloseUp(row);
+        Select(row.style, 0);
+        StyleCloseUp(row);
+        if (IsMaster(row)) CopyStyle(row);
+        Select(row.height, 1);
+        Select(row.prefixHeight, 1);
+    }
+    for (Row& row : Rows(layout)) {
+        if (row.text) row.text->clear();
+        if (row.text2) row.text2->clear();
+        if (row.prefix) row.prefix->clear();
+        if (row.birth) row.birth->SetDateText({});
+        if (row.death) row.death->SetDateText({});
+    }
+}
+
 void TfrVorna::EnableLineSpacing(bool enabled) {
-    for (int k = 1; k <= LayoutCount(); ++k)
-        for (Row& row : Rows(k)) {
-            for (QLineEdit* e : {row.lineSpacing, row.lineSpacingDeath})
-                if (e) e->setEnabled(enabled);
-            for (UpDown* u : row.upDowns) u->setEnabled(enabled);
-        }
+    lineSpacingEnabled_ = enabled;
+    for (int k = 1; k <= LayoutCount(); ++k) EnableLineSpacing(k, enabled);
+}
+
+void TfrVorna::EnableLineSpacing(int layout, bool enabled) {
+    for (Row& row : Rows(layout)) {
+        for (QLineEdit* e : {row.lineSpacing, row.lineSpacingDeath})
+            if (e) e->setEnabled(enabled);
+        for (UpDown* u : row.upDowns) u->setEnabled(enabled);
+    }
 }
 
 QLineEdit* TfrVorna::LineSpacingEdit(int layout, int number) const {
@@ -885,6 +954,7 @@ QLineEdit* TfrVorna::LineSpacingEdit(int layout, int number) const {
 int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
 
 void TfrVorna::ShowLayout(int layout) {
+    EnsurePage(layout);
     pcLayout_->setCurrentIndex(layout - 1);
     gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
     layoutButtons_->button(layout)->setChecked(true);
@@ -893,6 +963,7 @@ void TfrVorna::ShowLayout(int layout) {
 void TfrVorna::SelectLayout(int layout) {
     EditBatch batch(*this, EditBatch::Mark::Fresh);
     projectFile_.clear();  // empty rows are no file's
+    EnsurePage(layout);
     pcLayout_->setCurrentIndex(layout - 1);
     gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
     dm_.Slab().iTipoLastra = layout - 1;
@@ -953,6 +1024,9 @@ Layout TfrVorna::CurrentLayout() const {
     layout.Slab() = dm_.Slab();
     if (!FindLayoutType(dm_.iTipoLastra)) return layout;
 
+    // A page not built yet holds what a built one holds when cleared: it is
+    // built to be read.
+    const_cast<TfrVorna*>(this)->EnsurePage(k);
     const auto& rows = Rows(k);
     auto spacingText = [&](int number) {
         if (!number) return std::string("0");
@@ -1001,6 +1075,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     ShowSlabSettings(layout.iInterlinea != 0);
     if (!FindLayoutType(layout.iTipoLastra)) return;
     const int k = layout.iTipoLastra + 1;
+    EnsurePage(k);
 
     auto& rows = Rows(k);
     auto choose = [&](Row& row, int32_t font, int32_t style) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QHash>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QSpinBox>
@@ -45,6 +46,9 @@ public:
     void ApplyLanguage();
     // The names assistive tools read, in the operator's language.
     void NameControls();
+    // The captions, hints and names of one layout's page.
+    void ApplyPageLanguage(int layout, const QHash<QString, QLabel*>& labels);
+    void NamePageControls(int layout);
     // Opens the settings window modally, then takes up what changed there.
     void ImpostaExecute();
     // After the settings window: the line-spacing mode, the layout type
@@ -55,7 +59,10 @@ public:
     void MeasureRows();
 
     void ClearLayouts();
+    // The rows of one layout to their first choices and empty texts.
+    void ClearRows(int layout);
     void EnableLineSpacing(bool enabled);
+    void EnableLineSpacing(int layout, bool enabled);
     void ApplyDefaults();
     // After new slab settings in the data module: the page of their layout
     // type (an unknown type leaves the page as it is), the dimension edits
@@ -152,6 +159,15 @@ private:
 
     void BuildWindow();
     QWidget* BuildPage(int layout);
+    // The page of a layout is built the first time it is shown or read: a
+    // window starts with the page it shows (and the tallest, which sizes
+    // it). A page built later is given what the others were: the typefaces,
+    // the cleared rows, the line-spacing mode and the language.
+    void EnsurePage(int layout);
+    void PreparePage(int layout);
+    // The layout whose page is likely the tallest: the most rows, cards
+    // counting more than the line-spacing strips between them.
+    int TallestLayout() const;
     // The layout buttons, two rows of them.
     QWidget* BuildLayoutButtons(QWidget* parent);
     QWidget* BuildRow(Row& row, QWidget* page);
@@ -160,6 +176,7 @@ private:
     QWidget* BuildDimensions();
     QWidget* BuildBottom();
 
+    // The rows of a layout; none while its page is not built.
     std::vector<Row>& Rows(int layout) { return rows_[layout - 1]; }
     const std::vector<Row>& Rows(int layout) const { return rows_[layout - 1]; }
     bool IsMaster(const Row& row) const;
@@ -201,6 +218,7 @@ private:
     // choice or a command): one more state in the history, and the title.
     void NoteEdit(const QString& field = {});
     void ConnectHistory();
+    void ConnectRowHistory(Row& row);
     // Opens where the operator left the window, or as large as the largest
     // layout needs where the screen allows; keeps the place on leaving.
     void PlaceWindow();
@@ -243,6 +261,10 @@ private:
     QString projectFile_;  // the layout file last opened or saved, or empty
     std::vector<std::vector<Row>> rows_;  // of each layout
     std::vector<QComboBox*> fontLists_;
+    QStringList typefaceNames_;      // the font lists' items, for pages built later
+    bool created_ = false;           // FormCreate has filled the lists and cleared the rows
+    bool languageShown_ = false;     // the captions are the language's
+    bool lineSpacingEnabled_ = true;  // the line-spacing edits may be typed in
     std::map<QString, QStringList> heightNames_;
 
     QGroupBox* gbLayout_ = nullptr;

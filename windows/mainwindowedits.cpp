@@ -38,29 +38,24 @@ TfrVorna::EditBatch::~EditBatch() {
     }
 }
 
-void TfrVorna::ConnectHistory() {
+void TfrVorna::ConnectRowHistory(Row& row) {
     // Every control of the inscription tells the history of its edits;
     // each connection comes after the control's own handlers, so the state
     // recorded is the one they leave.
-    auto typed = [this](QLineEdit* edit) {
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{row.text, row.text2, row.prefix, row.birth, row.death,
+                                                            row.lineSpacing, row.lineSpacingDeath})
         if (edit) connect(edit, &QLineEdit::textChanged, this, [this, edit] { NoteEdit(edit->objectName()); });
-    };
-    auto spun = [this](QSpinBox* edit) {
+    for (QSpinBox* edit : {row.spacing, row.gap})
         if (edit) connect(edit, &QSpinBox::valueChanged, this, [this, edit] { NoteEdit(edit->objectName()); });
-    };
-    auto chosen = [this](QComboBox* list) {
+    for (QComboBox* list : {row.font, row.style, row.height, row.prefixHeight})
         if (list) connect(list, &QComboBox::activated, this, [this] { NoteEdit(); });
-    };
-    for (int k = 1; k <= LayoutCount(); ++k)
-        for (Row& row : Rows(k)) {
-            for (QLineEdit* edit : std::initializer_list<QLineEdit*>{row.text, row.text2, row.prefix, row.birth, row.death,
-                                                                    row.lineSpacing, row.lineSpacingDeath})
-                typed(edit);
-            for (QSpinBox* edit : {row.spacing, row.gap}) spun(edit);
-            for (QComboBox* list : {row.font, row.style, row.height, row.prefixHeight}) chosen(list);
-            if (row.alignment) connect(row.alignment, &QButtonGroup::idClicked, this, [this] { NoteEdit(); });
-        }
-    for (QSpinBox* edit : {edAltezza_, edLarghezza_, edBSup_, edBInf_, edBLat_}) spun(edit);
+    if (row.alignment) connect(row.alignment, &QButtonGroup::idClicked, this, [this] { NoteEdit(); });
+}
+
+void TfrVorna::ConnectHistory() {
+    // The rows' controls are connected as their pages are built.
+    for (QSpinBox* edit : {edAltezza_, edLarghezza_, edBSup_, edBInf_, edBLat_})
+        connect(edit, &QSpinBox::valueChanged, this, [this, edit] { NoteEdit(edit->objectName()); });
     // Ctrl+Z and Ctrl+Y reach the window from whichever of its fields has
     // the focus, before the field's own undo.
     qApp->installEventFilter(this);

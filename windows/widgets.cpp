@@ -312,4 +312,20 @@ void RowScrollArea::ShowWholeRows() {
     cover(bottomCurtain_, QRect(shown.left(), coverBottom, shown.width(), shown.bottom() + 1 - coverBottom), below_);
 }
 
+ChoiceList::ChoiceList(QWidget* parent) : QComboBox(parent) {
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), signal, this, &ChoiceList::ItemsChanged);
+    connect(model(), &QAbstractItemModel::modelReset, this, &ChoiceList::ItemsChanged);
+}
+
+void ChoiceList::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QComboBox::showEvent(event);
+}
+
+void ChoiceList::ItemsChanged() {
+    // From the first change after it was shown the list follows its items.
+    if (shown_ && sizeAdjustPolicy() != QComboBox::AdjustToContents) setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
 }  // namespace vorna

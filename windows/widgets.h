@@ -3,6 +3,7 @@
 // width gauge of a row.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -123,6 +124,23 @@ private:
     QLabel* topCurtain_ = nullptr;
     QLabel* bottomCurtain_ = nullptr;
     QString above_ = QString::fromUtf8("\u25B2"), below_ = QString::fromUtf8("\u25BC");
+};
+
+// A drop-down list as wide as its longest item, also when its items change
+// after it was shown. Until then it is sized once, when first shown: a list
+// that follows its items keeps a popup ready from the start, and a window
+// of a hundred lists would make them all before it shows.
+class ChoiceList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ChoiceList(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ItemsChanged();
+    bool shown_ = false;
 };
 
 // The width gauge of a row: a bar with a full scale of 800 mm and the
