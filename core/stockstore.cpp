@@ -336,24 +336,26 @@ namespace {
 // read and write. Stamps are compared within one run only.
 uint64_t QuickHash(std::string_view text) {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t lanes[4] = {text.size() * kMultiplier, 1, 2, 3};
     auto mix = [](uint64_t h, uint64_t word) {
         h = (h ^ word) * kMultiplier;
         return h ^ (h >> 29);
     };
+    auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        return w;
+    };
+    // The lanes are variables of their own, so that they stay in registers.
+    uint64_t a = text.size() * kMultiplier, b = 1, c = 2, d = 3;
     size_t i = 0;
     for (; i + 32 <= text.size(); i += 32) {
-        uint64_t words[4];
-        std::memcpy(words, text.data() + i, 32);
-        for (int k = 0; k < 4; ++k) lanes[k] = mix(lanes[k], words[k]);
+        a = mix(a, word(i));
+        b = mix(b, word(i + 8));
+        c = mix(c, word(i + 16));
+        d = mix(d, word(i + 24));
     }
-    uint64_t h = lanes[0];
-    for (int k = 1; k < 4; ++k) h = mix(h, lanes[k]);
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        h = mix(h, word);
-    }
+    uint64_t h = mix(mix(mix(a, b), c), d);
+    for (; i + 8 <= text.size(); i += 8) h = mix(h, word(i));
     uint64_t rest = 0;
     std::memcpy(&rest, text.data() + i, text.size() - i);
     h = (h ^ rest) * kMultiplier;
