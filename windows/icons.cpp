@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The pictures are built into the library; a static library has to load them itself.
@@ -24,11 +25,20 @@ public:
         painter->setOpacity(1);
     }
 
+    // Each picture is drawn once for each size and mode: the same icon
+    // stands on many buttons (the alignment of every row).
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pm(size);
+        const QString key =
+            QStringLiteral("vorna-icon %1 %2x%3 %4").arg(file_).arg(size.width()).arg(size.height()).arg(int(mode));
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm)) return pm;
+        pm = QPixmap(size);
         pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        {
+            QPainter p(&pm);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        }
+        QPixmapCache::insert(key, pm);
         return pm;
     }
 
