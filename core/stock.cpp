@@ -37,9 +37,55 @@ void SortRows(std::vector<StockRow>& rows) {
         std::reverse(rows.begin(), rows.end());
         return;
     }
+    // The order is found on small keys that hold the first 16 bytes of each
+    // name and its length: most comparisons end there, without a visit to
+    // the rows.
+    static constexpr size_t kPrefix = 16;
+    struct Name {
+        uint64_t high, low;  // the first 16 bytes, the first the most significant, zeros after the end
+        uint8_t length;      // the length up to kPrefix, kPrefix + 1 beyond
+    };
+    struct Key {
+        Name names[3];
+        uint32_t row;
+    };
+    auto nameOf = [](const std::string& name) {
+        unsigned char bytes[kPrefix] = {};
+        std::memcpy(bytes, name.data(), std::min(name.size(), kPrefix));
+        uint64_t high, low;
+        std::memcpy(&high, bytes, 8);
+        std::memcpy(&low, bytes + 8, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            high = __builtin_bswap64(high);
+            low = __builtin_bswap64(low);
+        }
+        return Name{high, low, static_cast<uint8_t>(std::min(name.size(), kPrefix + 1))};
+    };
+    std::vector<Key> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys[i] = {{nameOf(rows[i].sFont), nameOf(rows[i].sStile), nameOf(rows[i].sCorpo)}, static_cast<uint32_t>(i)};
+    // -1, 0 or 1 as name a comes before, is, or comes after name b: two
+    // different prefixes order their names as the names do; equal ones
+    // leave it to the lengths, or to the names when both are longer.
+    auto compare = [](const Name& na, const Name& nb, const std::string& a, const std::string& b) {
+        if (na.high != nb.high) return na.high < nb.high ? -1 : 1;
+        if (na.low != nb.low) return na.low < nb.low ? -1 : 1;
+        if (na.length <= kPrefix || nb.length <= kPrefix)
+            return na.length < nb.length ? -1 : na.length > nb.length ? 1 : 0;
+        const int c = a.compare(b);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    };
+    // Rows with the same names keep their order: the row number decides last.
+    std::sort(keys.begin(), keys.end(), [&](const Key& ka, const Key& kb) {
+        const StockRow& a = rows[ka.row];
+        const StockRow& b = rows[kb.row];
+        if (const int c = compare(ka.names[0], kb.names[0], a.sFont, b.sFont)) return c < 0;
+        if (const int c = compare(ka.names[1], kb.names[1], a.sStile, b.sStile)) return c < 0;
+        if (const int c = compare(ka.names[2], kb.names[2], a.sCorpo, b.sCorpo)) return c < 0;
+        return ka.row < kb.row;
+    });
     std::vector<size_t> order(rows.size());  // order[i]: the row that goes to place i
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return RowLess(rows[a], rows[b]); });
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
     // Each cycle of places is walked with one row held aside: the row of
     // its first place, which goes to the place the cycle ends at.
     std::vector<bool> placed(rows.size(), false);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -872,6 +873,60 @@ TEST(StockTableErase, RemovesRowsAndKeepsTheOrder) {
     EXPECT_EQ(t.Size(), 1u);
     t.Erase(5);  // past the end: nothing
     EXPECT_EQ(t.Size(), 1u);
+}
+
+// Rows loaded together come in the order of their names, byte by byte,
+// rows of the same names in the order they came: names that differ only
+// after their 16th byte, names that are the beginning of others, names
+// with a NUL byte or bytes above 127, in random, reversed and nearly
+// reversed order.
+TEST(StockTableAppendAll, OrdersRowsAsTheirNamesCompareAndKeepsTheOrderOfEqualOnes) {
+    const std::vector<std::string> names{"",
+                                         "A",
+                                         "AB",
+                                         std::string("AB\0", 3),
+                                         std::string("AB\0C", 4),
+                                         "ABCDEFGHIJKLMNOP",
+                                         "ABCDEFGHIJKLMNOPQ",
+                                         "ABCDEFGHIJKLMNOPR",
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                         "ABCDEFGHIJKLMNO",
+                                         "Stile10000",
+                                         "Stile10001",
+                                         "\xC0TRE",
+                                         "Z"};
+    std::mt19937 random(5);
+    auto pick = [&] { return names[random() % names.size()]; };
+    for (const char* arrangement : {"random", "reversed", "nearly reversed"}) {
+        SCOPED_TRACE(arrangement);
+        std::vector<StockRow> rows(3000);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].sFont = pick();
+            rows[i].sStile = pick();
+            rows[i].sCorpo = pick();
+            rows[i].counters[0] = static_cast<int32_t>(i);  // where it came from
+        }
+        auto less = [](const StockRow& a, const StockRow& b) {
+            return std::tie(a.sFont, a.sStile, a.sCorpo) < std::tie(b.sFont, b.sStile, b.sCorpo);
+        };
+        if (std::string(arrangement) != "random") {
+            std::stable_sort(rows.begin(), rows.end(), [&](const StockRow& a, const StockRow& b) { return less(b, a); });
+            if (std::string(arrangement) == "nearly reversed")
+                for (size_t i = 0; i + 1 < rows.size(); i += 7) std::swap(rows[i], rows[i + 1]);
+            for (size_t i = 0; i < rows.size(); ++i) rows[i].counters[0] = static_cast<int32_t>(i);
+        }
+        std::vector<StockRow> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), less);
+        StockTable table;
+        table.AppendAll(rows);
+        ASSERT_EQ(table.Size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const StockRow& got = table.Row(i);
+            ASSERT_EQ(std::tie(got.sFont, got.sStile, got.sCorpo, got.counters[0]),
+                      std::tie(expected[i].sFont, expected[i].sStile, expected[i].sCorpo, expected[i].counters[0]))
+                << "row " << i;
+        }
+    }
 }
 
 }  // namespace
