@@ -7,6 +7,7 @@
 #include <numeric>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "files.h"
 #include "numbers.h"
@@ -362,29 +363,31 @@ bool RowNames(std::string_view line, std::array<std::string_view, 3>& names, con
 
 }  // namespace
 
-void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
-                    std::vector<SkippedStockLine>* skipped) {
-    table.Clear();
-    // Lines and fields are views into `content`; only the names of a row are copied.
-    const std::vector<std::string_view> lines = SplitLineViews(content);
-    std::vector<StockRow> rows;
-    rows.reserve(lines.size());
+namespace {
+
+// The rows of `lines`, written one after the other from `out` on (room for
+// one row per line); lines that hold no row are listed in `skipped` with
+// their numbers counted from `firstNumber`. Gives the number of rows.
+size_t ParseStockLines(const std::vector<std::string_view>& lines, const std::string& qtaMinCaption, StockRow* out,
+                       std::vector<SkippedStockLine>* skipped, size_t firstNumber) {
+    StockRow* next = out;
     std::array<std::string_view, kStockFileFields> f;
-    size_t number = 0;
+    size_t number = firstNumber - 1;
     std::array<std::string_view, 3> names;
     for (std::string_view line : lines) {
         ++number;
+        // Lines and fields are views into the text; only the names of a row are copied.
+        StockRow& row = *next;
+        row.bMinimum = false;
         // The usual row: its names, then its counters read in one pass.
         const char* rest = nullptr;
-        if (RowNames(line, names, rest) && !EqualsNoCase(names[0], "QTAMIN")) {
-            StockRow row;
-            if (ReadCounters(rest, line.data() + line.size(), row.counters)) {
-                row.sFont = names[0];
-                row.sStile = names[1];
-                row.sCorpo = names[2];
-                rows.push_back(std::move(row));
-                continue;
-            }
+        if (RowNames(line, names, rest) && !EqualsNoCase(names[0], "QTAMIN") &&
+            ReadCounters(rest, line.data() + line.size(), row.counters)) {
+            row.sFont = names[0];
+            row.sStile = names[1];
+            row.sCorpo = names[2];
+            ++next;
+            continue;
         }
         if (!RowFields(line, f)) {
             std::vector<std::string_view> all;
@@ -394,7 +397,6 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
                                     all.size() > 2 ? std::string(all[2]) : std::string()});
             continue;
         }
-        StockRow& row = rows.emplace_back();
         row.sFont = f[0];
         if (EqualsNoCase(f[0], "QTAMIN")) {
             row.bMinimum = true;
@@ -403,7 +405,69 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
         row.sStile = f[1];
         row.sCorpo = f[2];
         for (int k = 0; k < kStockCounters; ++k) row.counters[k] = CounterValue(f[3 + k]);
+        ++next;
     }
+    return static_cast<size_t>(next - out);
+}
+
+// Where a large stock is cut in two for reading: after the line end
+// nearest its middle, where the second part's first line does not begin
+// with what would be taken for a byte-order mark. Zero where there is none.
+size_t StockHalf(std::string_view content) {
+    constexpr size_t kHalvedFrom = size_t{4} << 20;
+    if (content.size() < kHalvedFrom) return 0;
+    for (size_t lf = content.find('\n', content.size() / 2); lf != std::string_view::npos;
+         lf = content.find('\n', lf + 1))
+        if (!content.substr(lf + 1).starts_with("\xEF\xBB\xBF")) return lf + 1 < content.size() ? lf + 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, StockTable& table,
+                    std::vector<SkippedStockLine>* skipped) {
+    table.Clear();
+    std::vector<StockRow> rows;
+    const size_t half = StockHalf(content);
+    if (half == 0) {
+        const std::vector<std::string_view> lines = SplitLineViews(content);
+        rows.resize(lines.size());
+        rows.resize(ParseStockLines(lines, qtaMinCaption, rows.data(), skipped, 1));
+        table.AppendAll(std::move(rows));
+        return;
+    }
+    // A large stock is read in two halves side by side, the second on a
+    // thread of its own, each into its part of one list of rows.
+    const std::vector<std::string_view> first = SplitLineViews(content.substr(0, half));
+    const std::vector<std::string_view> second = SplitLineViews(content.substr(half));
+    rows.resize(first.size() + second.size());
+    size_t secondRows = 0;
+    std::vector<SkippedStockLine> secondSkipped;
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            secondRows = ParseStockLines(second, qtaMinCaption, rows.data() + first.size(),
+                                         skipped ? &secondSkipped : nullptr, first.size() + 1);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    size_t firstRows = 0;
+    try {
+        firstRows = ParseStockLines(first, qtaMinCaption, rows.data(), skipped, 1);
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (failed) std::rethrow_exception(failed);
+    // The second half's rows follow the first's where lines held no row.
+    if (firstRows < first.size())
+        std::move(rows.begin() + static_cast<ptrdiff_t>(first.size()),
+                  rows.begin() + static_cast<ptrdiff_t>(first.size() + secondRows),
+                  rows.begin() + static_cast<ptrdiff_t>(firstRows));
+    rows.resize(firstRows + secondRows);
+    if (skipped) std::move(secondSkipped.begin(), secondSkipped.end(), std::back_inserter(*skipped));
     table.AppendAll(std::move(rows));
 }
 

@@ -929,5 +929,66 @@ TEST(StockTableAppendAll, OrdersRowsAsTheirNamesCompareAndKeepsTheOrderOfEqualOn
     }
 }
 
+// A stock of many megabytes, read in parts side by side, reads as its
+// lines read a few at a time: the same rows in the same order, the same
+// lines skipped with the same numbers, whatever the line ends and wherever
+// the rows that need a second look (a counter with blanks or letters) and
+// the minimum row fall.
+TEST(ParseStockFile, ALargeStockReadsAsItsLinesReadAFewAtATime) {
+    std::vector<std::string> lines;
+    for (int i = 0; lines.size() < 60000; ++i) {
+        const std::string font = i % 3 ? "Romano" : "Mirage";
+        const std::string style = "Stile" + std::to_string(i % 997);
+        const std::string height = std::to_string(i % 13);
+        switch (i % 11) {
+            case 3: lines.push_back(StockLine(font, style, height, Fields(" 7 "))); break;
+            case 5: lines.push_back(font + "|" + style + "|corta"); break;
+            case 7: lines.push_back(""); break;
+            default: lines.push_back(StockLine(font, style, height, Fields(std::to_string(i % 100000)))); break;
+        }
+        if (i == 45000) lines.push_back(StockLine("QtaMin", "", "", Fields("2")));
+    }
+    const char* const endings[] = {"\r\n", "\r\n", "\n", "\r\n", "\r"};
+    auto text = [&](size_t from, size_t to) {
+        std::string t;
+        for (size_t n = from; n < to; ++n) t += lines[n] + endings[n % std::size(endings)];
+        return t;
+    };
+    const std::string whole = text(0, lines.size());
+    ASSERT_GT(whole.size(), size_t{8} << 20) << "large enough to be read in parts";
+
+    std::vector<std::string> expectedRows;
+    std::vector<SkippedStockLine> expectedSkipped;
+    std::vector<StockRow> rows;
+    constexpr size_t kFew = 1000;
+    for (size_t from = 0; from < lines.size(); from += kFew) {
+        StockTable part;
+        std::vector<SkippedStockLine> skipped;
+        ParseStockFile(text(from, std::min(from + kFew, lines.size())), "Qta minima", part, &skipped);
+        for (const StockRow& r : part.Rows()) rows.push_back(r);
+        for (SkippedStockLine& line : skipped) {
+            line.line += from;
+            expectedSkipped.push_back(line);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const StockRow& a, const StockRow& b) {
+        return std::tie(a.sFont, a.sStile, a.sCorpo) < std::tie(b.sFont, b.sStile, b.sCorpo);
+    });
+    for (const StockRow& r : rows) expectedRows.push_back(Show(r) + (r.bMinimum ? " minimum" : ""));
+
+    StockTable table;
+    std::vector<SkippedStockLine> skipped;
+    ParseStockFile(whole, "Qta minima", table, &skipped);
+    std::vector<std::string> read;
+    for (const StockRow& r : table.Rows()) read.push_back(Show(r) + (r.bMinimum ? " minimum" : ""));
+    EXPECT_EQ(read, expectedRows);
+    ASSERT_EQ(skipped.size(), expectedSkipped.size());
+    for (size_t n = 0; n < skipped.size(); ++n)
+        EXPECT_EQ(std::tie(skipped[n].line, skipped[n].sFont, skipped[n].sStile, skipped[n].sCorpo),
+                  std::tie(expectedSkipped[n].line, expectedSkipped[n].sFont, expectedSkipped[n].sStile,
+                           expectedSkipped[n].sCorpo))
+            << n;
+}
+
 }  // namespace
 }  // namespace vorna
