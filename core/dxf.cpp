@@ -209,9 +209,12 @@ void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::files
 
 void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines) {
     if (file.empty()) return;
-    DxfWriter out;
+    // Written to the file a megabyte at a time, as it is made.
+    AtomicFile written(file);
+    DxfWriter out([&](std::string_view part) { written.Write(part); }, size_t{1} << 20);
     WriteDxf(slab, outlines, out);
-    WriteFileAtomically(file, out.View());
+    out.Finish();
+    written.Commit();
 }
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@ struct ComposedSlab;
 // many pieces runs to megabytes.
 class DxfWriter {
 public:
+    DxfWriter() = default;
+    // A writer that hands its text to `sink` a part of about `part` bytes at
+    // a time, and the rest at Finish(): a drawing that goes to a file is
+    // never held whole.
+    DxfWriter(std::function<void(std::string_view)> sink, size_t part) : sink_(std::move(sink)), part_(part) {}
+    void Finish() {
+        if (sink_ && used_ > 0) sink_(View());
+        used_ = 0;
+    }
+
     // "  0" / "SECTION": two blanks and the code ("  0", "  8", "  10").
     void Pair(int code, std::string_view value);
     // "  8 " / "HOLE": a code line with a trailing blank.
@@ -39,8 +50,8 @@ public:
     // "  0" POINT "  8" CENTER<10 r> "  10" x "  20" y "  30" 0.0
     void Hole(const PointMM& centre, double radius);
 
-    // Makes room for a text of `bytes` bytes.
-    void Reserve(size_t bytes) { Room(bytes); }
+    // Makes room for a text of `bytes` bytes (a writer with a sink, for a part).
+    void Reserve(size_t bytes) { Room(sink_ ? std::min(bytes, part_) : bytes); }
     size_t Size() const { return used_; }
     // The text written so far.
     std::string_view View() const { return {text_.get(), used_}; }
@@ -60,7 +71,13 @@ private:
     // its size when it must: a drawing runs to millions of lines. The
     // buffer is not cleared first: only what is written is ever touched.
     void Room(size_t bytes) {
-        if (size_ - used_ < bytes) Grow(std::max(size_ + size_ / 2, used_ + bytes));
+        if (size_ - used_ >= bytes) return;
+        if (sink_ && used_ > 0) {
+            sink_(View());
+            used_ = 0;
+            if (size_ >= bytes) return;
+        }
+        Grow(std::max(size_ + size_ / 2, used_ + bytes));
     }
     void Grow(size_t size);
     void Put(std::string_view s) {
@@ -69,6 +86,8 @@ private:
         used_ += s.size();
     }
 
+    std::function<void(std::string_view)> sink_;
+    size_t part_ = 0;
     std::unique_ptr<char[]> text_;  // the text written is its first used_ bytes
     size_t size_ = 0;
     size_t used_ = 0;

@@ -281,32 +281,55 @@ int CreateNamedTemporary(const fs::path& path, std::string& named) {
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& linkOrFile, std::string_view content, const std::string& message) {
-    const fs::path path = WriteTarget(linkOrFile);
-    if (const IoFault refusal = RefusalOf(path); refusal != IoFault::Unknown)
-        throw IoError(FailureText(path, message), refusal);
-    const mode_t mode = NewFileMode(path);
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-
+AtomicFile::AtomicFile(const fs::path& linkOrFile, std::string message)
+    : path_(WriteTarget(linkOrFile)), message_(std::move(message)) {
+    if (const IoFault refusal = RefusalOf(path_); refusal != IoFault::Unknown)
+        throw IoError(FailureText(path_, message_), refusal);
+    mode_ = NewFileMode(path_);
+    const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
     // An unnamed file where the file system offers one; a named one else.
-    std::string named;
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-            Fail(path, message, errno);
-        fd = CreateNamedTemporary(path, named);
-        if (fd < 0) Fail(path, message, errno);
+            Fail(path_, message_, errno);
+        fd_ = CreateNamedTemporary(path_, named_);
+        if (fd_ < 0) Fail(path_, message_, errno);
     }
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_ && !named_.empty()) ::unlink(named_.c_str());
+}
+
+void AtomicFile::Write(std::string_view part) {
+    if (!WriteAll(fd_, part)) Failed(errno);
+}
+
+void AtomicFile::Commit() {
     int error = 0;
-    if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
-    if (!error && unnamed && !NameUnnamedFile(fd, path, named)) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(named.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        if (!named.empty()) ::unlink(named.c_str());
-        Fail(path, message, error);
-    }
+    if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) error = errno;
+    if (!error && unnamed_ && !NameUnnamedFile(fd_, path_, named_)) error = errno;
+    if (::close(fd_) != 0 && !error) error = errno;
+    fd_ = -1;
+    if (!error && ::rename(named_.c_str(), path_.c_str()) != 0) error = errno;
+    if (error) Failed(error);
+    done_ = true;
+}
+
+void AtomicFile::Failed(int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!named_.empty()) ::unlink(named_.c_str());
+    named_.clear();
+    Fail(path_, message_, error);
+}
+
+void WriteFileAtomically(const fs::path& linkOrFile, std::string_view content, const std::string& message) {
+    AtomicFile file(linkOrFile, message);
+    file.Write(content);
+    file.Commit();
 }
 
 fs::path CreateTemporaryBeside(const fs::path& linkOrFile) {

@@ -114,6 +114,31 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path);
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          const std::string& message = {});
 
+// The same for a file written part by part, as its parts are made: nothing
+// reaches `path` until Commit() has put the whole file in place. A writer
+// that is destroyed without it (an error on the way) removes the new file
+// and leaves the old one. Every step throws IoError as WriteFileAtomically.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& path, std::string message = {});
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    void Write(std::string_view part);
+    void Commit();
+
+private:
+    [[noreturn]] void Failed(int error);
+
+    std::filesystem::path path_;
+    std::string message_;
+    unsigned mode_ = 0;
+    int fd_ = -1;
+    bool unnamed_ = false;
+    bool done_ = false;
+    std::string named_;  // the new file's name, once it has one
+};
+
 // For files written by someone else (a PDF printer): an empty new file
 // beside `path`, with a name of its own for every caller, to be written and
 // then put in place with ReplaceWithTemporary. Throws IoError.

@@ -131,5 +131,27 @@ TEST_F(DxfTest, AFailedExportLeavesNoHalfWrittenDrawing) {
     EXPECT_EQ(ReadFile(p.Path() / "new.dxf"), Expected(slab, {}));
 }
 
+// A drawing of megabytes goes to its file a part at a time: the file holds
+// the drawing as the text of it reads, byte for byte.
+TEST_F(DxfTest, ALargeDrawingIsWrittenAsItsTextReads) {
+    std::vector<std::string> outline = {"0", "POLYLINE", "8", "0", "66", "1", "70", "1"};
+    for (int v = 0; v < 200; ++v)
+        for (const std::string& line : {std::string("0"), std::string("VERTEX"), std::string("8"), std::string("0"),
+                                        std::string("10"), std::to_string(v * 0.123), std::string("20"),
+                                        std::to_string(27 - v * 0.071)})
+            outline.push_back(line);
+    outline.insert(outline.end(), {"0", "SEQEND", "0", "EOF"});
+    AddCharacter(CrLf(outline));
+    for (int n = 0; n < 400; ++n) {
+        PlacedPiece piece = slab.pieces.front();
+        piece.x += n * 0.37;
+        slab.pieces.push_back(piece);
+    }
+    const std::string text = FormatDxf(dm, slab);
+    ASSERT_GT(text.size(), size_t{3} << 20) << "larger than the parts it is written in";
+    WriteDxfFile(dm, slab, p.Path() / "large.dxf");
+    EXPECT_TRUE(ReadFile(p.Path() / "large.dxf") == text);
+}
+
 }  // namespace
 }  // namespace vorna
