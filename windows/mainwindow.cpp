@@ -698,56 +698,54 @@ void TfrVorna::NamePageControls(int k) {
         if (control) control->setAccessibleName(text);
     };
     const QString riga = Text(dm_, "Riga");
-    {
-        int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
-        for (Row& row : Rows(k)) {
-            const RowDescription& s = *row.desc;
-            const QString of = " " + riga + " " + QString::number(++shown);
-            auto caption = [&](const char* key) { return Text(dm_, key) + of; };
-            auto lineSpacing = [&](QLineEdit* edit, const QString& suffix) {
-                if (!edit) return;
-                const QString text = Text(dm_, "IntR") + suffix;
-                name(edit, text);
-                for (UpDown* u : row.upDowns)
-                    if (u->parentWidget() == edit->parentWidget()) {
-                        name(u->Up(), Text(dm_, "Aumenta") + ": " + text);
-                        name(u->Down(), Text(dm_, "Diminuisci") + ": " + text);
-                    }
-            };
-            lineSpacing(row.lineSpacing, of);
-            name(row.font, caption("Font"));
-            name(row.style, caption("Stile"));
-            name(row.height, caption("Corpo"));
-            name(row.prefixHeight, caption("CorpoPrefisso"));
-            name(row.spacing, caption("Interspazio"));
-            name(row.prefix, caption("Prefisso"));
-            if (s.kind == RowDescription::Kind::HalfLines) {
-                name(row.text, caption("MetaSinistra"));
-                name(row.text2, caption("MetaDestra"));
-                name(row.gap, caption("DistMeta"));
-            } else {
-                name(row.text, caption("Testo"));
-                name(row.gap, caption("DistPrefisso"));
-            }
-            if (row.gauge) name(row.gauge->Bar(), caption("Largh"));
-            if (row.alignment) {
-                const char* keys[3] = {"AllSinistra", "AllCentro", "AllDestra"};
-                for (int a = 0; a < 3; ++a) name(row.alignment->button(a), caption(keys[a]));
-            }
-            const char* dateKeys[2] = {"DataNascita", "DataMorte"};
-            DateEdit* dates[2] = {row.birth, row.death};
-            // Where a page has more than one date row, each says its number.
-            const QString dateNumber = s.dateNumber ? " " + QString::number(s.dateNumber) : QString();
-            for (int d = 0; d < 2; ++d) {
-                if (!dates[d]) continue;
-                name(dates[d], Text(dm_, dateKeys[d]) + dateNumber);
-                dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
-                for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
-                for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
-                    name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]) + dateNumber);
-            }
-            if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
+    int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
+    for (Row& row : Rows(k)) {
+        const RowDescription& s = *row.desc;
+        const QString of = " " + riga + " " + QString::number(++shown);
+        auto caption = [&](const char* key) { return Text(dm_, key) + of; };
+        auto lineSpacing = [&](QLineEdit* edit, const QString& suffix) {
+            if (!edit) return;
+            const QString text = Text(dm_, "IntR") + suffix;
+            name(edit, text);
+            for (UpDown* u : row.upDowns)
+                if (u->parentWidget() == edit->parentWidget()) {
+                    name(u->Up(), Text(dm_, "Aumenta") + ": " + text);
+                    name(u->Down(), Text(dm_, "Diminuisci") + ": " + text);
+                }
+        };
+        lineSpacing(row.lineSpacing, of);
+        name(row.font, caption("Font"));
+        name(row.style, caption("Stile"));
+        name(row.height, caption("Corpo"));
+        name(row.prefixHeight, caption("CorpoPrefisso"));
+        name(row.spacing, caption("Interspazio"));
+        name(row.prefix, caption("Prefisso"));
+        if (s.kind == RowDescription::Kind::HalfLines) {
+            name(row.text, caption("MetaSinistra"));
+            name(row.text2, caption("MetaDestra"));
+            name(row.gap, caption("DistMeta"));
+        } else {
+            name(row.text, caption("Testo"));
+            name(row.gap, caption("DistPrefisso"));
         }
+        if (row.gauge) name(row.gauge->Bar(), caption("Largh"));
+        if (row.alignment) {
+            const char* keys[3] = {"AllSinistra", "AllCentro", "AllDestra"};
+            for (int a = 0; a < 3; ++a) name(row.alignment->button(a), caption(keys[a]));
+        }
+        const char* dateKeys[2] = {"DataNascita", "DataMorte"};
+        DateEdit* dates[2] = {row.birth, row.death};
+        // Where a page has more than one date row, each says its number.
+        const QString dateNumber = s.dateNumber ? " " + QString::number(s.dateNumber) : QString();
+        for (int d = 0; d < 2; ++d) {
+            if (!dates[d]) continue;
+            name(dates[d], Text(dm_, dateKeys[d]) + dateNumber);
+            dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
+            for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
+            for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
+                name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]) + dateNumber);
+        }
+        if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
     }
 }
 
