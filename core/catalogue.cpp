@@ -20,7 +20,8 @@ namespace vorna {
 namespace {
 
 std::string ReadExisting(const fs::path& file, size_t limit) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error, limit)) throw IoError(error);
     return content;
 }

@@ -62,7 +62,7 @@ bool ValidIndex(size_t size, int32_t index) { return index >= 0 && static_cast<s
 // language file: the few texts they use are looked up once per language file.
 const std::string& Say(const TdmVorna& dm, const char* key) {
     static std::map<std::string, std::string> said;
-    const std::string id = DisplayName(dm.Messaggi.FileName()) + '\n' + key;
+    const std::string id = DisplayName(dm.Messaggi.FileName()).str() + '\n' + key;
     auto it = said.find(id);
     if (it == said.end()) it = said.emplace(id, dm.Lookup(key)).first;
     return it->second;

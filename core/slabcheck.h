@@ -167,7 +167,7 @@ StockCheck CheckStock(const StockBook& stock, const StockNeeds& needs);
 struct OpenedLayout {
     Layout layout;            // texts in capitals, values within the slab's limits
     bool read = false;        // false: `error` tells why; `layout` holds what the file gave
-    std::string error;        // in the operator's language
+    Utf8Text error;           // in the operator's language
     bool incomplete = false;  // the file ended early: what was missing is empty
     bool bounded = false;     // values no slab can have were brought within the limits
 };

@@ -351,7 +351,7 @@ TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
         const Layout layout = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
         BuildPrintLists(dm, layout);
         Layout read;
-        std::string error;
+        Utf8Text error;
         ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(layout), read, error)) << error;
         ASSERT_EQ(dm.lstRighe.size(), desc.lines.size());
         ASSERT_EQ(read.lines.size(), desc.lines.size());
@@ -537,7 +537,7 @@ TEST_F(SlabTest, TheCodeFollowsEveryPieceDimensionAndMarginAndNothingElse) {
     EXPECT_EQ(SlabCode(Compose(base)), code);
     WriteLayoutFile(p.Path() / "Rossi.LAP", base);
     Layout reread;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(p.Path() / "Rossi.LAP", reread, error)) << error;
     EXPECT_EQ(SlabCode(Compose(reread)), code);
     {

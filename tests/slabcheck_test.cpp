@@ -95,7 +95,7 @@ TEST(Dates, AnImpossibleDateReadFromALayoutFileIsLeftEmptyAndNamed) {
     saved.dates.birth = "31-04-1950";
     saved.dates.death = "5-3-2001";
     Layout read;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(saved), read, error)) << error;
     const std::vector<DateProblem> cleared = ClearImpossibleDates(read);
     ASSERT_EQ(cleared.size(), 1u);

@@ -728,13 +728,13 @@ QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
     const QString key = FromPath(styleDirectory);
     auto it = heightNames_.find(key);
     if (it != heightNames_.end()) return it->second;
-    std::vector<std::string> names;
+    std::vector<Utf8Text> names;
     std::error_code ec;
     for (fs::directory_iterator dir(styleDirectory, ec), end; !ec && dir != end; dir.increment(ec))
         if (dir->is_directory(ec)) names.push_back(DisplayName(dir->path().filename()));
     std::sort(names.begin(), names.end());
     QStringList list;
-    for (const std::string& n : names) list << QString::fromStdString(n);
+    for (const Utf8Text& n : names) list << FromUtf8(n);
     heightNames_[key] = list;
     return list;
 }
@@ -1107,8 +1107,8 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     }
     if (incomplete)
         Prompter::Current().Information(
-            this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
-                                                      {QFileInfo(fileName).fileName().toStdString()})));
+            this, FromUtf8(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
+                                        {ToUtf8(QFileInfo(fileName).fileName())})));
 }
 
 bool TfrVorna::DatesAccepted() {
@@ -1293,7 +1293,7 @@ void TfrVorna::StampaExecute() {
         dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);
-        const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
+        const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
         PrintTemplate(dm_, job, warn, choice, sheetMap, SlabCode(slab));
     }
     // Sheets printed again take no pieces: the slab's were taken already.

@@ -336,7 +336,7 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
     findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
     findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
-    findChild<QAction*>("acDXTEXP")->setText(QString::fromStdString(OperatorText("DXFExport", "DXF Export")));
+    findChild<QAction*>("acDXTEXP")->setText(FromUtf8(OperatorText("DXFExport", "DXF Export")));
     findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
@@ -372,8 +372,8 @@ void TfrAnteprima::ApplyLanguage() {
                     Text(dm_, "Interspazio") + " " + riga + " " + QString::number(r + 1));
             if (rows[r].gap)
                 caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap,
-                        QString::fromStdString(OperatorText("IntTra", "Line spacing between lines %1 and %2",
-                                                            {std::to_string(r + 1), std::to_string(r + 2)})));
+                        FromUtf8(OperatorText("IntTra", "Line spacing between lines %1 and %2",
+                                              {Utf8Text::Number(r + 1), Utf8Text::Number(r + 2)})));
         }
     }
     for (auto [name, key] : {std::pair{"edBSup", "BSup"}, std::pair{"edBInf", "BInf"}, std::pair{"edBLat", "BLat"}})

@@ -574,9 +574,9 @@ void TfrImposta::reject() {
     if (!pages.empty()) {
         QStringList names;
         for (int page : pages) names << pcImposta_->tabText(page);
-        const QString text = QString::fromStdString(OperatorText(
+        const QString text = FromUtf8(OperatorText(
             "ImpostaNonSalvate", "These pages have changes that are not saved: %1. Save them?",
-            {names.join(", ").toStdString()}));
+            {ToUtf8(names.join(", "))}));
         switch (Prompter::Current().SaveDiscardCancel(this, text)) {
         case Prompter::Keep::Cancel:
             return;
