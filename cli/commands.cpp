@@ -214,9 +214,9 @@ void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostrea
     for (const DateProblem& p : problems) {
         if (p.kind == DateProblem::Kind::NotADate) {
             if (!refused.empty()) refused += "\n";
-            refused += Operator(DateProblemText(dm, p));
+            refused += Operator(DateProblemText(dm.Messaggi, p));
         } else
-            err << Operator(DateProblemText(dm, p)) << '\n';
+            err << Operator(DateProblemText(dm.Messaggi, p)) << '\n';
     }
     if (!refused.empty()) throw Failure{refused};
 }
@@ -327,7 +327,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         const std::time_t now = std::time(nullptr);
         std::tm today{};
         localtime_r(&now, &today);
-        const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+        const std::string date = FormatDate(dm->Messaggi, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
         writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }

@@ -321,7 +321,7 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
 
 std::vector<std::string> SlabReport::Lines(const TdmVorna& dm) const {
     std::vector<std::string> lines;
-    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm, p));
+    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm.Messaggi, p));
     for (const PieceProblem& p : pieces) lines.push_back(PieceProblemText(dm, p));
     // A piece without its picture stops the composition; the piece check named it.
     if (!composed && pieces.empty() && !composition.empty()) lines.push_back(composition);

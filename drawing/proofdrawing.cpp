@@ -200,7 +200,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
 
 std::string TodayForProof(const TdmVorna& dm) {
     const QDate today = QDate::currentDate();
-    return FormatDate(dm, today.year(), today.month(), today.day());
+    return FormatDate(dm.Messaggi, today.year(), today.month(), today.day());
 }
 
 }  // namespace vorna

@@ -1102,7 +1102,7 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
         for (const DateProblem& p : cleared)
-            text += "\n" + FromCp1252(DateFieldName(dm_, p.field, p.number)) + ": " + FromCp1252(p.text);
+            text += "\n" + FromCp1252(DateFieldName(dm_.Messaggi, p.field, p.number)) + ": " + FromCp1252(p.text);
         Prompter::Current().Warning(this, text);
     }
     if (incomplete)
@@ -1117,11 +1117,11 @@ bool TfrVorna::DatesAccepted() {
     if (HasRefusedDate(problems)) {
         QStringList lines;
         for (const DateProblem& p : problems)
-            if (p.kind == DateProblem::Kind::NotADate) lines << FromCp1252(DateProblemText(dm_, p));
+            if (p.kind == DateProblem::Kind::NotADate) lines << FromCp1252(DateProblemText(dm_.Messaggi, p));
         Prompter::Current().Warning(this, lines.join("\n"));
         return false;
     }
-    return Prompter::Current().Question(this, FromCp1252(DateProblemText(dm_, problems.front())));
+    return Prompter::Current().Question(this, FromCp1252(DateProblemText(dm_.Messaggi, problems.front())));
 }
 
 bool TfrVorna::PiecesAccepted() {
