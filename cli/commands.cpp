@@ -397,7 +397,8 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     RefuseImpossibleDates(dm, layout, err);
     const ComposedSlab slab = ComposeFile(dm, layout, err);
     const StockNeeds needs = ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab);
-    for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
+    for (const StockRowMissing& m : needs.missing)
+        err << Operator(StockRowMissingText(dm.Messaggi, dm.iTipoLastra, m)) << '\n';
     std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
         const StockRow& r = dm.Stock().Table().Row(n.row);

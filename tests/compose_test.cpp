@@ -520,7 +520,7 @@ protected:
     }
     std::vector<std::string> Fit(const ComposedSlab& slab) {
         std::vector<std::string> out;
-        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm, p));
+        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
         return out;
     }
 };

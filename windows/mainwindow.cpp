@@ -1129,7 +1129,8 @@ bool TfrVorna::PiecesAccepted() {
     const std::vector<PieceProblem> problems = CheckPieces(dm_, files);
     if (problems.empty()) return true;
     QString text = Text(dm_, "PezziKO");
-    for (const PieceProblem& p : problems) text += "\n" + FromCp1252(PieceProblemText(dm_, p));
+    for (const PieceProblem& p : problems)
+        text += "\n" + FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
     return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "PezziContinua"));
 }
 
@@ -1157,13 +1158,15 @@ void TfrVorna::RefreshChecks() {
         // A date that is not a calendar date is refused on its own: here it counts as none.
         const SlabReport report = CheckSlab(dm_, CurrentLayout(), pieceFiles_);
         for (const PieceProblem& p : report.pieces)
-            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(PieceProblemText(dm_, p));
+            if (Row* row = RowOf(p.place))
+                perRow[row] << FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
         for (const FitProblem& p : report.fit)
-            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_, p));
+            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
         if (report.composed && report.stockUnavailable.empty()) {
             const StockCheck& stock = report.stock;
             shortOrMissing = !stock.AllThere();
-            for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
+            for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+                stockLines << FromCp1252(line);
             if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
         }
         // A stock that could not be read is not "all there": the line says why, as a warning.
@@ -1243,7 +1246,8 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     problems.clear();
     try {
         const ComposedSlab slab = vorna::ComposeSlab(dm_);
-        for (const FitProblem& p : CheckFit(dm_, slab)) problems << FromCp1252(FitProblemText(dm_, p));
+        for (const FitProblem& p : CheckFit(dm_, slab))
+            problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     } catch (const std::exception&) {
         return true;  // the preview tells why the slab cannot be composed
     }
@@ -1302,7 +1306,8 @@ void TfrVorna::StampaExecute() {
     const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_.Catalogue(), dm_.Stock(), slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_, "ScortaManca");
-        for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
+        for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+            question += "\n" + FromCp1252(line);
     }
     if (!Prompter::Current().InformationQuestion(this, question)) return;
     try {
