@@ -8,7 +8,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 #include "text.h"
@@ -92,10 +91,6 @@ void SaveDefaults(const fs::path& file, const TRecDefault& d) {
     std::string content;
     for (const std::string& line : SlabSettingsText(d)) content += line + "\r\n";
     WriteFileAtomically(file, content);
-}
-
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    return dm.Config().StyleFolder(typeface, style);
 }
 
 // ---------------------------------------------------------------------------

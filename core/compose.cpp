@@ -282,7 +282,7 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
     h.index = heightIndex;
     h.name = c.sCorpo;
     h.h = c.iAltezzaMM;
-    h.styleDir = StyleFolder(dm_, font, style);
+    h.styleDir = dm_.Config().StyleFolder(font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
     return h;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "compose.h"
-#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 
@@ -134,8 +133,8 @@ constexpr size_t kEntityBytes = 256;
 
 }  // namespace
 
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
-    OutlineCache outlines(dm.ProgramDirectory());
+std::string FormatDxf(const std::filesystem::path& programDir, const ComposedSlab& slab) {
+    OutlineCache outlines(programDir);
     return FormatDxf(slab, outlines);
 }
 
@@ -191,8 +190,9 @@ std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines) {
     return out.TakeText();
 }
 
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
-    OutlineCache outlines(dm.ProgramDirectory());
+void WriteDxfFile(const std::filesystem::path& programDir, const ComposedSlab& slab,
+                  const std::filesystem::path& file) {
+    OutlineCache outlines(programDir);
     WriteDxfFile(slab, file, outlines);
 }
 

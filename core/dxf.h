@@ -13,7 +13,6 @@
 
 namespace vorna {
 
-class TdmVorna;
 struct ComposedSlab;
 
 // Writes one entity group at a time: a group-code line and a value line,
@@ -81,13 +80,13 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
 // The outlines come from `outlines`, which keeps those a check before the
 // drawing has read.
 std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines);
-// The same with the outlines of the program directory read anew.
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
+// The same with the outlines of the program directory `programDir` read anew.
+std::string FormatDxf(const std::filesystem::path& programDir, const ComposedSlab& slab);
 
 // Writes the drawing to `file`; an empty name writes nothing. The file is
 // replaced only once the drawing is complete: an error leaves no
 // half-written drawing and an existing file as it was. Throws IoError.
 void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines);
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file);
+void WriteDxfFile(const std::filesystem::path& programDir, const ComposedSlab& slab, const std::filesystem::path& file);
 
 }  // namespace vorna

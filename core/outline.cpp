@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "datamodule.h"
 #include "files.h"
 #include "messages.h"
 #include "numbers.h"
@@ -198,14 +197,6 @@ void WriteOutlineFile(const std::filesystem::path& file, const Outline& outline)
 
 std::filesystem::path OutlinePath(const std::filesystem::path& programDir, const std::string& sFileSagoma) {
     return ResolvePath(programDir, sFileSagoma);
-}
-
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) {
-    return OutlinePath(dm.ProgramDirectory(), sFileSagoma);
-}
-
-Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
-    return ReadCharacterOutline(dm.ProgramDirectory(), sFileSagoma);
 }
 
 Outline ReadCharacterOutline(const std::filesystem::path& programDir, const std::string& sFileSagoma) {

@@ -137,7 +137,7 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         for (size_t k : paging.leftOut) {
             const TRecStampa& e = list[entry[k]];
             if (warn)
-                warn("The character " + DisplayName(OutlinePath(dm, e.sFileSagoma)) + " is " +
+                warn("The character " + DisplayName(OutlinePath(dm.ProgramDirectory(), e.sFileSagoma)) + " is " +
                      Utf8Text(FormatFixed(e.dAltezza, 1)) + " mm tall and cannot fit the printable height of " +
                      Utf8Text(FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0)) +
                      " mm: it was left out.");
@@ -169,7 +169,8 @@ void RenderPairView(TdmVorna& dm, Canvas& canvas) {
     const DeviceTransform t = DeviceTransform::Screen(dm);
     for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
         const TRecStampa& e = dm.lstStampa[i];
-        DrawOutline(ReadCharacterOutline(dm, e.sFileSagoma), canvas, t, e.dX + 10, e.dY + 10 + e.dAltezza);
+        DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,
+                    e.dY + 10 + e.dAltezza);
     }
 }
 

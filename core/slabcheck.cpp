@@ -132,7 +132,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
         const auto& heights = dm.Catalogue().Corpi(run.font);
         if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Catalogue().Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
-        const std::string styleDir = StyleFolder(dm, run.font, run.style);
+        const std::string styleDir = dm.Config().StyleFolder(run.font, run.style);
         for (char ch : run.characters) {
             const auto c = static_cast<unsigned char>(ch);
             auto add = [&](PieceFault fault, std::string file) {

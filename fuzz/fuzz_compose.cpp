@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dm.bStampa = true;
         vorna::BuildPrintLists(dm, layout);
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
-        (void)vorna::FormatDxf(dm, slab);
+        (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.lstStampa = slab.PrintList();
         MemoryJob job;
         vorna::CheckPrintSheets(dm, job);
