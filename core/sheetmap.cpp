@@ -109,8 +109,4 @@ void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<voi
     PrintTemplate(dm, job, warn, choice, true);
 }
 
-bool SheetMapChosen(const TdmVorna& dm) { return dm.Config().SheetMapChosen(); }
-
-void ChooseSheetMap(TdmVorna& dm, bool chosen) { dm.Config().ChooseSheetMap(chosen); }
-
 }  // namespace vorna

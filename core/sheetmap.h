@@ -69,9 +69,4 @@ void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const U
 void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
                             const SheetChoice& choice = {});
 
-// Whether the operator chose the assembly map, and remembering the
-// choice in the configuration (VornaConfig::SheetMapChosen).
-bool SheetMapChosen(const TdmVorna& dm);
-void ChooseSheetMap(TdmVorna& dm, bool chosen);
-
 }  // namespace vorna

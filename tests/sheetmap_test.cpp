@@ -157,13 +157,13 @@ TEST(SheetMapChoice, IsOffUntilChosenAndRemembered) {
     ProgramDir p;
     {
         TdmVorna dm(p.Path());
-        EXPECT_FALSE(SheetMapChosen(dm));
-        ChooseSheetMap(dm, true);
+        EXPECT_FALSE(dm.Config().SheetMapChosen());
+        dm.Config().ChooseSheetMap(true);
     }
     EXPECT_NE(test::ReadFile(p.Path() / "Vorna.ini").find("MappaFogli=1"), std::string::npos);
     TdmVorna dm(p.Path());
-    EXPECT_TRUE(SheetMapChosen(dm));
-    ChooseSheetMap(dm, false);
+    EXPECT_TRUE(dm.Config().SheetMapChosen());
+    dm.Config().ChooseSheetMap(false);
     EXPECT_FALSE(TdmVorna(p.Path()).iniConfig().ReadInteger("Vorna", "MappaFogli", 1));
 }
 
