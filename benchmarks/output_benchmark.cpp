@@ -84,7 +84,7 @@ void BM_ComposeAndExportDxf(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         const vorna::ComposedSlab slab = Compose(dm);
-        vorna::WriteDxfFile(dm, slab, out);
+        vorna::WriteDxfFile(dm.ProgramDirectory(), slab, out);
         auto t1 = Clock::now();
         // The floor: the same outline files read, a file of the same size written.
         std::string content;

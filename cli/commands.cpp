@@ -53,12 +53,12 @@ struct UsageError {
 
 // A failure of the command's files, told in one line.
 struct Failure {
-    std::string message;
+    Utf8Text message;
 };
 
 // An output refused because the slab is not the one approved.
 struct Changed {
-    std::string message;
+    Utf8Text message;
 };
 
 // Options of the form "--name value" and "--flag", and positional words.
@@ -194,7 +194,7 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     return kOk;
 }
 
-std::string Operator(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+Utf8Text Operator(const std::string& cp1252) { return Utf8Text(Cp1252ToUtf8(cp1252)); }
 
 // A layout file as the main window takes it in: texts in capitals.
 Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
@@ -202,7 +202,7 @@ Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
     if (!opened.read) throw Failure{DisplayName(file) + ": " + opened.error};
     // A file with values no slab can have is refused whole: composing what
     // was left of it would not be the slab the file describes.
-    if (opened.bounded) throw Failure{DisplayName(file) + ": " + Cp1252ToUtf8(dm.Lookup("FuoriLimiti"))};
+    if (opened.bounded) throw Failure{DisplayName(file) + ": " + Operator(dm.Lookup("FuoriLimiti"))};
     return std::move(opened.layout);
 }
 
@@ -210,12 +210,13 @@ Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {
 // written; a death before the birth is only told.
 void RefuseImpossibleDates(const TdmVorna& dm, const Layout& layout, std::ostream& err) {
     const std::vector<DateProblem> problems = CheckLayoutDates(layout);
-    std::string refused;
+    Utf8Text refused;
     for (const DateProblem& p : problems) {
-        if (p.kind == DateProblem::Kind::NotADate)
-            refused += (refused.empty() ? "" : "\n") + Operator(DateProblemText(dm, p));
-        else
-            err << Operator(DateProblemText(dm, p)) << '\n';
+        if (p.kind == DateProblem::Kind::NotADate) {
+            if (!refused.empty()) refused += "\n";
+            refused += Operator(DateProblemText(dm.Messaggi, p));
+        } else
+            err << Operator(DateProblemText(dm.Messaggi, p)) << '\n';
     }
     if (!refused.empty()) throw Failure{refused};
 }
@@ -226,7 +227,7 @@ Arguments ComposeArguments(const std::vector<std::string>& args) {
 
 // The name a layout file is known by in the journals.
 // Characters Windows-1252 lacks are kept in a form that reads back.
-std::string LayoutName(const fs::path& file) { return Utf8ToCp1252Reversible(DisplayName(file.filename())); }
+std::string LayoutName(const fs::path& file) { return Utf8ToCp1252Reversible(DisplayName(file.filename()).view()); }
 
 // A layout file composed as the preview composes it: the module's print
 // records filled from it, and the slab. Information messages go to `err`.
@@ -305,7 +306,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         ComposedSlab check = slab;
         const std::vector<std::string> missing = LeaveOutMissingOutlines(check, files);
         if (!missing.empty()) {
-            std::string text = Operator(dm->Lookup("SagomeMancanti"));
+            Utf8Text text = Operator(dm->Lookup("SagomeMancanti"));
             for (const std::string& m : missing) text += "\n  " + DisplayName(dm->Locate(m));
             throw Failure{text};
         }
@@ -321,12 +322,12 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // sheets) leaves no file at all behind.
     if (a.Value("pdf"))
         printPdf(*dm, slab, Utf8Path(Utf8Text(*a.Value("pdf"))), a3, a.flags.count("map") > 0, choice,
-                 [&](const std::string& text) { err << text << '\n'; });
+                 [&](const Utf8Text& text) { err << text << '\n'; });
     if (a.Value("proof")) {
         const std::time_t now = std::time(nullptr);
         std::tm today{};
         localtime_r(&now, &today);
-        const std::string date = FormatDate(*dm, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+        const std::string date = FormatDate(dm->Messaggi, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
         writeProof(*dm, LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }
@@ -396,7 +397,8 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     RefuseImpossibleDates(dm, layout, err);
     const ComposedSlab slab = ComposeFile(dm, layout, err);
     const StockNeeds needs = ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab);
-    for (const StockRowMissing& m : needs.missing) err << Operator(StockRowMissingText(dm, m)) << '\n';
+    for (const StockRowMissing& m : needs.missing)
+        err << Operator(StockRowMissingText(dm.Messaggi, dm.iTipoLastra, m)) << '\n';
     std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
         const StockRow& r = dm.Stock().Table().Row(n.row);
@@ -496,13 +498,14 @@ int Approve(const std::vector<std::string>& args, const fs::path& defaultDir, st
 // the store's.
 void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     const fs::path file = Utf8Path(Utf8Text(fileArg));
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error)) throw Failure{error};
     StockTable table;
     std::vector<SkippedStockLine> skipped;
     ParseStockFile(content, "QtaMin", table, &skipped);
     if (!skipped.empty())
-        throw Failure{DisplayName(file) + ": line " + std::to_string(skipped.front().line) +
+        throw Failure{DisplayName(file) + ": line " + Utf8Text::Number(skipped.front().line) +
                       " holds no stock row: nothing was imported"};
     const fs::path journalFile = JournalFileFor(file);
     const std::vector<StockMovement> journal =
@@ -528,7 +531,7 @@ void StockImport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
 // Writes the store's stock as a stock file.
 void StockExport(TdmVorna& dm, const std::string& fileArg, std::ostream& out) {
     const StockState state = dm.OpenStockStore()->Read();
-    if (!state.exists) throw Failure{"there is no stock to export"};
+    if (!state.exists) throw Failure{Utf8Text("there is no stock to export")};
     WriteFileAtomically(Utf8Path(Utf8Text(fileArg)), state.content);
     out << DisplayName(Utf8Path(Utf8Text(fileArg))) << '\n';
 }

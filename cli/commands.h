@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 namespace vorna::cli {
 
 // Exit statuses.
@@ -33,7 +35,7 @@ namespace vorna::cli {
 // goes on after.
 using PdfPrinter = std::function<void(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& pdf,
                                       bool a3, bool map, const SheetChoice& choice,
-                                      const std::function<void(const std::string&)>& warn)>;
+                                      const std::function<void(const Utf8Text&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
 

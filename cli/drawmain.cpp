@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const vorna::ComposedSlab& slab,
                                                 const std::filesystem::path& pdf, bool a3, bool map,
                                                 const vorna::SheetChoice& choice,
-                                                const std::function<void(const std::string&)>& warn) {
+                                                const std::function<void(const vorna::Utf8Text&)>& warn) {
         startQt();
         vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map, choice);
     };

@@ -29,7 +29,8 @@ std::vector<Approval> ReadApprovals(const fs::path& file) {
     std::vector<Approval> approvals;
     std::error_code ec;
     if (!fs::exists(file, ec)) return approvals;
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error)) throw IoError(error);
     Approval a;
     for (const std::string& line : SplitLines(content))
@@ -46,7 +47,8 @@ std::optional<Approval> LastApproval(const fs::path& file, const std::string& la
 
 void RecordApproval(const fs::path& file, const Approval& a) {
     const FileLock lock(fs::path(file.string() + ".lock"));
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     std::error_code ec;
     if (fs::exists(file, ec)) {
         if (!ReadWholeFile(file, content, &error)) throw IoError(error);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 #include "text.h"
@@ -20,7 +19,8 @@ namespace vorna {
 namespace {
 
 std::string ReadExisting(const fs::path& file, size_t limit) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error, limit)) throw IoError(error);
     return content;
 }
@@ -91,10 +91,6 @@ void SaveDefaults(const fs::path& file, const TRecDefault& d) {
     std::string content;
     for (const std::string& line : SlabSettingsText(d)) content += line + "\r\n";
     WriteFileAtomically(file, content);
-}
-
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    return dm.Config().StyleFolder(typeface, style);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,8 +15,6 @@
 
 namespace vorna {
 
-class TdmVorna;
-
 constexpr size_t kKerningRecordSize = 16;
 // An approach no pair of pieces can have: beyond it (or not a number at all)
 // a pair is damaged and left out.
@@ -105,10 +103,5 @@ private:
     // the table by height name when the height lists are built.
     std::array<std::vector<std::array<double, 256>>, 2> advances_;
 };
-
-// The style folder of a typeface's style as Vorna.ini names it ("DirStile"
-// s of section "TipoFont" t, with typeface t and style s counted from 0
-// here), relative to the program directory.
-std::string StyleFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
 
 }  // namespace vorna

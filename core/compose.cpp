@@ -42,8 +42,9 @@ void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings) { dm.Slab() =
 void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) { ApplySlabSettings(dm, layout); }
 
 namespace {
-std::string NoSuchLayoutType(int32_t type) {
-    return OperatorText("TipoLastraKO", "Layout type %1 does not exist", {std::to_string(static_cast<int64_t>(type) + 1)});
+Utf8Text NoSuchLayoutType(int32_t type) {
+    return OperatorText("TipoLastraKO", "Layout type %1 does not exist",
+                        {Utf8Text::Number(static_cast<int64_t>(type) + 1)});
 }
 }  // namespace
 
@@ -54,8 +55,8 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const size_t count = desc->lines.size();
     if (layout.lines.size() < count)
         throw CompositionError(OperatorText("RigheKO", "The layout has %1 lines; layout %2 needs %3",
-                                            {std::to_string(layout.lines.size()), std::to_string(type + 1),
-                                             std::to_string(count)}));
+                                            {Utf8Text::Number(layout.lines.size()), Utf8Text::Number(type + 1),
+                                             Utf8Text::Number(count)}));
     const auto& L = layout.lines;
     using Kind = RowDescription::Kind;
 
@@ -259,13 +260,13 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
 
 const PrintLine& Composer::Line(size_t k) const {
     if (k >= dm_.lstRighe.size())
-        throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {std::to_string(k + 1)}));
+        throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
     return dm_.lstRighe[k];
 }
 
 const TRecDateStampa& Composer::Date(size_t k) const {
     if (k >= dm_.lstDate.size())
-        throw CompositionError(OperatorText("DataManca", "Date %1 of the layout is missing", {std::to_string(k + 1)}));
+        throw CompositionError(OperatorText("DataManca", "Date %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
     return dm_.lstDate[k];
 }
 
@@ -273,7 +274,7 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
                                     const char* english, size_t line) const {
     const auto& heights = dm_.Catalogue().CorpiOrSecond(font);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
-        throw CompositionError(OperatorText(key, english, {std::to_string(line)}));
+        throw CompositionError(OperatorText(key, english, {Utf8Text::Number(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
     Height h;
     h.font = font;
@@ -281,7 +282,7 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
     h.index = heightIndex;
     h.name = c.sCorpo;
     h.h = c.iAltezzaMM;
-    h.styleDir = StyleFolder(dm_, font, style);
+    h.styleDir = dm_.Config().StyleFolder(font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
     return h;
 }

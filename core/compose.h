@@ -13,6 +13,7 @@
 
 #include "layout.h"
 #include "records.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -23,6 +24,7 @@ class TdmVorna;
 class CompositionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit CompositionError(const Utf8Text& message) : std::runtime_error(message.str()) {}
 };
 
 // The date as recorded for printing: "dd-MM-yyyy" without the leading

@@ -36,11 +36,11 @@ Utf8Text VornaConfig::Refusal() const {
     if (!file_.Refusal().empty()) return file_.Refusal();
     const int32_t typefaces = file_.ReadInteger(kFont, "NFont", 0);
     if (typefaces > kMaxTypefaces)
-        return Utf8Text(TooManyText(file_.Path(), "NFont=" + std::to_string(typefaces), kMaxTypefaces));
+        return TooManyText(file_.Path(), Utf8Text("NFont=" + std::to_string(typefaces)), kMaxTypefaces);
     for (int32_t t = 0; t < 2; ++t)
         if (const int32_t styles = file_.ReadInteger(StyleSection(t), "NStili", 0); styles > kMaxStyles)
-            return Utf8Text(
-                TooManyText(file_.Path(), "[" + StyleSection(t) + "] NStili=" + std::to_string(styles), kMaxStyles));
+            return TooManyText(file_.Path(), Utf8Text("[" + StyleSection(t) + "] NStili=" + std::to_string(styles)),
+                               kMaxStyles);
     return {};
 }
 

@@ -114,7 +114,8 @@ public:
     int32_t StyleCount(int32_t typeface) const;
     // A style's display name, the system font face its text is shown in,
     // and its folder relative to the program directory (ending with a
-    // separator); each empty when missing.
+    // separator: "DirStile" s of section "TipoFont" t, with typeface t and
+    // style s counted from 0 here); each empty when missing.
     std::string StyleName(int32_t typeface, int32_t style) const;
     std::string StyleFace(int32_t typeface, int32_t style) const;
     std::string StyleFolder(int32_t typeface, int32_t style) const;

@@ -110,7 +110,7 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
             if (leftOut > 0)
                 catalogue_.lstStretteScartate.push_back(Utf8Text(
                     OperatorText("StretteScartate", "%1: %2 pairs left out, their approach is not a number from -100 to 100 mm",
-                                 {DisplayNameIn(programDir_, kerning), std::to_string(leftOut)})));
+                                 {DisplayNameIn(programDir_, kerning), Utf8Text::Number(leftOut)})));
         }
     }
 }

@@ -35,6 +35,7 @@ struct ComposedSlab;
 class FatalError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit FatalError(const Utf8Text& message) : std::runtime_error(message.str()) {}
 };
 
 // The data module is the current slab settings (SlabSettings), and all the rest.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "datamodule.h"
+#include "messages.h"
 #include "text.h"
 
 namespace vorna {
@@ -127,16 +127,16 @@ std::vector<DateProblem> ClearImpossibleDates(Layout& layout) {
     return cleared;
 }
 
-std::string DateFieldName(const TdmVorna& dm, DateField field, int number) {
-    const std::string name = dm.Lookup(field == DateField::Birth ? "DataNato" : "DataMorto");
+std::string DateFieldName(const TGestMessaggi& messages, DateField field, int number) {
+    const std::string name = messages.Lookup(field == DateField::Birth ? "DataNato" : "DataMorto");
     return number ? name + " " + std::to_string(number) : name;
 }
 
-std::string DateProblemText(const TdmVorna& dm, const DateProblem& p) {
+std::string DateProblemText(const TGestMessaggi& messages, const DateProblem& p) {
     if (p.kind == DateProblem::Kind::DeathBeforeBirth)
-        return p.number ? DateFieldName(dm, DateField::Death, p.number) + ": " + dm.Lookup("DataPrima")
-                        : dm.Lookup("DataPrima");
-    return DateFieldName(dm, p.field, p.number) + " \"" + Trim(p.text) + "\": " + dm.Lookup("DataKO");
+        return p.number ? DateFieldName(messages, DateField::Death, p.number) + ": " + messages.Lookup("DataPrima")
+                        : messages.Lookup("DataPrima");
+    return DateFieldName(messages, p.field, p.number) + " \"" + Trim(p.text) + "\": " + messages.Lookup("DataKO");
 }
 
 }  // namespace vorna

@@ -11,7 +11,7 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TGestMessaggi;
 
 struct CalendarDate {
     int day = 0;
@@ -80,8 +80,8 @@ std::vector<DateProblem> ClearImpossibleDates(Layout& layout);
 int DateNumber(int32_t layoutType, size_t pair);
 // The operator's name of a field ("data di nascita"), from the catalogue,
 // followed by the number of its date row when there is one ("data di nascita 2").
-std::string DateFieldName(const TdmVorna& dm, DateField field, int number = 0);
+std::string DateFieldName(const TGestMessaggi& messages, DateField field, int number = 0);
 // The message of a problem in the operator's language (Windows-1252).
-std::string DateProblemText(const TdmVorna& dm, const DateProblem& problem);
+std::string DateProblemText(const TGestMessaggi& messages, const DateProblem& problem);
 
 }  // namespace vorna

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "compose.h"
-#include "datamodule.h"
 #include "files.h"
 #include "numbers.h"
 
@@ -141,8 +140,8 @@ constexpr size_t kEntityBytes = 256;
 
 }  // namespace
 
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab) {
-    OutlineCache outlines(dm.ProgramDirectory());
+std::string FormatDxf(const std::filesystem::path& programDir, const ComposedSlab& slab) {
+    OutlineCache outlines(programDir);
     return FormatDxf(slab, outlines);
 }
 
@@ -202,8 +201,9 @@ void WriteDxf(const ComposedSlab& slab, OutlineCache& outlines, DxfWriter& out) 
     out.Pair(0, "EOF");
 }
 
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file) {
-    OutlineCache outlines(dm.ProgramDirectory());
+void WriteDxfFile(const std::filesystem::path& programDir, const ComposedSlab& slab,
+                  const std::filesystem::path& file) {
+    OutlineCache outlines(programDir);
     WriteDxfFile(slab, file, outlines);
 }
 

@@ -15,7 +15,6 @@
 
 namespace vorna {
 
-class TdmVorna;
 struct ComposedSlab;
 
 // Writes one entity group at a time: a group-code line and a value line,
@@ -108,13 +107,13 @@ void WriteOutlineEntities(const Outline& outline, DxfWriter& out, double x0, dou
 std::string FormatDxf(const ComposedSlab& slab, OutlineCache& outlines);
 // The same, written into `out`.
 void WriteDxf(const ComposedSlab& slab, OutlineCache& outlines, DxfWriter& out);
-// The same with the outlines of the program directory read anew.
-std::string FormatDxf(const TdmVorna& dm, const ComposedSlab& slab);
+// The same with the outlines of the program directory `programDir` read anew.
+std::string FormatDxf(const std::filesystem::path& programDir, const ComposedSlab& slab);
 
 // Writes the drawing to `file`; an empty name writes nothing. The file is
 // replaced only once the drawing is complete: an error leaves no
 // half-written drawing and an existing file as it was. Throws IoError.
 void WriteDxfFile(const ComposedSlab& slab, const std::filesystem::path& file, OutlineCache& outlines);
-void WriteDxfFile(const TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& file);
+void WriteDxfFile(const std::filesystem::path& programDir, const ComposedSlab& slab, const std::filesystem::path& file);
 
 }  // namespace vorna

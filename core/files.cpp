@@ -22,18 +22,18 @@ namespace vorna {
 
 namespace {
 
-std::string FoldedCp1252(const std::string& nameUtf8) { return UpperCp1252(Utf8ToCp1252(nameUtf8)); }
+std::string FoldedCp1252(std::string_view nameUtf8) { return UpperCp1252(Utf8ToCp1252(nameUtf8)); }
 
 }  // namespace
 
-std::string DisplayName(const fs::path& path) {
+Utf8Text DisplayName(const fs::path& path) {
     const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
+    return Utf8Text(std::string(s.begin(), s.end()));
 }
 
 fs::path Utf8Path(const Utf8Text& utf8) { return fs::path(std::u8string(utf8.view().begin(), utf8.view().end())); }
 
-std::string DisplayNameIn(const fs::path& folder, const fs::path& path) {
+Utf8Text DisplayNameIn(const fs::path& folder, const fs::path& path) {
     fs::path base = folder.lexically_normal();
     if (!base.has_filename()) base = base.parent_path();  // a trailing separator
     const fs::path relative = path.lexically_normal().lexically_relative(base);
@@ -57,8 +57,7 @@ fs::path ResolvePath(const fs::path& dir, std::string_view relativeCp1252) {
             const std::string wanted = FoldedCp1252(component);
             fs::directory_iterator it(result, ec), last;
             for (; !ec && it != last; it.increment(ec)) {
-                const std::string name = DisplayName(it->path().filename());
-                if (FoldedCp1252(name) == wanted) {
+                if (FoldedCp1252(DisplayName(it->path().filename()).view()) == wanted) {
                     next = it->path();
                     break;
                 }
@@ -81,17 +80,17 @@ std::string SizeText(uintmax_t bytes) {
     return std::to_string(bytes) + " B";
 }
 
-std::string TooLargeText(const fs::path& file, uintmax_t limit) {
+Utf8Text TooLargeText(const fs::path& file, uintmax_t limit) {
     return OperatorText("FileTroppoGrande", "%1 is larger than %2, more than such a file can be: it is not read",
-                        {DisplayName(file), SizeText(limit)});
+                        {DisplayName(file), Utf8Text(SizeText(limit))});
 }
 
-std::string TooManyText(const fs::path& file, const std::string& what, uintmax_t limit) {
+Utf8Text TooManyText(const fs::path& file, const Utf8Text& what, uintmax_t limit) {
     return OperatorText("FileTroppeVoci", "%1: %2 is more than such a file can hold (at most %3): it is not used",
-                        {DisplayName(file), what, std::to_string(limit)});
+                        {DisplayName(file), what, Utf8Text::Number(limit)});
 }
 
-bool ReadWholeFile(const fs::path& path, std::string& content, std::string* error, size_t limit) {
+bool ReadWholeFile(const fs::path& path, std::string& content, Utf8Text* error, size_t limit) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         if (error) *error = OperatorText("FileCartella", "Cannot read %1: it is a folder", {DisplayName(path)});
@@ -201,7 +200,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".vorna-";
 
-std::string FailureText(const fs::path& path, const std::string& message) {
+Utf8Text FailureText(const fs::path& path, const Utf8Text& message) {
     return message.empty() ? OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(path)}) : message;
 }
 
@@ -275,13 +274,13 @@ int CreateNamedTemporary(const fs::path& path, std::string& named) {
     return -1;
 }
 
-[[noreturn]] void Fail(const fs::path& path, const std::string& message, int error) {
+[[noreturn]] void Fail(const fs::path& path, const Utf8Text& message, int error) {
     throw IoError(FailureText(path, message), FaultOfErrno(error));
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& linkOrFile, std::string message)
+AtomicFile::AtomicFile(const fs::path& linkOrFile, Utf8Text message)
     : path_(WriteTarget(linkOrFile)), message_(std::move(message)) {
     if (const IoFault refusal = RefusalOf(path_); refusal != IoFault::Unknown)
         throw IoError(FailureText(path_, message_), refusal);
@@ -326,7 +325,7 @@ void AtomicFile::Failed(int error) {
     Fail(path_, message_, error);
 }
 
-void WriteFileAtomically(const fs::path& linkOrFile, std::string_view content, const std::string& message) {
+void WriteFileAtomically(const fs::path& linkOrFile, std::string_view content, const Utf8Text& message) {
     AtomicFile file(linkOrFile, message);
     file.Write(content);
     file.Commit();
@@ -341,7 +340,7 @@ fs::path CreateTemporaryBeside(const fs::path& linkOrFile) {
     return named;
 }
 
-void RenameOver(const fs::path& file, const fs::path& linkOrFile, const std::string& message) {
+void RenameOver(const fs::path& file, const fs::path& linkOrFile, const Utf8Text& message) {
     const fs::path path = WriteTarget(linkOrFile);
     IoFault fault = RefusalOf(path);
     if (fault == IoFault::Unknown) {
@@ -351,7 +350,7 @@ void RenameOver(const fs::path& file, const fs::path& linkOrFile, const std::str
     throw IoError(FailureText(path, message), fault);
 }
 
-void ReplaceWithTemporary(const fs::path& temporary, const fs::path& linkOrFile, const std::string& message) {
+void ReplaceWithTemporary(const fs::path& temporary, const fs::path& linkOrFile, const Utf8Text& message) {
     try {
         RenameOver(temporary, linkOrFile, message);
     } catch (const IoError&) {

@@ -30,7 +30,7 @@ IoFault FaultOfErrno(int error);
 const char* IoFaultKey(IoFault fault);
 // The reason of a fault for the operator (UTF-8): its text in the operator's
 // catalogue, in English while none is open; empty for IoFault::Unknown.
-std::string FaultReasonText(IoFault fault);
+Utf8Text FaultReasonText(IoFault fault);
 
 // An input/output failure that ends the running operation; the message is
 // ready to be shown to the operator (UTF-8). `Fault()` says why, when known:
@@ -46,11 +46,11 @@ public:
     explicit IoError(const Utf8Text& message, IoFault fault = IoFault::Unknown) : IoError(message.str(), fault) {}
     IoFault Fault() const { return fault_; }
     // The reason in the operator's language (UTF-8); empty for IoFault::Unknown.
-    const std::string& Reason() const { return reason_; }
+    const Utf8Text& Reason() const { return reason_; }
 
 private:
     IoFault fault_;
-    std::string reason_;
+    Utf8Text reason_;
 };
 
 // Resolves a path relative to `dir` whose components may be separated by
@@ -63,11 +63,11 @@ std::filesystem::path ResolvePath(const std::filesystem::path& dir, std::string_
 
 // A file's name for messages, as UTF-8, and a path from UTF-8 (a command
 // line argument, a name typed in a window).
-std::string DisplayName(const std::filesystem::path& path);
+Utf8Text DisplayName(const std::filesystem::path& path);
 std::filesystem::path Utf8Path(const Utf8Text& utf8);
 // A file's name as the operator finds it from a folder (the program
 // directory): relative to it when the file is inside, else the whole path.
-std::string DisplayNameIn(const std::filesystem::path& folder, const std::filesystem::path& path);
+Utf8Text DisplayNameIn(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Whether `path` names a regular file (after symbolic links). Named pipes,
 // devices and sockets are not: reading one could wait for ever or never end,
@@ -82,7 +82,7 @@ inline constexpr size_t kDefaultReadLimit = 64 * kMiB;
 // Reads a whole file; false when it does not exist, is not a regular file,
 // is larger than `limit` bytes (refused before anything is read, with the
 // file and the limit named) or cannot be read, with the reason in `error`.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* error = nullptr,
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content, Utf8Text* error = nullptr,
                    size_t limit = kDefaultReadLimit);
 
 // A size in the operator's words: "256 KB", "64 MB".
@@ -90,10 +90,10 @@ std::string SizeText(uintmax_t bytes);
 
 // The refusal of a file larger than `limit` bytes: "<file> is larger than
 // <limit>, ...". UTF-8.
-std::string TooLargeText(const std::filesystem::path& file, uintmax_t limit);
+Utf8Text TooLargeText(const std::filesystem::path& file, uintmax_t limit);
 // The refusal of a file that holds more entries than it sanely can:
 // "<file>: <what> is more than <limit>". UTF-8.
-std::string TooManyText(const std::filesystem::path& file, const std::string& what, uintmax_t limit);
+Utf8Text TooManyText(const std::filesystem::path& file, const Utf8Text& what, uintmax_t limit);
 
 // The file a write to `path` reaches: `path` itself, or, when it is a
 // symbolic link (one placed on purpose, to a shared folder say), the file
@@ -112,7 +112,7 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path);
 // allows it, so a process killed in the middle leaves nothing behind; it
 // is named "<name>.vorna-<pid>-<random>" only for the moment of the rename.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
-                         const std::string& message = {});
+                         const Utf8Text& message = {});
 
 // The same for a file written part by part, as its parts are made: nothing
 // reaches `path` until Commit() has put the whole file in place. A writer
@@ -120,7 +120,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // and leaves the old one. Every step throws IoError as WriteFileAtomically.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::filesystem::path& path, std::string message = {});
+    explicit AtomicFile(const std::filesystem::path& path, Utf8Text message = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -131,7 +131,7 @@ private:
     [[noreturn]] void Failed(int error);
 
     std::filesystem::path path_;
-    std::string message_;
+    Utf8Text message_;
     unsigned mode_ = 0;
     int fd_ = -1;
     bool unnamed_ = false;
@@ -146,10 +146,10 @@ std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& path);
 // Renames `temporary` over `path` with the checks of WriteFileAtomically;
 // on failure `temporary` is removed and IoError is thrown.
 void ReplaceWithTemporary(const std::filesystem::path& temporary, const std::filesystem::path& path,
-                          const std::string& message = {});
+                          const Utf8Text& message = {});
 // The same, for a file that is kept when it cannot be put in place (a
 // change that is to be completed later).
-void RenameOver(const std::filesystem::path& file, const std::filesystem::path& path, const std::string& message = {});
+void RenameOver(const std::filesystem::path& file, const std::filesystem::path& path, const Utf8Text& message = {});
 
 // Why writes to `file` fail, for a file that someone else (a PDF printer)
 // wrote without telling why it failed: more is appended to it (the file is

@@ -33,11 +33,12 @@ bool KeyOf(const std::string& trimmed, std::string& key, std::string& value) {
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (ReadWholeFile(path_, content, &error, kIniFileLimit))
         lines_ = SplitTextLines(content, &mark_);
     else if (std::error_code ec; IsRegularFile(path_) && std::filesystem::file_size(path_, ec) > kIniFileLimit && !ec)
-        refusal_ = Utf8Text(error);
+        refusal_ = error;
 }
 
 bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {

@@ -146,7 +146,8 @@ std::vector<StockMovement> ReadJournal(const fs::path& file) {
     std::vector<StockMovement> movements;
     std::error_code ec;
     if (!fs::exists(file, ec)) return movements;
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error, kJournalFileLimit)) throw IoError(error);
     StockMovement m;
     for (const std::string& line : SplitLines(content))
@@ -188,7 +189,8 @@ public:
     // Throws IoError when the file is no regular file or cannot be opened.
     explicit OpenJournal(const fs::path& file) : file_(file) {
         if (!IsRegularFile(file)) {
-            std::string content, error;
+            std::string content;
+            Utf8Text error;
             ReadWholeFile(file, content, &error);  // names why it is no journal
             throw IoError(error);
         }
@@ -349,7 +351,7 @@ void AppendJournalLines(const fs::path& file, const fs::path& oldFile, std::stri
         // A journal past its rotation is set aside as it is, unread: it may
         // have grown to any length by other hands.
         const uintmax_t size = IsRegularFile(file) ? fs::file_size(file, ec) : 0;
-        std::string error;
+        Utf8Text error;
         if ((ec || size <= rotateBytes) && !ReadWholeFile(file, content, &error)) throw IoError(error);
         if (!ec && size > rotateBytes) {
             if (::rename(file.c_str(), oldFile.c_str()) != 0)

@@ -23,23 +23,24 @@ unsigned char CodeAt(const std::string& pair, size_t i) {
 
 }  // namespace
 
-std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style) {
-    const std::string height = typeface == 0 ? dm.Config().PairViewHeight() : "2.5";
-    std::string folder = StyleFolder(dm, typeface, style);
+std::string PairOutlineFolder(const VornaConfig& config, int32_t typeface, int32_t style) {
+    const std::string height = typeface == 0 ? config.PairViewHeight() : "2.5";
+    std::string folder = config.StyleFolder(typeface, style);
     if (!height.empty()) folder += height + "\\";
     return folder;
 }
 
-std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair) {
+std::optional<double> StoredApproach(const TypefaceCatalogue& catalogue, int32_t typeface, int32_t style,
+                                     const std::string& pair) {
     if (!HasPairList(typeface)) return std::nullopt;
-    for (const TRecStrette& entry : dm.Catalogue().StretteOrSecond(typeface))
+    for (const TRecStrette& entry : catalogue.StretteOrSecond(typeface))
         if (SamePair(entry, style, pair)) return entry.dAvvicinamento;
     return std::nullopt;
 }
 
 void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
     dm.lstStampa.clear();
-    const std::string folder = PairOutlineFolder(dm, typeface, style);
+    const std::string folder = PairOutlineFolder(dm.Config(), typeface, style);
     const auto& heights = dm.Catalogue().CorpiOrSecond(typeface);
     const int32_t height = heights.empty() ? 0 : heights.front().iAltezzaMM;
     const unsigned char c1 = CodeAt(pair, 0), c2 = CodeAt(pair, 1);
@@ -80,7 +81,7 @@ PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std
     for (const TRecStrette& entry : list)
         if (entry.iStile == style) ofStyle.push_back(entry);
     try {
-        SaveKerningFile(dm.Locate(StyleFolder(dm, typeface, style) + "STRETTE.VRN"), ofStyle);
+        SaveKerningFile(dm.Locate(dm.Config().StyleFolder(typeface, style) + "STRETTE.VRN"), ofStyle);
     } catch (...) {
         list = before;  // what is measured stays what the file holds
         throw;

@@ -13,18 +13,21 @@
 namespace vorna {
 
 class TdmVorna;
+class TypefaceCatalogue;
+class VornaConfig;
 
 // The folder the pair view takes the outlines from: the style folder, the
 // name of the typeface's first height and "\". The first typeface uses "2"
 // in the standard edition, "2.5" in the customised one and, for any other
 // edition value, the style folder itself; every other typeface uses "2.5".
-std::string PairOutlineFolder(const TdmVorna& dm, int32_t typeface, int32_t style);
+std::string PairOutlineFolder(const VornaConfig& config, int32_t typeface, int32_t style);
 
 // The approach stored for a pair of a style: the first entry of the
 // typeface's pair list with that style and pair. Nothing for a pair that
 // is not stored and for typefaces without a pair list (the third and
 // later ones).
-std::optional<double> StoredApproach(const TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair);
+std::optional<double> StoredApproach(const TypefaceCatalogue& catalogue, int32_t typeface, int32_t style,
+                                     const std::string& pair);
 
 // Empties the print list and puts the two pieces of a pair in it at true
 // size: the first at 0, the second after the first's advance, moved back by

@@ -62,7 +62,7 @@ std::vector<std::string> LanguageFiles(const fs::path& directory) {
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
-        const std::string name = DisplayName(it->path().filename());
+        const std::string name = DisplayName(it->path().filename()).str();
         if (name.size() > 6 && UpperAscii(name.substr(0, 6)) == "VORNA.") names.push_back(name);
     }
     std::sort(names.begin(), names.end());

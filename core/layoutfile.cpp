@@ -12,9 +12,9 @@ namespace vorna {
 
 namespace {
 
-std::string LayoutTypeProblem(int32_t layoutType) {
+Utf8Text LayoutTypeProblem(int32_t layoutType) {
     return OperatorText("LapTipoKO", "the layout type %1 does not exist",
-                        {std::to_string(static_cast<int64_t>(layoutType) + 1)});
+                        {Utf8Text::Number(static_cast<int64_t>(layoutType) + 1)});
 }
 
 bool IsLineSpacingMode(const std::string& firstLine) {
@@ -125,7 +125,7 @@ private:
 
 }  // namespace
 
-bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error, bool* incomplete) {
+bool ParseLayoutFile(const std::string& content, Layout& layout, Utf8Text& error, bool* incomplete) {
     if (incomplete) *incomplete = false;
     if (!LooksLikeLayoutFile(content)) {
         error = OperatorText("LapNonValido", "this is not a layout file: it was not opened");
@@ -164,8 +164,9 @@ bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& er
     return true;
 }
 
-bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error, bool* incomplete) {
-    std::string content, reason;
+bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, Utf8Text& error, bool* incomplete) {
+    std::string content;
+    Utf8Text reason;
     if (incomplete) *incomplete = false;
     if (!ReadWholeFile(path, content, &reason, kLayoutFileLimit)) {
         error = reason;

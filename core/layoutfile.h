@@ -12,6 +12,7 @@
 #include <string>
 
 #include "layout.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -33,9 +34,9 @@ constexpr size_t kLayoutFileLimit = 256 * 1024;
 // type: the header values are filled in, the lines are left empty.
 // `incomplete`, when given, tells whether the file ended before its last value.
 // A file larger than kLayoutFileLimit is refused, naming the limit.
-bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, std::string& error,
+bool ReadLayoutFile(const std::filesystem::path& path, Layout& layout, Utf8Text& error,
                     bool* incomplete = nullptr);
-bool ParseLayoutFile(const std::string& content, Layout& layout, std::string& error, bool* incomplete = nullptr);
+bool ParseLayoutFile(const std::string& content, Layout& layout, Utf8Text& error, bool* incomplete = nullptr);
 
 // The file of a layout in the current generation. Texts are written as they
 // are (a line break inside one would shift every later line, so it is written

@@ -29,7 +29,7 @@ void EncodeUnits(const std::u16string& s, unsigned char* bytes) {
 }
 
 bool SameFileName(const fs::path& a, const fs::path& b) {
-    return EqualsNoCase(DisplayName(a), DisplayName(b));
+    return EqualsNoCase(DisplayName(a).view(), DisplayName(b).view());
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ const TGestMessaggi* operatorCatalogue = nullptr;
 const TGestMessaggi* OperatorCatalogue() { return operatorCatalogue; }
 void SetOperatorCatalogue(const TGestMessaggi* catalogue) { operatorCatalogue = catalogue; }
 
-std::string FaultReasonText(IoFault fault) {
+Utf8Text FaultReasonText(IoFault fault) {
     switch (fault) {
         case IoFault::DiskFull: return OperatorText(IoFaultKey(fault), "the disk is full");
         case IoFault::NoPermission: return OperatorText(IoFaultKey(fault), "no permission to write in the folder");
@@ -101,10 +101,10 @@ Utf8Text ErrorText(const std::exception& error) {
     Utf8Text text(error.what());
     const auto* io = dynamic_cast<const IoError*>(&error);
     if (!io || io->Reason().empty()) return text;
-    return text + ": " + Utf8Text(io->Reason());
+    return text + ": " + io->Reason();
 }
 
-std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args) {
+Utf8Text OperatorText(const char* key, const char* english, std::initializer_list<Utf8Text> args) {
     std::string pattern = english;
     if (operatorCatalogue && operatorCatalogue->IsOpen()) {
         // A language file older than the message still tells what failed
@@ -116,18 +116,18 @@ std::string OperatorText(const char* key, const char* english, std::initializer_
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
         if (pattern[i] == '%' && next >= '1' && next <= '9' && static_cast<size_t>(next - '1') < args.size()) {
-            text += *(args.begin() + (next - '1'));
+            text += (args.begin() + (next - '1'))->view();
             ++i;
         } else {
             text += pattern[i];
         }
     }
-    return text;
+    return Utf8Text(std::move(text));
 }
 
-std::string CharacterName(unsigned char c) {
-    if (c <= ' ' || c == 0x7F || c == 0xA0) return "#" + std::to_string(c);
-    return "\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"";
+Utf8Text CharacterName(unsigned char c) {
+    if (c <= ' ' || c == 0x7F || c == 0xA0) return Utf8Text("#" + std::to_string(c));
+    return Utf8Text("\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"");
 }
 
 std::string TGestMessaggi::Lookup(const std::string& key) const {

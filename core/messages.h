@@ -66,12 +66,12 @@ Utf8Text ErrorText(const std::exception& error);
 // A message of the program for the operator (UTF-8): the text of `key` in
 // the operator's catalogue, or `english` while none is open (the
 // command-line tool) or the open one lacks the key, with %1, %2, ...
-// replaced by `args` in order.
-std::string OperatorText(const char* key, const char* english, std::initializer_list<std::string> args = {});
+// replaced by `args` (UTF-8 as well) in order.
+Utf8Text OperatorText(const char* key, const char* english, std::initializer_list<Utf8Text> args = {});
 
 // A character of an inscription as the operator reads it (UTF-8), in quotes:
 // "A", "À"; a blank or a control character by its code.
-std::string CharacterName(unsigned char c);
+Utf8Text CharacterName(unsigned char c);
 
 // The search form of a key: at most 50 characters, trimmed, a to z
 // upper-cased, again at most 50 characters.

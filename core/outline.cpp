@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "datamodule.h"
 #include "files.h"
 #include "messages.h"
 #include "numbers.h"
@@ -141,7 +140,8 @@ bool SaneOutline(const Outline& outline) {
 }
 
 Outline ReadOutlineFile(const std::filesystem::path& file) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error, kOutlineFileLimit)) throw IoError(error);
     Outline outline = ParseOutline(content);
     if (!SaneOutline(outline))
@@ -199,22 +199,14 @@ std::filesystem::path OutlinePath(const std::filesystem::path& programDir, const
     return ResolvePath(programDir, sFileSagoma);
 }
 
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma) {
-    return OutlinePath(dm.ProgramDirectory(), sFileSagoma);
-}
-
-Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma) {
-    return ReadCharacterOutline(dm.ProgramDirectory(), sFileSagoma);
-}
-
 Outline ReadCharacterOutline(const std::filesystem::path& programDir, const std::string& sFileSagoma) {
     const std::filesystem::path file = OutlinePath(programDir, sFileSagoma);
     if (!IsRegularFile(file)) {
         // The file is named after the character's code: the operator is
         // told the character itself.
         int32_t code = -1;
-        const std::string shown = DisplayNameIn(programDir, file);
-        if (ParseInt(DisplayName(file.stem()), code) && code >= 0 && code <= 255)
+        const Utf8Text shown = DisplayNameIn(programDir, file);
+        if (ParseInt(DisplayName(file.stem()).view(), code) && code >= 0 && code <= 255)
             throw IoError(OperatorText("SagomaKO", "The outline of the character %1 is missing: %2",
                                        {CharacterName(static_cast<unsigned char>(code)), shown}));
         throw IoError(OperatorText("FileManca", "The file %1 does not exist", {shown}));

@@ -11,8 +11,6 @@
 
 namespace vorna {
 
-class TdmVorna;
-
 struct PointMM {
     double x = 0;
     double y = 0;
@@ -79,13 +77,11 @@ std::string FormatOutline(const Outline& outline);
 // The outline file of an entry of the print list, as a path of the program
 // directory.
 std::filesystem::path OutlinePath(const std::filesystem::path& programDir, const std::string& sFileSagoma);
-std::filesystem::path OutlinePath(const TdmVorna& dm, const std::string& sFileSagoma);
 
 // The outline of an entry of the print list. A missing file is told as the
 // character whose outline is missing, with the file's name in the program
 // directory; other reading errors as ReadOutlineFile throws them.
 Outline ReadCharacterOutline(const std::filesystem::path& programDir, const std::string& sFileSagoma);
-Outline ReadCharacterOutline(const TdmVorna& dm, const std::string& sFileSagoma);
 
 // The outlines of one print job or export: a slab repeats its pieces, so
 // each file is read the first time it is asked for and kept. Reading

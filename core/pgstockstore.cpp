@@ -17,10 +17,10 @@ namespace {
 // The server's words for a failure, without anything of the connection
 // string: libpq's messages name the host, the user and the database, never
 // the password.
-std::string ServerReason(PGconn* conn) {
+Utf8Text ServerReason(PGconn* conn) {
     std::string reason = conn ? PQerrorMessage(conn) : "";
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-    return reason;
+    return Utf8Text(std::move(reason));
 }
 
 [[noreturn]] void Fail(PGconn* conn, const char* key, const char* english) {
@@ -123,7 +123,7 @@ PgStockStore::PgStockStore(const std::string& connection, std::chrono::milliseco
         } else if (version->Bytes(0, 0) != std::to_string(kStockSchemaVersion)) {
             throw IoError(OperatorText("ServerVersione",
                                        "The stock's tables on the server are of version %1; this program knows %2",
-                                       {version->Bytes(0, 0), std::to_string(kStockSchemaVersion)}));
+                                       {Utf8Text(version->Bytes(0, 0)), Utf8Text::Number(kStockSchemaVersion)}));
         }
         db_->Plain("COMMIT");
     } catch (...) {

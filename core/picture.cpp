@@ -521,14 +521,13 @@ bool ParsePicture(const std::string& bytes, Picture& picture, Utf8Text& error) {
 }
 
 bool ReadPicture(const std::filesystem::path& file, Picture& picture, Utf8Text& error) {
-    std::string bytes, unread;
-    if (!ReadWholeFile(file, bytes, &unread, kPictureFileLimit)) {
-        error = Utf8Text(std::move(unread));
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes, &error, kPictureFileLimit)) {
         return false;
     }
     Utf8Text reason;
     if (!ParsePicture(bytes, picture, reason)) {
-        error = "The picture " + Utf8Text(DisplayName(file)) + " cannot be shown: " + reason;
+        error = "The picture " + DisplayName(file) + " cannot be shown: " + reason;
         return false;
     }
     return true;

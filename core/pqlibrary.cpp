@@ -21,7 +21,7 @@ void* Library() {
     if (!handle) {
         const char* why = ::dlerror();
         throw vorna::IoError(vorna::OperatorText("ServerKO", "Cannot reach the stock's server: %1",
-                                                 {why ? std::string(why) : std::string("libpq.so.5")}));
+                                                 {vorna::Utf8Text(why ? why : "libpq.so.5")}));
     }
     return handle;
 }
@@ -32,7 +32,7 @@ F Function(const char* name) {
     void* f = ::dlsym(Library(), name);
     if (!f)
         throw vorna::IoError(vorna::OperatorText("ServerKO", "Cannot reach the stock's server: %1",
-                                                 {std::string("libpq.so.5: ") + name}));
+                                                 {vorna::Utf8Text(std::string("libpq.so.5: ") + name)}));
     return reinterpret_cast<F>(f);
 }
 

@@ -433,8 +433,8 @@ std::string FillIn(std::string text, const std::vector<std::string>& arguments) 
     return text;
 }
 
-std::string FormatDate(const TdmVorna& dm, int year, int month, int day) {
-    std::string format = dm.Lookup("FormatoData");
+std::string FormatDate(const TGestMessaggi& messages, int year, int month, int day) {
+    std::string format = messages.Lookup("FormatoData");
     if (format.find("%d") == std::string::npos) format = "%d/%m/%Y";
     char dd[8], mm[8], yyyy[16];
     std::snprintf(dd, sizeof dd, "%02d", day);
@@ -463,7 +463,7 @@ void SetProofApproval(const TdmVorna& dm, const ComposedSlab& slab, const std::s
     details.approvedOn.clear();
     int year = 0, month = 0, day = 0;
     if (details.approved && std::sscanf(state.last.time.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3)
-        details.approvedOn = FormatDate(dm, year, month, day);
+        details.approvedOn = FormatDate(dm.Messaggi, year, month, day);
 }
 
 ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const std::string& date,

@@ -18,6 +18,7 @@
 namespace vorna {
 
 class TdmVorna;
+class TGestMessaggi;
 
 // The smallest scale 1:n of the series 1, 2, 5, 10, 20, 50, ... with n at
 // least `ratio` (at least 1).
@@ -28,7 +29,7 @@ std::string FillIn(std::string text, const std::vector<std::string>& arguments);
 
 // The date in the form of the language's "FormatoData" ("%d/%m/%Y": day,
 // month and year with two, two and four digits).
-std::string FormatDate(const TdmVorna& dm, int year, int month, int day);
+std::string FormatDate(const TGestMessaggi& messages, int year, int month, int day);
 
 // A piece as the composition placed it: slab mm.
 struct ProofPiece {

@@ -84,11 +84,11 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
     // width or height would never finish the slab.
     if (!(pw >= 1) || !(ph > kBandTopMM))
         throw IoError(OperatorText("AreaStampaKO", "The printer has no printable area (%1 x %2 mm): nothing was printed.",
-                                   {FormatFixed(pw, 0), FormatFixed(ph, 0)}));
+                                   {Utf8Text(FormatFixed(pw, 0)), Utf8Text(FormatFixed(ph, 0))}));
     const double most = std::min(kMaxOverlapMM, std::floor(pw / 2));
     if (!(choice.overlap >= 0) || !(choice.overlap <= most))
         throw IoError(OperatorText("SovrapposizioneKO", "The overlap of the sheets must be from 0 to %1 mm.",
-                                   {FormatFixed(most, 0)}));
+                                   {Utf8Text(FormatFixed(most, 0))}));
     PagingInput in;
     in.sheetWidth = pw, in.sheetHeight = ph, in.overlap = choice.overlap;
     in.originX = dm.iBLat - kTemplateOffsetX;
@@ -118,7 +118,7 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
         canvas.Polyline({{t.X(x), t.Y(y)}, {t.X(x), t.Y(std::min(y + dash, height))}});
 }
 
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                      SheetObserver* observer, const SheetChoice& choice) {
     const auto& list = dm.lstStampa;
     job.BeginDocument();
@@ -133,13 +133,13 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         const std::vector<PrintedSheet> sheets = ChosenSheets(paging.sheets, choice.only, &missing);
         if (missing)
             throw IoError(OperatorText("FoglioInesistente", "The template has %1 sheets: there is no sheet %2. Nothing was printed.",
-                                       {std::to_string(paging.sheets.size()), std::to_string(missing)}));
+                                       {Utf8Text::Number(paging.sheets.size()), Utf8Text::Number(missing)}));
         for (size_t k : paging.leftOut) {
             const TRecStampa& e = list[entry[k]];
             if (warn)
-                warn("The character " + DisplayName(OutlinePath(dm, e.sFileSagoma)) + " is " +
-                     FormatFixed(e.dAltezza, 1) + " mm tall and cannot fit the printable height of " +
-                     FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0) +
+                warn("The character " + DisplayName(OutlinePath(dm.ProgramDirectory(), e.sFileSagoma)) + " is " +
+                     Utf8Text(FormatFixed(e.dAltezza, 1)) + " mm tall and cannot fit the printable height of " +
+                     Utf8Text(FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0)) +
                      " mm: it was left out.");
         }
         const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
@@ -169,7 +169,8 @@ void RenderPairView(TdmVorna& dm, Canvas& canvas) {
     const DeviceTransform t = DeviceTransform::Screen(dm);
     for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
         const TRecStampa& e = dm.lstStampa[i];
-        DrawOutline(ReadCharacterOutline(dm, e.sFileSagoma), canvas, t, e.dX + 10, e.dY + 10 + e.dAltezza);
+        DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,
+                    e.dY + 10 + e.dAltezza);
     }
 }
 

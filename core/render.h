@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "outline.h"
 #include "paging.h"
+#include "text.h"
 
 namespace vorna {
 
@@ -73,7 +74,7 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
 // character is printed. When an outline file cannot be read, or a chosen
 // sheet does not exist, the job is aborted and IoError says why. An
 // observer follows the sheets as they are printed.
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
+void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
                      SheetObserver* observer = nullptr, const SheetChoice& choice = {});
 
 // The 1:1 ruler in its box (sheet mm): a scale of kRulerLengthMM with a

@@ -98,19 +98,15 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     }
 }
 
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code) {
     SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.lstStampa, map, choice.only.empty(), code);
     RenderPrintList(dm, job, warn, &labels, choice);
 }
 
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                             const SheetChoice& choice) {
     PrintTemplate(dm, job, warn, choice, true);
 }
-
-bool SheetMapChosen(const TdmVorna& dm) { return dm.Config().SheetMapChosen(); }
-
-void ChooseSheetMap(TdmVorna& dm, bool chosen) { dm.Config().ChooseSheetMap(chosen); }
 
 }  // namespace vorna

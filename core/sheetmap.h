@@ -62,16 +62,11 @@ private:
 // RenderPrintList does with `choice`, every sheet labelled, and with `map`
 // the assembly map after the last sheet when every sheet is printed.
 // `code`, the slab's code, is printed beside every sheet's label and on the map.
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn,
+void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code = {});
 
 // PrintTemplate with the map.
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const std::string&)>& warn = {},
+void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
                             const SheetChoice& choice = {});
-
-// Whether the operator chose the assembly map, and remembering the
-// choice in the configuration (VornaConfig::SheetMapChosen).
-bool SheetMapChosen(const TdmVorna& dm);
-void ChooseSheetMap(TdmVorna& dm, bool chosen);
 
 }  // namespace vorna

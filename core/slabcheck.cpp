@@ -60,11 +60,11 @@ bool ValidIndex(size_t size, int32_t index) { return index >= 0 && static_cast<s
 
 // The checks run on every keystroke and a catalogue lookup reads the
 // language file: the few texts they use are looked up once per language file.
-const std::string& Say(const TdmVorna& dm, const char* key) {
+const std::string& Say(const TGestMessaggi& messages, const char* key) {
     static std::map<std::string, std::string> said;
-    const std::string id = DisplayName(dm.Messaggi.FileName()) + '\n' + key;
+    const std::string id = DisplayName(messages.FileName()).str() + '\n' + key;
     auto it = said.find(id);
-    if (it == said.end()) it = said.emplace(id, dm.Lookup(key)).first;
+    if (it == said.end()) it = said.emplace(id, messages.Lookup(key)).first;
     return it->second;
 }
 
@@ -132,7 +132,7 @@ std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
         const auto& heights = dm.Catalogue().Corpi(run.font);
         if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Catalogue().Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
-        const std::string styleDir = StyleFolder(dm, run.font, run.style);
+        const std::string styleDir = dm.Config().StyleFolder(run.font, run.style);
         for (char ch : run.characters) {
             const auto c = static_cast<unsigned char>(ch);
             auto add = [&](PieceFault fault, std::string file) {
@@ -227,13 +227,13 @@ std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab) {
     return problems;
 }
 
-std::string FitProblemText(const TdmVorna& dm, const FitProblem& p) {
+std::string FitProblemText(const TGestMessaggi& messages, int32_t layoutType, const FitProblem& p) {
     // Whole millimetres, rounded up: 0.3 mm beyond is still beyond.
     const std::string mm = std::to_string(static_cast<long long>(std::ceil(p.by - kFitTolerance)));
     const char* key = p.kind == FitProblem::Kind::TooWide       ? "FuoriMarginiLaterali"
                       : p.kind == FitProblem::Kind::HalfTooWide ? "FuoriMetaRiga"
                                                                 : "FuoriMargineInferiore";
-    return SlabPlaceText(dm, p.place) + ": " + FillIn(Say(dm, key), {mm});
+    return SlabPlaceText(messages, layoutType, p.place) + ": " + FillIn(Say(messages, key), {mm});
 }
 
 // ---------------------------------------------------------------------------
@@ -321,49 +321,52 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
 
 std::vector<std::string> SlabReport::Lines(const TdmVorna& dm) const {
     std::vector<std::string> lines;
-    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm, p));
-    for (const PieceProblem& p : pieces) lines.push_back(PieceProblemText(dm, p));
+    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm.Messaggi, p));
+    for (const PieceProblem& p : pieces)
+        lines.push_back(PieceProblemText(dm.Messaggi, dm.iTipoLastra, dm.ProgramDirectory(), p));
     // A piece without its picture stops the composition; the piece check named it.
     if (!composed && pieces.empty() && !composition.empty()) lines.push_back(composition);
-    for (const FitProblem& p : fit) lines.push_back(FitProblemText(dm, p));
+    for (const FitProblem& p : fit) lines.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
     if (composed && (!stock.AllThere() || !stock.belowMinimum.empty()))
-        for (const std::string& line : StockCheckLines(dm, stock)) lines.push_back(line);
+        for (const std::string& line : StockCheckLines(dm.Messaggi, dm.iTipoLastra, dm.Stock().Table(), stock))
+            lines.push_back(line);
     if (!stockUnavailable.empty()) lines.push_back(stockUnavailable);
     return lines;
 }
 
-std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place) {
+std::string SlabPlaceText(const TGestMessaggi& messages, int32_t layoutType, const SlabPlace& place) {
     switch (place.part) {
-        case SlabPlace::Part::Line: return Say(dm, "Riga") + " " + std::to_string(place.line + 1);
-        case SlabPlace::Part::Prefix: return Say(dm, "PreRiga") + " " + std::to_string(place.line + 1);
+        case SlabPlace::Part::Line: return Say(messages, "Riga") + " " + std::to_string(place.line + 1);
+        case SlabPlace::Part::Prefix: return Say(messages, "PreRiga") + " " + std::to_string(place.line + 1);
         case SlabPlace::Part::Birth:
         case SlabPlace::Part::Death: {
-            const int number = DateNumber(dm.iTipoLastra, place.line);
-            return Say(dm, place.part == SlabPlace::Part::Birth ? "DataNato" : "DataMorto") +
+            const int number = DateNumber(layoutType, place.line);
+            return Say(messages, place.part == SlabPlace::Part::Birth ? "DataNato" : "DataMorto") +
                    (number ? " " + std::to_string(number) : std::string());
         }
     }
     return {};
 }
 
-std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p) {
+std::string PieceProblemText(const TGestMessaggi& messages, int32_t layoutType, const fs::path& programDirectory,
+                             const PieceProblem& p) {
     std::string reason;
     switch (p.fault) {
-        case PieceFault::NoAdvance: reason = Say(dm, "PezzoNoMisura"); break;
-        case PieceFault::NoPicture: reason = Say(dm, "PezzoNoImmagine"); break;
-        case PieceFault::NoOutline: reason = Say(dm, "PezzoNoSagoma") + " " + p.height; break;
+        case PieceFault::NoAdvance: reason = Say(messages, "PezzoNoMisura"); break;
+        case PieceFault::NoPicture: reason = Say(messages, "PezzoNoImmagine"); break;
+        case PieceFault::NoOutline: reason = Say(messages, "PezzoNoSagoma") + " " + p.height; break;
         case PieceFault::DamagedOutline:
-            reason = Say(dm, "PezzoSagomaRotta") + " " + p.height + ": " +
-                     Utf8ToCp1252(DisplayNameIn(dm.ProgramDirectory(), dm.Locate(p.file)));
+            reason = Say(messages, "PezzoSagomaRotta") + " " + p.height + ": " +
+                     Utf8ToCp1252(DisplayNameIn(programDirectory, ResolvePath(programDirectory, p.file)));
             break;
     }
-    return SlabPlaceText(dm, p.place) + ": " + Quoted(p.character) + " - " + reason;
+    return SlabPlaceText(messages, layoutType, p.place) + ": " + Quoted(p.character) + " - " + reason;
 }
 
 namespace {
 
-std::string RowName(const TdmVorna& dm, size_t row) {
-    const StockRow& r = dm.Stock().Table().Row(row);
+std::string RowName(const StockTable& stock, size_t row) {
+    const StockRow& r = stock.Row(row);
     return r.sFont + " " + r.sStile + " " + r.sCorpo;
 }
 
@@ -373,27 +376,29 @@ std::string CounterText(int counter) {
 
 }  // namespace
 
-std::string StockShortageText(const TdmVorna& dm, const StockShortage& s) {
-    return RowName(dm, s.row) + ": " + CounterText(s.counter) + " " + Say(dm, "Servono") + " " +
-           std::to_string(s.needed) + ", " + Say(dm, "InScorta") + " " + std::to_string(s.inStock) + ", " +
-           Say(dm, "Mancano") + " " + std::to_string(s.Short());
+std::string StockShortageText(const TGestMessaggi& messages, const StockTable& stock, const StockShortage& s) {
+    return RowName(stock, s.row) + ": " + CounterText(s.counter) + " " + Say(messages, "Servono") + " " +
+           std::to_string(s.needed) + ", " + Say(messages, "InScorta") + " " + std::to_string(s.inStock) + ", " +
+           Say(messages, "Mancano") + " " + std::to_string(s.Short());
 }
 
-std::string StockBelowMinimumText(const TdmVorna& dm, const StockBelowMinimum& b) {
-    return RowName(dm, b.row) + ": " + CounterText(b.counter) + " " + Say(dm, "SottoMinimo") + " " +
-           std::to_string(b.inStock - b.needed) + ", " + Say(dm, "Minimo") + " " + std::to_string(b.minimum);
+std::string StockBelowMinimumText(const TGestMessaggi& messages, const StockTable& stock, const StockBelowMinimum& b) {
+    return RowName(stock, b.row) + ": " + CounterText(b.counter) + " " + Say(messages, "SottoMinimo") + " " +
+           std::to_string(b.inStock - b.needed) + ", " + Say(messages, "Minimo") + " " + std::to_string(b.minimum);
 }
 
-std::string StockRowMissingText(const TdmVorna& dm, const StockRowMissing& m) {
-    return SlabPlaceText(dm, m.place) + ": " + Say(dm, "SenzaScorta") + " " + m.font + " " + m.style + " " + m.height;
+std::string StockRowMissingText(const TGestMessaggi& messages, int32_t layoutType, const StockRowMissing& m) {
+    return SlabPlaceText(messages, layoutType, m.place) + ": " + Say(messages, "SenzaScorta") + " " + m.font + " " +
+           m.style + " " + m.height;
 }
 
-std::vector<std::string> StockCheckLines(const TdmVorna& dm, const StockCheck& check) {
+std::vector<std::string> StockCheckLines(const TGestMessaggi& messages, int32_t layoutType, const StockTable& stock,
+                                         const StockCheck& check) {
     std::vector<std::string> lines;
-    for (const StockRowMissing& m : check.missing) lines.push_back(StockRowMissingText(dm, m));
-    for (const StockShortage& s : check.shortages) lines.push_back(StockShortageText(dm, s));
-    for (const StockBelowMinimum& b : check.belowMinimum) lines.push_back(StockBelowMinimumText(dm, b));
-    if (lines.empty()) lines.push_back(Say(dm, "ScortaOK"));
+    for (const StockRowMissing& m : check.missing) lines.push_back(StockRowMissingText(messages, layoutType, m));
+    for (const StockShortage& s : check.shortages) lines.push_back(StockShortageText(messages, stock, s));
+    for (const StockBelowMinimum& b : check.belowMinimum) lines.push_back(StockBelowMinimumText(messages, stock, b));
+    if (lines.empty()) lines.push_back(Say(messages, "ScortaOK"));
     return lines;
 }
 

@@ -21,6 +21,7 @@
 namespace vorna {
 
 class TdmVorna;
+class TGestMessaggi;
 struct ComposedSlab;
 
 // Line and prefix texts in capitals, as the editor holds them.
@@ -116,8 +117,9 @@ struct FitProblem {
 // half-line wider than half the usable width (less the gap between the
 // halves), and every text reaching below the bottom margin, top to bottom.
 std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab);
-// "riga 2: 32 mm oltre i margini laterali"
-std::string FitProblemText(const TdmVorna& dm, const FitProblem& p);
+// "riga 2: 32 mm oltre i margini laterali"; a date is named as the dates
+// of `layoutType` are numbered (DateNumber).
+std::string FitProblemText(const TGestMessaggi& messages, int32_t layoutType, const FitProblem& p);
 
 // --- stock ---
 
@@ -167,7 +169,7 @@ StockCheck CheckStock(const StockBook& stock, const StockNeeds& needs);
 struct OpenedLayout {
     Layout layout;            // texts in capitals, values within the slab's limits
     bool read = false;        // false: `error` tells why; `layout` holds what the file gave
-    std::string error;        // in the operator's language
+    Utf8Text error;           // in the operator's language
     bool incomplete = false;  // the file ended early: what was missing is empty
     bool bounded = false;     // values no slab can have were brought within the limits
 };
@@ -190,7 +192,9 @@ struct SlabReport {
     std::string stockUnavailable;  // why the stock could not be looked at (Windows-1252)
     std::string composition;  // why the slab cannot be composed (Windows-1252); empty when it can
     bool composed = false;
-    // Every line for the operator, dates first; empty when there is nothing to say.
+    // Every line for the operator, dates first; empty when there is nothing
+    // to say. From the module: its catalogue, its layout type (the dates'
+    // numbers), its program directory (damaged outlines) and its stock.
     std::vector<std::string> Lines(const TdmVorna& dm) const;
 };
 
@@ -201,16 +205,21 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files);
 
 // --- texts for the operator (Windows-1252, from the catalogue) ---
 
-std::string SlabPlaceText(const TdmVorna& dm, const SlabPlace& place);
+// A line, a prefix or a date of a slab of `layoutType`: "riga 2", "data di
+// nascita 2" (the date numbered as DateNumber numbers it).
+std::string SlabPlaceText(const TGestMessaggi& messages, int32_t layoutType, const SlabPlace& place);
 // "riga 2: "À" (192) - manca la sagoma al corpo 5"; a damaged outline is
-// told with its file.
-std::string PieceProblemText(const TdmVorna& dm, const PieceProblem& p);
-// "Romano Classico 5: "A" servono 4, in magazzino 2, mancano 2"
-std::string StockShortageText(const TdmVorna& dm, const StockShortage& s);
-std::string StockBelowMinimumText(const TdmVorna& dm, const StockBelowMinimum& b);
-std::string StockRowMissingText(const TdmVorna& dm, const StockRowMissing& m);
+// told with its file, as found from the program directory.
+std::string PieceProblemText(const TGestMessaggi& messages, int32_t layoutType,
+                             const std::filesystem::path& programDirectory, const PieceProblem& p);
+// "Romano Classico 5: "A" servono 4, in magazzino 2, mancano 2", the row
+// named from `stock`.
+std::string StockShortageText(const TGestMessaggi& messages, const StockTable& stock, const StockShortage& s);
+std::string StockBelowMinimumText(const TGestMessaggi& messages, const StockTable& stock, const StockBelowMinimum& b);
+std::string StockRowMissingText(const TGestMessaggi& messages, int32_t layoutType, const StockRowMissing& m);
 // Every line of a stock check, shortages first; "ScortaOK" alone when the
 // stock holds every piece and nothing falls below its minimum.
-std::vector<std::string> StockCheckLines(const TdmVorna& dm, const StockCheck& check);
+std::vector<std::string> StockCheckLines(const TGestMessaggi& messages, int32_t layoutType, const StockTable& stock,
+                                         const StockCheck& check);
 
 }  // namespace vorna

@@ -472,14 +472,15 @@ void ParseStockFile(std::string_view content, const std::string& qtaMinCaption, 
 }
 
 std::string ReadStockFileText(const fs::path& file) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(file, content, &error, kStockFileLimit)) throw IoError(error);
     size_t lines = 1;
     for (const char *p = content.data(), *end = p + content.size();
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
         ++lines;
     if (lines > kMaxStockLines)
-        throw IoError(TooManyText(file, std::to_string(lines), kMaxStockLines));
+        throw IoError(TooManyText(file, Utf8Text::Number(lines), kMaxStockLines));
     return content;
 }
 

@@ -20,8 +20,8 @@ namespace {
 IoError BeyondLimit(const std::string& font, const std::string& style, const std::string& height,
                     const std::string& character) {
     return IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                                {Cp1252ToUtf8(font + ' ' + style + ' ' + height + ' ' + character),
-                                 std::to_string(kStockCountLimit)}));
+                                {Utf8Text(Cp1252ToUtf8(font + ' ' + style + ' ' + height + ' ' + character)),
+                                 Utf8Text::Number(kStockCountLimit)}));
 }
 
 std::string CounterText(int counter) { return std::string(1, StockCounterChars()[static_cast<size_t>(counter)]); }

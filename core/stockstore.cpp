@@ -96,14 +96,15 @@ bool ParseMarker(const std::string& text, const fs::path& markerFile, Marker& m)
     return false;
 }
 
-std::string WriteFailure(const fs::path& file) {
+Utf8Text WriteFailure(const fs::path& file) {
     return OperatorText("ScritturaKO", "Unable to write to %1", {DisplayName(file)});
 }
 
 std::string ReadIfThere(const fs::path& file, bool& exists) {
     std::error_code ec;
     exists = fs::exists(file, ec);
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (exists && !ReadWholeFile(file, content, &error)) throw IoError(error);
     return content;
 }
@@ -146,7 +147,7 @@ std::string CellName(const StockMovement& m) { return m.sFont + ' ' + m.sStile +
 
 [[noreturn]] void BeyondLimit(const StockMovement& m) {
     throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                               {Cp1252ToUtf8(CellName(m)), std::to_string(kStockCountLimit)}));
+                               {Utf8Text(Cp1252ToUtf8(CellName(m))), Utf8Text::Number(kStockCountLimit)}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // edges (command line, windows, file names).
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -28,6 +29,12 @@ public:
     explicit Utf8Text(std::string utf8) : text_(std::move(utf8)) {}
     explicit Utf8Text(std::string_view utf8) : text_(utf8) {}
     explicit Utf8Text(const char* utf8) : text_(utf8) {}
+
+    // A whole number's decimal digits: ASCII, hence UTF-8 as they are.
+    template <std::integral T>
+    static Utf8Text Number(T n) {
+        return Utf8Text(std::to_string(n));
+    }
 
     const std::string& str() const& { return text_; }
     std::string str() && { return std::move(text_); }

@@ -95,7 +95,7 @@ void QtPrintJob::BeginDocument() {
         const fs::path target = file_->Target();
         file_.reset();
         throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
-                                   {target.empty() ? printer_.printerName().toStdString() : DisplayName(target)}));
+                                   {target.empty() ? ToUtf8(printer_.printerName()) : DisplayName(target)}));
     }
     // Place everything from the corner of the area the printer can print
     // on: the sheet's corner on a PDF, inside the hardware margins on paper.
@@ -169,7 +169,7 @@ PdfPrintJob::~PdfPrintJob() {
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap,
+                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
     dm.lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
     PdfPrintJob job(target, paper, dotsPerInch);
@@ -178,7 +178,7 @@ void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& ta
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch, bool sheetMap,
+                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
     PdfPrintJob job(target, paper, dotsPerInch);
     CheckPrintSheets(dm, job, choice);  // before the file is begun

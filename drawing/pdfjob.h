@@ -11,6 +11,7 @@
 
 #include "canvas.h"
 #include "paging.h"
+#include "text.h"
 #include "qtcanvas.h"
 
 namespace vorna {
@@ -113,11 +114,11 @@ struct ComposedSlab;
 // Every sheet is labelled; with `sheetMap` the assembly map follows them.
 // `choice` gives the overlap and the sheets to print (all when it names none).
 void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
+                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
                       bool sheetMap = false, const SheetChoice& choice = {});
 // The same for a composed slab.
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& target, Paper paper,
-                      const std::function<void(const std::string&)>& warn, int dotsPerInch = 600,
+                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
                       bool sheetMap = false, const SheetChoice& choice = {});
 
 }  // namespace vorna

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace vorna {
 
-PictureRead DecodePicture(const QByteArray& bytes, const std::string& name) {
+PictureRead DecodePicture(const QByteArray& bytes, const Utf8Text& name) {
     PictureRead read;
     QBuffer buffer;
     buffer.setData(bytes);
@@ -24,8 +24,8 @@ PictureRead DecodePicture(const QByteArray& bytes, const std::string& name) {
         read.refusal = OperatorText(
             "ImmagineTroppoGrande",
             "%1 is a picture of %2 x %3 pixels, more than %4 million: it is not used",
-            {name, std::to_string(size.width()), std::to_string(size.height()),
-             std::to_string(PictureLimits::kPixels / (1024 * 1024))});
+            {name, Utf8Text::Number(size.width()), Utf8Text::Number(size.height()),
+             Utf8Text::Number(PictureLimits::kPixels / (1024 * 1024))});
         return read;
     }
     reader.setAllocationLimit(static_cast<int>(PictureLimits::kPixels * 4 / (1024 * 1024)));

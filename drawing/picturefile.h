@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text.h"
+
 namespace vorna {
 
 struct PictureLimits {
@@ -19,12 +21,12 @@ struct PictureLimits {
 
 struct PictureRead {
     QImage image;         // null when no picture was read
-    std::string refusal;  // why a file or a picture beyond the limits was refused (UTF-8, the operator's language)
+    Utf8Text refusal;     // why a file or a picture beyond the limits was refused (UTF-8, the operator's language)
 };
 
 // A raster picture (PNG, JPEG, BMP, ...) of `bytes`, named `name` in a
 // refusal. A null image with no refusal when the bytes are no picture.
-PictureRead DecodePicture(const QByteArray& bytes, const std::string& name);
+PictureRead DecodePicture(const QByteArray& bytes, const Utf8Text& name);
 
 // The picture of a file. A null image with no refusal when the file is
 // missing, not a regular file, unreadable or no picture; with the refusal

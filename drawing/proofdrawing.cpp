@@ -198,9 +198,9 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
     WriteFileAtomically(target, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-std::string TodayForProof(const TdmVorna& dm) {
+std::string TodayForProof(const TGestMessaggi& messages) {
     const QDate today = QDate::currentDate();
-    return FormatDate(dm, today.year(), today.month(), today.day());
+    return FormatDate(messages, today.year(), today.month(), today.day());
 }
 
 }  // namespace vorna

@@ -10,6 +10,7 @@
 namespace vorna {
 
 class TdmVorna;
+class TGestMessaggi;
 
 // Paints the page on `painter` at `dotsPerMM` device pixels per mm from the
 // device's corner. Pieces are drawn filled: their outline files, or their
@@ -20,7 +21,7 @@ void PaintProof(QPainter& painter, const TdmVorna& dm, const ProofPage& page, do
 // otherwise. Throws IoError; an older file stays as it was on failure.
 void WriteProof(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& target);
 
-// The date of today, as the proof shows it.
-std::string TodayForProof(const TdmVorna& dm);
+// The date of today, as the proof shows it in the catalogue's language.
+std::string TodayForProof(const TGestMessaggi& messages);
 
 }  // namespace vorna

@@ -14,7 +14,7 @@ Utf8Text ToUtf8(const QString& text) { return Utf8Text(text.toStdString()); }
 
 QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
 
-QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(DisplayName(path)); }
+QString FromPath(const std::filesystem::path& path) { return FromUtf8(DisplayName(path)); }
 std::filesystem::path ToPath(const QString& name) { return Utf8Path(ToUtf8(name)); }
 
 }  // namespace vorna

@@ -68,7 +68,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::TdmVorna& dm = Module();
     vorna::Layout layout;
-    std::string error;
+    vorna::Utf8Text error;
     if (!vorna::ParseLayoutFile(vorna::fuzz::Bytes(data, size), layout, error)) return 0;
     // vorna-cli refuses what is out of range; composing the bounded layout
     // covers what it would compose.
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dm.bStampa = true;
         vorna::BuildPrintLists(dm, layout);
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
-        (void)vorna::FormatDxf(dm, slab);
+        (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.lstStampa = slab.PrintList();
         MemoryJob job;
         vorna::CheckPrintSheets(dm, job);
-        vorna::RenderPrintList(dm, job, [](const std::string&) {});
+        vorna::RenderPrintList(dm, job, [](const vorna::Utf8Text&) {});
     } catch (const vorna::CompositionError&) {
     } catch (const vorna::IoError&) {
     }

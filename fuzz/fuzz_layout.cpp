@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorna::Layout layout;
-    std::string error;
+    vorna::Utf8Text error;
     if (!vorna::ParseLayoutFile(vorna::fuzz::Bytes(data, size), layout, error)) return 0;
     (void)vorna::ProjectTitle(vorna::fuzz::Bytes(data, size));
     std::string text;

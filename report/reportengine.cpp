@@ -353,7 +353,7 @@ void Print(const PreparedReport& report, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
-                                       {printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
+                                       {printer.outputFileName().isEmpty() ? ToUtf8(printer.printerName())
                                                                            : DisplayName(ToPath(printer.outputFileName()))}));
     for (int p = from; p <= to; ++p) {
         if (p > from) printer.newPage();

@@ -15,8 +15,8 @@ namespace vorna::report {
 
 Picture::~Picture() = default;
 
-std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data, const std::string& name,
-                                                 std::string* refusal) {
+std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data, const Utf8Text& name,
+                                                 Utf8Text* refusal) {
     std::shared_ptr<Picture> p(new Picture);
     const QByteArray head = data.left(512).trimmed();
     if (head.startsWith("<?xml") || head.startsWith("<svg") || head.contains("<svg")) {
@@ -31,7 +31,7 @@ std::shared_ptr<const Picture> Picture::FromData(const QByteArray& data, const s
     return p;
 }
 
-std::shared_ptr<const Picture> Picture::FromFile(const QString& file, std::string* refusal) {
+std::shared_ptr<const Picture> Picture::FromFile(const QString& file, Utf8Text* refusal) {
     const std::filesystem::path path = ToPath(file);
     std::error_code ec;
     if (IsRegularFile(path) && std::filesystem::file_size(path, ec) > static_cast<uintmax_t>(PictureLimits::kFileBytes) &&
@@ -164,7 +164,7 @@ private:
         while (NextStartWithin()) {
             const auto name = xml_.name();
             if (++objects_ > kTemplateObjectLimit)
-                throw ReportError(TooManyText(ToPath(source_), std::to_string(objects_), kTemplateObjectLimit));
+                throw ReportError(TooManyText(ToPath(source_), Utf8Text::Number(objects_), kTemplateObjectLimit));
             if (name == u"memo")
                 band.objects.push_back(ReadMemo());
             else if (name == u"picture")
@@ -226,8 +226,8 @@ private:
             xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).toLatin1(), QByteArray::Base64Encoding);
         Check();
         if (!data.isEmpty()) {
-            std::string refusal;
-            o.picture = Picture::FromData(data, (source_ + ": " + o.name).toStdString(), &refusal);
+            Utf8Text refusal;
+            o.picture = Picture::FromData(data, ToUtf8(source_ + ": " + o.name), &refusal);
             if (!refusal.empty()) throw ReportError(refusal);
             if (!o.picture) Fail("the picture \"" + o.name + "\" holds no picture that can be read");
         }
@@ -327,7 +327,8 @@ private:
 Template ParseTemplate(const QByteArray& xml, const QString& sourceName) { return Reader(xml, sourceName).Read(); }
 
 Template LoadTemplate(const QString& file) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(ToPath(file), content, &error, kTemplateFileLimit)) throw ReportError(error);
     return ParseTemplate(QByteArray::fromStdString(content), file);
 }

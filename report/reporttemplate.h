@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 class QPainter;
 class QSvgRenderer;
 
@@ -21,6 +23,7 @@ namespace vorna::report {
 class ReportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit ReportError(const Utf8Text& message) : std::runtime_error(message.str()) {}
 };
 
 // A picture of a picture object: SVG, drawn as vectors, or any raster
@@ -30,9 +33,9 @@ public:
     // Nothing when the data is not a picture, or when it is a file or a
     // picture beyond PictureLimits: then `refusal` (when given) says so,
     // naming the picture by `name` (the file's name for FromFile).
-    static std::shared_ptr<const Picture> FromData(const QByteArray& data, const std::string& name = {},
-                                                   std::string* refusal = nullptr);
-    static std::shared_ptr<const Picture> FromFile(const QString& file, std::string* refusal = nullptr);
+    static std::shared_ptr<const Picture> FromData(const QByteArray& data, const Utf8Text& name = {},
+                                                   Utf8Text* refusal = nullptr);
+    static std::shared_ptr<const Picture> FromFile(const QString& file, Utf8Text* refusal = nullptr);
     ~Picture();
 
     QSizeF NaturalSize() const;  // in the picture's own units; only its proportions matter

@@ -75,7 +75,7 @@ static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, cons
         // A logo beyond the limits of a picture is refused, and the report
         // with it, so that the operator learns why; one that is no picture
         // leaves the template's own.
-        std::string refusal;
+        Utf8Text refusal;
         if (auto picture = report::Picture::FromFile(logo, &refusal)) tmpl->SetPicture("Logo", picture);
         if (!refusal.empty()) throw report::ReportError(refusal);
     }

@@ -233,7 +233,7 @@ std::string DemoText(const std::string& key) {
 
 TEST(CliCompose, LayoutsWithValuesNoSlabCanHaveAreRefusedWithoutWritingAnything) {
     Layout rossi;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(Demo("Rossi.LAP"), rossi, error)) << error;
     const struct {
         const char* what;

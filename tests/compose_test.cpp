@@ -351,7 +351,7 @@ TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
         const Layout layout = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
         BuildPrintLists(dm, layout);
         Layout read;
-        std::string error;
+        Utf8Text error;
         ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(layout), read, error)) << error;
         ASSERT_EQ(dm.lstRighe.size(), desc.lines.size());
         ASSERT_EQ(read.lines.size(), desc.lines.size());
@@ -486,7 +486,7 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         for (size_t i = 0; i < 5; ++i) x = x + Adv(static_cast<unsigned char>(word[i])) + 7;
         EXPECT_EQ(dm.lstStampa[5].dX, x - composer.dOffX);
         EXPECT_EQ(FormatFixed(dm.lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
-        EXPECT_NE(FormatDxf(dm, composer.Slab()).find("\r\n185.33\r\n"), std::string::npos);
+        EXPECT_NE(FormatDxf(dm.ProgramDirectory(), composer.Slab()).find("\r\n185.33\r\n"), std::string::npos);
     }
 }
 
@@ -520,7 +520,7 @@ protected:
     }
     std::vector<std::string> Fit(const ComposedSlab& slab) {
         std::vector<std::string> out;
-        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm, p));
+        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
         return out;
     }
 };
@@ -537,7 +537,7 @@ TEST_F(SlabTest, TheCodeFollowsEveryPieceDimensionAndMarginAndNothingElse) {
     EXPECT_EQ(SlabCode(Compose(base)), code);
     WriteLayoutFile(p.Path() / "Rossi.LAP", base);
     Layout reread;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(p.Path() / "Rossi.LAP", reread, error)) << error;
     EXPECT_EQ(SlabCode(Compose(reread)), code);
     {
@@ -585,7 +585,7 @@ TEST_F(SlabTest, ThePrintListTheDrawingAndTheStockReadTheOneComposedSlab) {
     // The drawing for the cutting machine carries the slab's code.
     for (const PlacedPiece& piece : slab.pieces)
         WriteFile(dm.Locate(piece.outline), "0\r\nCIRCLE\r\n10\r\n1\r\n20\r\n1\r\n40\r\n1\r\n0\r\nEOF\r\n");
-    const std::string dxf = FormatDxf(dm, slab);
+    const std::string dxf = FormatDxf(dm.ProgramDirectory(), slab);
     EXPECT_EQ(dxf.rfind("  999\r\nVorna Brisko " + SlabCode(slab) + "\r\n", 0), 0u) << dxf.substr(0, 60);
     size_t holes = 0;
     for (size_t at = dxf.find("CIRCLE"); at != std::string::npos; at = dxf.find("CIRCLE", at + 1)) ++holes;

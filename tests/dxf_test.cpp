@@ -66,7 +66,9 @@ protected:
     ComposedSlab slab;
 };
 
-TEST_F(DxfTest, AnEmptyPrintListGivesTheSlabAlone) { EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {})); }
+TEST_F(DxfTest, AnEmptyPrintListGivesTheSlabAlone) {
+    EXPECT_EQ(FormatDxf(dm.ProgramDirectory(), slab), Expected(slab, {}));
+}
 
 TEST_F(DxfTest, PlacesContoursAndHolesOnTheSlab) {
     LocaleScope comma("it_IT.UTF-8");  // numbers still take a point
@@ -78,7 +80,7 @@ TEST_F(DxfTest, PlacesContoursAndHolesOnTheSlab) {
                        "  0", "CIRCLE", "  8", "0", " 10", "3", " 20", "4", " 30", "0", " 40", "1.5",
                        "  0", "LINE", "  8", "0", " 10", "1", " 20", "1", " 30", "0", " 11", "2", " 21", "2", " 31", "0",
                        "  0", "EOF"}));
-    EXPECT_EQ(FormatDxf(dm, slab),
+    EXPECT_EQ(FormatDxf(dm.ProgramDirectory(), slab),
               Expected(slab, {{"  0", "POLYLINE", "  8", "CONTOUR", "  66", "1", "  10", "0.0", "  20", "0.0", "  30", "0.0", "  70", "1",
                          "  0", "VERTEX", "  8", "CONTOUR", "  10", "60.00", "  20", "343.00", "  30", "0.0",
                          "  0", "VERTEX", "  8", "CONTOUR", "  10", "72.50", "  20", "342.00", "  30", "0.0",
@@ -96,14 +98,14 @@ TEST_F(DxfTest, PolylinesAreAlwaysClosedWithSeqend) {
     AddCharacter(CrLf({"POLYLINE", "SEQEND", "CIRCLE", "8", "0", "10", "1", "20", "1", "30", "0", "40", "1"}));
     std::vector<std::string> empty = header;
     empty.insert(empty.end(), {"  0", "SEQEND"});
-    EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {empty}));
+    EXPECT_EQ(FormatDxf(dm.ProgramDirectory(), slab), Expected(slab, {empty}));
 
     // The file ends after the last vertex: the polyline still gets its SEQEND.
     slab.pieces.clear();
     AddCharacter(CrLf({"POLYLINE", "VERTEX", "8", "0", "10", "1", "20", "2"}));
     std::vector<std::string> open = header;
     open.insert(open.end(), {"  0", "VERTEX", "  8", "CONTOUR", "  10", "61.00", "  20", "345.00", "  30", "0.0", "  0", "SEQEND"});
-    EXPECT_EQ(FormatDxf(dm, slab), Expected(slab, {open}));
+    EXPECT_EQ(FormatDxf(dm.ProgramDirectory(), slab), Expected(slab, {open}));
 }
 
 TEST(CenterLayer, TakesTheIntegerPartOfTenTimesTheRadius) {
@@ -118,7 +120,7 @@ TEST_F(DxfTest, AFailedExportLeavesNoHalfWrittenDrawing) {
     WriteFile(p.Path() / "old.dxf", "previous drawing");
     Add("S\\3\\66.STA");
     try {
-        WriteDxfFile(dm, slab, p.Path() / "old.dxf");
+        WriteDxfFile(dm.ProgramDirectory(), slab, p.Path() / "old.dxf");
         FAIL() << "the export must fail";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("66.STA"), std::string::npos) << e.what();
@@ -126,8 +128,8 @@ TEST_F(DxfTest, AFailedExportLeavesNoHalfWrittenDrawing) {
     EXPECT_EQ(ReadFile(p.Path() / "old.dxf"), "previous drawing");
 
     slab.pieces.clear();
-    WriteDxfFile(dm, slab, "");  // no name: nothing written
-    WriteDxfFile(dm, slab, p.Path() / "new.dxf");
+    WriteDxfFile(dm.ProgramDirectory(), slab, "");  // no name: nothing written
+    WriteDxfFile(dm.ProgramDirectory(), slab, p.Path() / "new.dxf");
     EXPECT_EQ(ReadFile(p.Path() / "new.dxf"), Expected(slab, {}));
 }
 
@@ -147,9 +149,9 @@ TEST_F(DxfTest, ALargeDrawingIsWrittenAsItsTextReads) {
         piece.x += n * 0.37;
         slab.pieces.push_back(piece);
     }
-    const std::string text = FormatDxf(dm, slab);
+    const std::string text = FormatDxf(dm.ProgramDirectory(), slab);
     ASSERT_GT(text.size(), size_t{3} << 20) << "larger than the parts it is written in";
-    WriteDxfFile(dm, slab, p.Path() / "large.dxf");
+    WriteDxfFile(dm.ProgramDirectory(), slab, p.Path() / "large.dxf");
     EXPECT_TRUE(ReadFile(p.Path() / "large.dxf") == text);
 }
 

@@ -133,7 +133,7 @@ std::vector<Writer> Writers() {
              ComposedSlab slab;
              slab.settings.iLarghezza = 600;
              slab.settings.iAltezza = 400;
-             WriteDxfFile(dm, slab, p.Path() / "old.dxf");
+             WriteDxfFile(dm.ProgramDirectory(), slab, p.Path() / "old.dxf");
          }},
     };
 }

@@ -235,14 +235,15 @@ TEST(WriteFileAtomically, AFileThatIsALinkIsWrittenThroughItAndTheLinkStays) {
 
 TEST(ReadWholeFile, TellsWhyAFileCannotBeRead) {
     TempDir t;
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     EXPECT_FALSE(ReadWholeFile(t / "none", content, &error));
-    EXPECT_NE(error.find("none"), std::string::npos);
+    EXPECT_NE(error.str().find("none"), std::string::npos);
     EXPECT_FALSE(ReadWholeFile(t.Path(), content, &error));
     // A named pipe would keep the reader waiting for a writer: it is refused.
     ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(ReadWholeFile(t / "pipe", content, &error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos);
+    EXPECT_NE(error.str().find("not a regular file"), std::string::npos);
     EXPECT_FALSE(ReadWholeFile("/dev/zero", content, &error));
     WriteFile(t / "bin", std::string("a\r\n\0b", 5));
     ASSERT_TRUE(ReadWholeFile(t / "bin", content, &error));

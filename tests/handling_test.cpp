@@ -285,7 +285,7 @@ TEST_F(HandlingTest, AMissingOutlineIsToldAsItsCharacterAndItsFileInTheProgramFo
     Open();
     fs::remove(dir / "Romano/Classico/2/192.STA");
     try {
-        ReadCharacterOutline(*dm, "Romano\\Classico\\2\\192.STA");
+        ReadCharacterOutline(dm->ProgramDirectory(), "Romano\\Classico\\2\\192.STA");
         FAIL() << "a missing outline was read";
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());

@@ -33,7 +33,7 @@ std::vector<std::string> Header(const std::string& first, const std::string& typ
 
 Layout Parsed(const std::string& content) {
     Layout layout;
-    std::string error;
+    Utf8Text error;
     EXPECT_TRUE(ParseLayoutFile(content, layout, error)) << error;
     return layout;
 }
@@ -110,7 +110,7 @@ TEST(LayoutFile, RoundTripKeepsEverythingButTheDocumentedLosses) {
             if (!FindLayoutType(c.type)->lines[i].lineSpacing) expected.lines[i].lineSpacing = "0";
 
         Layout read;
-        std::string error;
+        Utf8Text error;
         ASSERT_TRUE(ReadLayoutFile(t / "Rossi.LAP", read, error)) << error;
         EXPECT_EQ(read.lines.size(), static_cast<size_t>(LayoutLineCount(c.type)));
         EXPECT_EQ(read, expected);
@@ -123,7 +123,7 @@ TEST(LayoutFile, TheSampleLayoutsAreWrittenBackAsTheyWereRead) {
         SCOPED_TRACE(sample);
         const std::string bytes = ReadFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / sample);
         Layout layout;
-        std::string error;
+        Utf8Text error;
         ASSERT_TRUE(ParseLayoutFile(bytes, layout, error)) << error;
         EXPECT_EQ(FormatLayoutFile(layout), bytes);
     }
@@ -297,7 +297,7 @@ TEST(LayoutFile, MissingLinesReadAsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout l;
-        std::string error;
+        Utf8Text error;
         bool incomplete = false;
         EXPECT_TRUE(ParseLayoutFile(c.content, l, error, &incomplete)) << error;
         EXPECT_TRUE(incomplete);
@@ -359,14 +359,14 @@ TEST(LayoutFile, AFileThatIsNoLayoutFileIsRefusedAndLeavesTheLayoutAlone) {
     for (const auto& [name, content] : refused) {
         SCOPED_TRACE(name);
         Layout l = Sample(2);
-        std::string error;
+        Utf8Text error;
         EXPECT_FALSE(ParseLayoutFile(content, l, error));
-        EXPECT_EQ(error, "this is not a layout file: it was not opened");
+        EXPECT_EQ(error, Utf8Text("this is not a layout file: it was not opened"));
         EXPECT_EQ(l, Sample(2));
     }
     // Tabs, and a whole file, are fine; only a file cut short is incomplete.
     Layout l;
-    std::string error;
+    Utf8Text error;
     bool incomplete = true;
     EXPECT_TRUE(ParseLayoutFile(FormatLayoutFile(Sample(0)), l, error, &incomplete)) << error;
     EXPECT_FALSE(incomplete);
@@ -389,11 +389,11 @@ TEST(LayoutFile, ALayoutTypeNoLayoutHasIsRefused) {
         TempDir t;
         WriteFile(t / "odd.lap", CrLf(Concat(Header("0|1", type), {"ROSSI", "1", "2", "3"})));
         Layout l = Sample(0);
-        std::string error;
+        Utf8Text error;
         EXPECT_FALSE(ReadLayoutFile(t / "odd.lap", l, error));
         // Told as the operator numbers the layouts, from 1.
-        EXPECT_NE(error.find("layout type " + std::to_string(std::stoi(type) + 1)), std::string::npos) << error;
-        EXPECT_NE(error.find("odd.lap"), std::string::npos) << error;
+        EXPECT_NE(error.str().find("layout type " + std::to_string(std::stoi(type) + 1)), std::string::npos) << error;
+        EXPECT_NE(error.str().find("odd.lap"), std::string::npos) << error;
         EXPECT_EQ(l.iTipoLastra, std::stoi(type));
         EXPECT_EQ(l.iAltezza, 700);
         EXPECT_EQ(l.iLargDate, 90);
@@ -407,7 +407,7 @@ TEST(LayoutFile, FileThatCannotBeReadLeavesTheLayoutAlone) {
     for (const fs::path& path : {t / "none.lap", t / "folder.lap"}) {
         SCOPED_TRACE(path.filename().string());
         Layout l = Sample(1);
-        std::string error;
+        Utf8Text error;
         EXPECT_FALSE(ReadLayoutFile(path, l, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(l, Sample(1));

@@ -84,8 +84,8 @@ TEST(ReadLimits, EachFileBeyondItsSizeOrCountIsRefusedNamingTheFileAndTheLimit) 
         {"a layout of zeros", "slab.LAP", gigabyte,
          [](const fs::path& dir) {
              Layout layout;
-             std::string error;
-             if (!ReadLayoutFile(dir / "slab.LAP", layout, error)) throw std::runtime_error(error);
+             Utf8Text error;
+             if (!ReadLayoutFile(dir / "slab.LAP", layout, error)) throw std::runtime_error(error.str());
          },
          "256 KB"},
         {"an outline of zeros", "Romano/Classico/5/65.STA", gigabyte,

@@ -21,7 +21,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     dm.ReadScaleFactors();
     dm.LoadTypefaceCatalogue();
     Layout layout;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
     // À of Romano Classico has a picture, and an outline only at height "5".
     layout.lines[1].text = "PAP\xC0 GIOVANNI";

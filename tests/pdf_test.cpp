@@ -202,7 +202,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
     const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+                                       const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
         PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
@@ -225,13 +225,13 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
 TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingSheetWritesNothing) {
     TempDir out;
     const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+                                       const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
         PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
     };
     // Within every limit, but its characters 100 m apart: kilometres of
     // paper, of which only a sheet or two per character is printed.
     Layout layout;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
     layout.lines = {layout.lines[0]};
     layout.lines[0].text = "MARIO ROSSI";
@@ -282,7 +282,7 @@ std::string PageSize(const fs::path& pdf) {
 }
 
 const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                   const SheetChoice& choice, const std::function<void(const std::string&)>& warn) {
+                                   const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
     PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
 };
 const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
@@ -478,7 +478,7 @@ TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {
 TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
     TempDir out;
     Layout layout;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
     layout.iLarghezza = 1200, layout.iAltezza = 800;
     WriteLayoutFile(out / "Grande.LAP", layout);
@@ -557,7 +557,7 @@ TEST_F(PdfTemplateTest, TheRulerMeasuresFiftyMillimetresAtOneToOne) {
 TEST(ComposeCommand, ASheetPrintedAgainIsTheWholeTemplatesSheet) {
     TempDir out;
     Layout layout;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP", layout, error)) << error;
     layout.iLarghezza = 1200, layout.iAltezza = 800;
     WriteLayoutFile(out / "Grande.LAP", layout);

@@ -646,7 +646,7 @@ TEST_F(PreviewTest, WhatIsChangedInThePreviewComesBackToTheEditorAndToItsFile) {
     const fs::path file = dir / "Rossi2.LAP";
     window->SaveProjectTo(QString::fromStdString(file.string()));
     Layout saved;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(file, saved, error)) << error;
     EXPECT_EQ(saved.iBSup, 100);
     EXPECT_EQ(saved.lines[0].spacing, 9);

@@ -198,7 +198,7 @@ TEST(ProofPage, TheSamplesAndOddSlabsComposedByTheCommandLineToolAreClean) {
         auto odd = [&](const char* what, const char* sample, int32_t width, int32_t height, int32_t side, int32_t top,
                        int32_t bottom) {
             Layout layout;
-            std::string error;
+            Utf8Text error;
             ASSERT_TRUE(ReadLayoutFile(demo / sample, layout, error)) << error;
             layout.iLarghezza = width, layout.iAltezza = height;
             layout.iBLat = side, layout.iBSup = top, layout.iBInf = bottom;

@@ -59,7 +59,7 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     Add(40, 5, 20, 30);
     RecordingJob job;
     std::vector<std::string> warnings;
-    RenderPrintList(dm, job, [&](const std::string& w) { warnings.push_back(w); });
+    RenderPrintList(dm, job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
     EXPECT_TRUE(job.begun && job.ended && !job.aborted);
     EXPECT_EQ(job.pages, 1);
     ASSERT_EQ(MarkLabels(job).size(), 2u);
@@ -246,7 +246,7 @@ TEST_F(PrintJobTest, ACharacterTallerThanABandIsReportedAndLeftOut) {
     RecordingJob job;
     job.heightMM = 100;
     std::vector<std::string> warnings;
-    RenderPrintList(dm, job, [&](const std::string& w) { warnings.push_back(w); });
+    RenderPrintList(dm, job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
     EXPECT_TRUE(job.ended);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("65.STA"), std::string::npos) << warnings[0];

@@ -179,7 +179,7 @@ TEST(ReportLimits, ATemplateOrAPictureBeyondItsLimitsIsRefusedAtOnceNamingItAndT
          [&] { LoadTemplate(name); }, "Magazzino.fr3: logo", "20000 x 20000"},
         {"a logo file larger than a picture can be", [&] { Sparse(t / "logo.png", PictureLimits::kFileBytes + 1); },
          [&] {
-             std::string refusal;
+             Utf8Text refusal;
              if (!Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal))
                  throw ReportError(refusal);
          },
@@ -187,7 +187,7 @@ TEST(ReportLimits, ATemplateOrAPictureBeyondItsLimitsIsRefusedAtOnceNamingItAndT
         {"a logo beyond the pixels of a picture",
          [&] { test::WriteFile(t / "logo.png", kHugePicture.toStdString()); },
          [&] {
-             std::string refusal;
+             Utf8Text refusal;
              if (!Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal))
                  throw ReportError(refusal);
          },
@@ -209,9 +209,9 @@ TEST(ReportLimits, ATemplateOrAPictureBeyondItsLimitsIsRefusedAtOnceNamingItAndT
     QImage largest(4096, 4096, QImage::Format_Mono);
     largest.fill(0);
     ASSERT_TRUE(largest.save(QString::fromStdString((t / "logo.png").string())));
-    std::string refusal;
+    Utf8Text refusal;
     EXPECT_NE(Picture::FromFile(QString::fromStdString((t / "logo.png").string()), &refusal), nullptr);
-    EXPECT_EQ(refusal, "");
+    EXPECT_TRUE(refusal.empty());
 }
 
 // The report's PDF is written as every file of the program: through a link

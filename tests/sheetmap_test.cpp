@@ -157,13 +157,13 @@ TEST(SheetMapChoice, IsOffUntilChosenAndRemembered) {
     ProgramDir p;
     {
         TdmVorna dm(p.Path());
-        EXPECT_FALSE(SheetMapChosen(dm));
-        ChooseSheetMap(dm, true);
+        EXPECT_FALSE(dm.Config().SheetMapChosen());
+        dm.Config().ChooseSheetMap(true);
     }
     EXPECT_NE(test::ReadFile(p.Path() / "Vorna.ini").find("MappaFogli=1"), std::string::npos);
     TdmVorna dm(p.Path());
-    EXPECT_TRUE(SheetMapChosen(dm));
-    ChooseSheetMap(dm, false);
+    EXPECT_TRUE(dm.Config().SheetMapChosen());
+    dm.Config().ChooseSheetMap(false);
     EXPECT_FALSE(TdmVorna(p.Path()).iniConfig().ReadInteger("Vorna", "MappaFogli", 1));
 }
 
@@ -178,7 +178,7 @@ TEST(ProofLayout, TheScaleIsTheSmallestStandardOneThatFitsAndTheTextsAreTheLangu
 
     ProgramDir p({"[Vorna]", "dbMessaggi=VORNA.ITA", "[MESSAGE]", "MDIVB=Marmi Rossi", "LBVB=Via Roma 1"}, Messages());
     TdmVorna dm(p.Path());
-    EXPECT_EQ(FormatDate(dm, 2026, 3, 5), "05.03.2026");
+    EXPECT_EQ(FormatDate(dm.Messaggi, 2026, 3, 5), "05.03.2026");
     struct Case {
         int32_t width, height, side, top, bottom;
         bool landscape;
@@ -192,7 +192,7 @@ TEST(ProofLayout, TheScaleIsTheSmallestStandardOneThatFitsAndTheTextsAreTheLangu
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         dm.Slab().iLarghezza = c.width, dm.Slab().iAltezza = c.height, dm.Slab().iBLat = c.side, dm.Slab().iBSup = c.top, dm.Slab().iBInf = c.bottom;
-        const ProofPage page = LayoutProof(dm, {{"", "S\\1\\65.STA", 100, 50, 30, 60}}, FormatDate(dm, 2026, 3, 5));
+        const ProofPage page = LayoutProof(dm, {{"", "S\\1\\65.STA", 100, 50, 30, 60}}, FormatDate(dm.Messaggi, 2026, 3, 5));
         EXPECT_EQ(page.width > page.height, c.landscape);
         EXPECT_EQ(page.scale, c.scale);
         EXPECT_DOUBLE_EQ(page.slabWidth, static_cast<double>(c.width) / c.scale);

@@ -95,7 +95,7 @@ TEST(Dates, AnImpossibleDateReadFromALayoutFileIsLeftEmptyAndNamed) {
     saved.dates.birth = "31-04-1950";
     saved.dates.death = "5-3-2001";
     Layout read;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(saved), read, error)) << error;
     const std::vector<DateProblem> cleared = ClearImpossibleDates(read);
     ASSERT_EQ(cleared.size(), 1u);
@@ -143,7 +143,8 @@ protected:
     std::vector<std::string> Problems() {
         PieceFiles files(dm.ProgramDirectory());
         std::vector<std::string> out;
-        for (const PieceProblem& pr : CheckPieces(dm, files)) out.push_back(PieceProblemText(dm, pr));
+        for (const PieceProblem& pr : CheckPieces(dm, files))
+            out.push_back(PieceProblemText(dm.Messaggi, dm.iTipoLastra, dm.ProgramDirectory(), pr));
         return out;
     }
 
@@ -188,6 +189,28 @@ TEST_F(SlabCheckTest, OnACouplesSlabEachNamesDatesAreNamedByTheirNumber) {
     dm.Slab().iTipoLastra = 4;
     BuildPrintLists(dm, layout);
     EXPECT_EQ(Problems(), (std::vector<std::string>{"nascita 2: \"9\" (57) - senza immagine"}));
+}
+
+TEST_F(SlabCheckTest, APlaceIsNamedAsTheGivenLayoutTypeNumbersItsDates) {
+    // The module's own layout type plays no part: a place is named for the
+    // type it is asked about.
+    dm.Slab().iTipoLastra = 0;
+    using Part = SlabPlace::Part;
+    const struct {
+        int32_t type;
+        SlabPlace place;
+        const char* text;
+    } cases[] = {
+        {1, {Part::Line, 0}, "riga 1"},
+        {1, {Part::Prefix, 2}, "prefisso 3"},
+        {1, {Part::Birth, 0}, "nascita"},  // one row of dates: no number
+        {1, {Part::Death, 0}, "morte"},
+        {4, {Part::Birth, 1}, "nascita 2"},  // a couple's slab: numbered
+        {4, {Part::Death, 0}, "morte 1"},
+        {4, {Part::Line, 3}, "riga 4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SlabPlaceText(dm.Messaggi, c.type, c.place), c.text) << c.type << " " << c.text;
 }
 
 TEST_F(SlabCheckTest, AnEmptyDateOrARowWithoutAHeightIsNotLookedAt) {
@@ -278,7 +301,9 @@ TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
         InscriptionRow l = Line(c.line);
         l.height = c.height;
         Build(2, {l, Line(""), Line("")}, c.birth, "");
-        EXPECT_EQ(StockCheckLines(dm, CheckStock(dm.Stock(), Needs())), c.lines) << c.line;
+        EXPECT_EQ(StockCheckLines(dm.Messaggi, dm.iTipoLastra, dm.Stock().Table(), CheckStock(dm.Stock(), Needs())),
+                  c.lines)
+            << c.line;
     }
 }
 

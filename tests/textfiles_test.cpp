@@ -82,7 +82,7 @@ TEST(TextFiles, AByteOrderMarkIsSkippedByEveryReader) {
     sample.iTipoLastra = 2;
     sample.iAltezza = 600;
     Layout read;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ParseLayoutFile(kMark + FormatLayoutFile(sample), read, error)) << error;
     EXPECT_EQ(read, [&] {
         Layout expected;
@@ -127,7 +127,7 @@ TEST(TextFiles, WholeNumbersAreDecimalInEveryReader) {
         {"layout file",
          [&](const std::string& text) {
              Layout layout;
-             std::string error;
+             Utf8Text error;
              EXPECT_TRUE(ParseLayoutFile(LayoutWithHeight(text), layout, error)) << error;
              return layout.iAltezza;
          }},

@@ -538,7 +538,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     reader.ReadScaleFactors();
     reader.LoadTypefaceCatalogue();
     Layout layout;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(file, layout, error)) << error;
     ApplyLayoutSettings(reader, layout);
     BuildPrintLists(reader, layout);
@@ -830,7 +830,7 @@ TEST_F(WindowTest, ALayoutMadeUpInTheDescriptionGetsItsPageButtonFileRecordsAndS
         prompter.files.push_back(Q(file));
         Click(Get("btSalva"));
         Layout read;
-        std::string error;
+        Utf8Text error;
         ASSERT_TRUE(ReadLayoutFile(file, read, error)) << error;
         EXPECT_EQ(read, shown);
         Click(Get("bt1"));
@@ -995,7 +995,7 @@ TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {
     Click(Get("btSalva"));
     EXPECT_TRUE(prompter.Errors().empty());
     Layout saved;
-    std::string error;
+    Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(tmp / "Rossi.LAP", saved, error)) << error;
     EXPECT_EQ(saved.iTipoLastra, 2);
 }

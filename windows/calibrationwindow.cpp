@@ -243,7 +243,7 @@ void TfrTest::acStampaExecute() {
     QPainter painter;
     if (!painter.begin(&printer))
         throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
-                                   {file.WritesFile() ? DisplayName(file.Target()) : PrinterName(printer).toStdString()}));
+                                   {file.WritesFile() ? DisplayName(file.Target()) : ToUtf8(PrinterName(printer))}));
     QtCanvas canvas(painter);
     DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
     const bool ok = painter.end();

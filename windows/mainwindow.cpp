@@ -789,13 +789,13 @@ QStringList TfrVorna::HeightNames(const fs::path& styleDirectory) {
     const QString key = FromPath(styleDirectory);
     auto it = heightNames_.find(key);
     if (it != heightNames_.end()) return it->second;
-    std::vector<std::string> names;
+    std::vector<Utf8Text> names;
     std::error_code ec;
     for (fs::directory_iterator dir(styleDirectory, ec), end; !ec && dir != end; dir.increment(ec))
         if (dir->is_directory(ec)) names.push_back(DisplayName(dir->path().filename()));
     std::sort(names.begin(), names.end());
     QStringList list;
-    for (const std::string& n : names) list << QString::fromStdString(n);
+    for (const Utf8Text& n : names) list << FromUtf8(n);
     heightNames_[key] = list;
     return list;
 }
@@ -1175,13 +1175,13 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     if (!cleared.empty()) {
         QString text = Text(dm_, "DataFileKO");
         for (const DateProblem& p : cleared)
-            text += "\n" + FromCp1252(DateFieldName(dm_, p.field, p.number)) + ": " + FromCp1252(p.text);
+            text += "\n" + FromCp1252(DateFieldName(dm_.Messaggi, p.field, p.number)) + ": " + FromCp1252(p.text);
         Prompter::Current().Warning(this, text);
     }
     if (incomplete)
         Prompter::Current().Information(
-            this, QString::fromStdString(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
-                                                      {QFileInfo(fileName).fileName().toStdString()})));
+            this, FromUtf8(OperatorText("LapIncompleto", "The file %1 ended early: what was missing is empty",
+                                        {ToUtf8(QFileInfo(fileName).fileName())})));
 }
 
 bool TfrVorna::DatesAccepted() {
@@ -1190,11 +1190,11 @@ bool TfrVorna::DatesAccepted() {
     if (HasRefusedDate(problems)) {
         QStringList lines;
         for (const DateProblem& p : problems)
-            if (p.kind == DateProblem::Kind::NotADate) lines << FromCp1252(DateProblemText(dm_, p));
+            if (p.kind == DateProblem::Kind::NotADate) lines << FromCp1252(DateProblemText(dm_.Messaggi, p));
         Prompter::Current().Warning(this, lines.join("\n"));
         return false;
     }
-    return Prompter::Current().Question(this, FromCp1252(DateProblemText(dm_, problems.front())));
+    return Prompter::Current().Question(this, FromCp1252(DateProblemText(dm_.Messaggi, problems.front())));
 }
 
 bool TfrVorna::PiecesAccepted() {
@@ -1202,7 +1202,8 @@ bool TfrVorna::PiecesAccepted() {
     const std::vector<PieceProblem> problems = CheckPieces(dm_, files);
     if (problems.empty()) return true;
     QString text = Text(dm_, "PezziKO");
-    for (const PieceProblem& p : problems) text += "\n" + FromCp1252(PieceProblemText(dm_, p));
+    for (const PieceProblem& p : problems)
+        text += "\n" + FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
     return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "PezziContinua"));
 }
 
@@ -1230,13 +1231,15 @@ void TfrVorna::RefreshChecks() {
         // A date that is not a calendar date is refused on its own: here it counts as none.
         const SlabReport report = CheckSlab(dm_, CurrentLayout(), pieceFiles_);
         for (const PieceProblem& p : report.pieces)
-            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(PieceProblemText(dm_, p));
+            if (Row* row = RowOf(p.place))
+                perRow[row] << FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
         for (const FitProblem& p : report.fit)
-            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_, p));
+            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
         if (report.composed && report.stockUnavailable.empty()) {
             const StockCheck& stock = report.stock;
             shortOrMissing = !stock.AllThere();
-            for (const std::string& line : StockCheckLines(dm_, stock)) stockLines << FromCp1252(line);
+            for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+                stockLines << FromCp1252(line);
             if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
         }
         // A stock that could not be read is not "all there": the line says why, as a warning.
@@ -1316,7 +1319,8 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     problems.clear();
     try {
         const ComposedSlab slab = vorna::ComposeSlab(dm_);
-        for (const FitProblem& p : CheckFit(dm_, slab)) problems << FromCp1252(FitProblemText(dm_, p));
+        for (const FitProblem& p : CheckFit(dm_, slab))
+            problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     } catch (const std::exception&) {
         return true;  // the preview tells why the slab cannot be composed
     }
@@ -1366,7 +1370,7 @@ void TfrVorna::StampaExecute() {
         dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);
-        const auto warn = [this](const std::string& text) { Prompter::Current().Warning(this, QString::fromStdString(text)); };
+        const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
         PrintTemplate(dm_, job, warn, choice, sheetMap, SlabCode(slab));
     }
     // Sheets printed again take no pieces: the slab's were taken already.
@@ -1375,7 +1379,8 @@ void TfrVorna::StampaExecute() {
     const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_.Catalogue(), dm_.Stock(), slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_, "ScortaManca");
-        for (const std::string& line : StockCheckLines(dm_, stock)) question += "\n" + FromCp1252(line);
+        for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+            question += "\n" + FromCp1252(line);
     }
     if (!Prompter::Current().InformationQuestion(this, question)) return;
     try {

@@ -336,7 +336,7 @@ void TfrAnteprima::ApplyLanguage() {
     findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
     findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
     findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
-    findChild<QAction*>("acDXTEXP")->setText(QString::fromStdString(OperatorText("DXFExport", "DXF Export")));
+    findChild<QAction*>("acDXTEXP")->setText(FromUtf8(OperatorText("DXFExport", "DXF Export")));
     findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
     findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
     findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
@@ -372,8 +372,8 @@ void TfrAnteprima::ApplyLanguage() {
                     Text(dm_, "Interspazio") + " " + riga + " " + QString::number(r + 1));
             if (rows[r].gap)
                 caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap,
-                        QString::fromStdString(OperatorText("IntTra", "Line spacing between lines %1 and %2",
-                                                            {std::to_string(r + 1), std::to_string(r + 2)})));
+                        FromUtf8(OperatorText("IntTra", "Line spacing between lines %1 and %2",
+                                              {Utf8Text::Number(r + 1), Utf8Text::Number(r + 2)})));
         }
     }
     for (auto [name, key] : {std::pair{"edBSup", "BSup"}, std::pair{"edBInf", "BInf"}, std::pair{"edBLat", "BLat"}})
@@ -612,7 +612,8 @@ bool TfrAnteprima::OutputAccepted() {
     // A slab that does not fit, or that is not the one the family approved,
     // reaches the template or the cutting machine only when the operator says so.
     QStringList fit;
-    for (const FitProblem& p : CheckFit(dm_, slab_)) fit << FromCp1252(FitProblemText(dm_, p));
+    for (const FitProblem& p : CheckFit(dm_, slab_))
+        fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     if (!fit.isEmpty() && fit != acceptedFit_) {
         const QString text = Text(dm_, "NonCiSta") + "\n" + fit.join("\n");
         ownBox_ = true;
@@ -701,7 +702,7 @@ void TfrAnteprima::SaveProof() {
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
     SetProofApproval(dm_, slab_, dm_.sFileLayout, details);
-    WriteProof(dm_, LayoutProof(dm_, ProofPieces(slab_), TodayForProof(dm_), details), file);
+    WriteProof(dm_, LayoutProof(dm_, ProofPieces(slab_), TodayForProof(dm_.Messaggi), details), file);
     Inform(FromCp1252(FillIn(dm_.Lookup("BozzaScritta"), {Utf8ToCp1252(DisplayName(file))})));
 }
 

@@ -16,7 +16,7 @@ namespace {
 Prompter* installed = nullptr;
 
 // The caption of a box of a kind, in the operator's language.
-QString Caption(const char* key, const char* english) { return QString::fromStdString(OperatorText(key, english)); }
+QString Caption(const char* key, const char* english) { return FromUtf8(OperatorText(key, english)); }
 
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);

@@ -431,7 +431,7 @@ void TfrImposta::btDisegnaClick() {
     const int style = cbStile_->currentIndex();
     const std::string pair = ToCp1252(edCoppia_->text());
     if (!edAvvicinamento_->isEnabled()) {
-        if (const auto stored = StoredApproach(dm_, typeface, style, Trim(pair)))
+        if (const auto stored = StoredApproach(dm_.Catalogue(), typeface, style, Trim(pair)))
             edAvvicinamento_->setText(FromCp1252(FormatLocaleReal(*stored)));
     }
     edAvvicinamento_->setEnabled(true);
@@ -504,7 +504,7 @@ void TfrImposta::acSalvaStretteExecute() {
     }
     // Before the pair is drawn the approach field shows 0, not what is
     // stored: saving would remove the stored pair unseen.
-    if (!edAvvicinamento_->isEnabled() && StoredApproach(dm_, typeface, style, pair)) {
+    if (!edAvvicinamento_->isEnabled() && StoredApproach(dm_.Catalogue(), typeface, style, pair)) {
         prompter.Information(this, Text(dm_, "DISEGNAKO"));
         btDisegna_->setFocus();
         return;
@@ -556,8 +556,8 @@ std::vector<int> TfrImposta::UnsavedPages() const {
     if (edAvvicinamento_->isEnabled() && !edCoppia_->text().trimmed().isEmpty()) {
         double approach = 0;
         if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
-        const auto stored =
-            StoredApproach(dm_, cbFont_->currentIndex(), cbStile_->currentIndex(), Trim(ToCp1252(edCoppia_->text())));
+        const auto stored = StoredApproach(dm_.Catalogue(), cbFont_->currentIndex(), cbStile_->currentIndex(),
+                                           Trim(ToCp1252(edCoppia_->text())));
         if (approach != stored.value_or(0)) pages.push_back(1);
     }
     SlabSettings shown = attualeShown_;
@@ -574,9 +574,9 @@ void TfrImposta::reject() {
     if (!pages.empty()) {
         QStringList names;
         for (int page : pages) names << pcImposta_->tabText(page);
-        const QString text = QString::fromStdString(OperatorText(
+        const QString text = FromUtf8(OperatorText(
             "ImpostaNonSalvate", "These pages have changes that are not saved: %1. Save them?",
-            {names.join(", ").toStdString()}));
+            {ToUtf8(names.join(", "))}));
         switch (Prompter::Current().SaveDiscardCancel(this, text)) {
         case Prompter::Keep::Cancel:
             return;

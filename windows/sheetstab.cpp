@@ -21,7 +21,7 @@ TsFogli::TsFogli(TdmVorna& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     cbMappaFogli_ = new QCheckBox(Text(dm_, "MappaFogli"), this);
     cbMappaFogli_->setObjectName("cbMappaFogli");
     cbMappaFogli_->setAccessibleName(Text(dm_, "MappaFogli"));
-    cbMappaFogli_->setChecked(SheetMapChosen(dm_));
+    cbMappaFogli_->setChecked(dm_.Config().SheetMapChosen());
     column->addWidget(cbMappaFogli_);
 
     auto* form = new QFormLayout();
@@ -51,7 +51,7 @@ bool TsFogli::Accept(QWidget* parent, bool& sheetMap, SheetChoice& choice) {
     sheetMap = cbMappaFogli_->isChecked();
     choice.overlap = seSovrapposizione_->value();
     try {
-        ChooseSheetMap(dm_, sheetMap);
+        dm_.Config().ChooseSheetMap(sheetMap);
         dm_.Config().ChooseSheetOverlap(choice.overlap);
     } catch (const std::exception& e) {
         // Vorna.ini could not keep the choice: this print has it all the same.

@@ -316,7 +316,7 @@ void TfrSplash::FormShow() {
         if (!before || !before->IsOpen()) SetOperatorCatalogue(catalogue.get());
         const PictureRead read = ReadPictureFile(ResolvePath(programDir_, name));
         SetOperatorCatalogue(before);
-        if (!read.refusal.empty()) refusals.append(QString::fromStdString(read.refusal));
+        if (!read.refusal.empty()) refusals.append(FromUtf8(read.refusal));
         return read.image.isNull() ? QPixmap() : QPixmap::fromImage(read.image);
     };
     const QPixmap logo = load("ImgLogo.png");

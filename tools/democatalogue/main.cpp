@@ -36,7 +36,8 @@ using namespace vorna;
 namespace {
 
 std::vector<TRecStrette> ReadKerningSource(const fs::path& source, int32_t style) {
-    std::string content, error;
+    std::string content;
+    Utf8Text error;
     if (!ReadWholeFile(source, content, &error)) throw IoError(error);
     std::vector<TRecStrette> pairs;
     int number = 0;
@@ -48,7 +49,7 @@ std::vector<TRecStrette> ReadKerningSource(const fs::path& source, int32_t style
         double approach = 0;
         const std::string pair = eq == std::string::npos ? std::string() : Utf8ToCp1252(Trim(line.substr(0, eq)));
         if (pair.size() != 2 || !ParsePointReal(line.substr(eq + 1), approach))
-            throw IoError(DisplayName(source) + ":" + std::to_string(number) + ": expected \"PAIR = approach\"");
+            throw IoError(DisplayName(source) + ":" + Utf8Text::Number(number) + ": expected \"PAIR = approach\"");
         pairs.push_back({style, pair, approach});
     }
     return pairs;

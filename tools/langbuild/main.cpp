@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorna-langbuild SOURCE.txt OUTPUT\n");
         return 2;
     }
-    std::string content, error;
+    std::string content;
+    vorna::Utf8Text error;
     if (!vorna::ReadWholeFile(argv[1], content, &error)) {
         std::fprintf(stderr, "vorna-langbuild: %s\n", error.c_str());
         return 1;
