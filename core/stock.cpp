@@ -38,66 +38,63 @@ void SortRows(std::vector<StockRow>& rows) {
         std::reverse(rows.begin(), rows.end());
         return;
     }
-    // The order is found on small keys that hold the first 16 bytes of each
-    // name and its length: most comparisons end there, without a visit to
-    // the rows.
-    static constexpr size_t kPrefix = 16;
-    struct Name {
-        uint64_t high, low;  // the first 16 bytes, the first the most significant, zeros after the end
-        uint8_t length;      // the length up to kPrefix, kPrefix + 1 beyond
-    };
+    // The order is found on small keys that hold the first bytes of each
+    // name (sixteen of the style, eight of the others) and its length: most
+    // comparisons end there, without a visit to the rows.
     struct Key {
-        Name names[3];
+        uint64_t words[4];   // the typeface's first 8 bytes, the style's 16, the height's 8: big-endian, zeros after the end
         uint32_t row;
+        uint8_t lengths[3];  // each name's length up to its prefix's, one more beyond
     };
-    auto nameOf = [](const std::string& name) {
-        unsigned char bytes[kPrefix] = {};
-        std::memcpy(bytes, name.data(), std::min(name.size(), kPrefix));
-        uint64_t high, low;
-        std::memcpy(&high, bytes, 8);
-        std::memcpy(&low, bytes + 8, 8);
-        if constexpr (std::endian::native == std::endian::little) {
-            high = __builtin_bswap64(high);
-            low = __builtin_bswap64(low);
+    constexpr int kWords[3] = {1, 2, 1};  // words of each name's prefix
+    constexpr int kFirstWord[3] = {0, 1, 3};
+    auto prefix = [](const std::string& name, uint64_t* words, int count, uint8_t& length) {
+        const size_t width = 8 * static_cast<size_t>(count);
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min(name.size(), width));
+        for (int w = 0; w < count; ++w) {
+            std::memcpy(&words[w], bytes + 8 * w, 8);
+            if constexpr (std::endian::native == std::endian::little) words[w] = __builtin_bswap64(words[w]);
         }
-        return Name{high, low, static_cast<uint8_t>(std::min(name.size(), kPrefix + 1))};
+        length = static_cast<uint8_t>(std::min(name.size(), width + 1));
     };
+    const std::string StockRow::*const fields[3] = {&StockRow::sFont, &StockRow::sStile, &StockRow::sCorpo};
     std::vector<Key> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys[i] = {{nameOf(rows[i].sFont), nameOf(rows[i].sStile), nameOf(rows[i].sCorpo)}, static_cast<uint32_t>(i)};
-    // -1, 0 or 1 as name a comes before, is, or comes after name b: two
-    // different prefixes order their names as the names do; equal ones
-    // leave it to the lengths, or to the names when both are longer.
-    auto compare = [](const Name& na, const Name& nb, const std::string& a, const std::string& b) {
-        if (na.high != nb.high) return na.high < nb.high ? -1 : 1;
-        if (na.low != nb.low) return na.low < nb.low ? -1 : 1;
-        if (na.length <= kPrefix || nb.length <= kPrefix)
-            return na.length < nb.length ? -1 : na.length > nb.length ? 1 : 0;
-        const int c = a.compare(b);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        keys[i].row = static_cast<uint32_t>(i);
+        for (int n = 0; n < 3; ++n)
+            prefix(rows[i].*fields[n], keys[i].words + kFirstWord[n], kWords[n], keys[i].lengths[n]);
+    }
+    // -1, 0 or 1 as name n of row a comes before, is, or comes after that of
+    // row b: two different prefixes order their names as the names do;
+    // equal ones leave it to the lengths, or to the names when both are longer.
+    auto compare = [&](const Key& ka, const Key& kb, int n) {
+        for (int w = kFirstWord[n]; w < kFirstWord[n] + kWords[n]; ++w)
+            if (ka.words[w] != kb.words[w]) return ka.words[w] < kb.words[w] ? -1 : 1;
+        const uint8_t width = static_cast<uint8_t>(8 * kWords[n]);
+        if (ka.lengths[n] <= width || kb.lengths[n] <= width)
+            return ka.lengths[n] < kb.lengths[n] ? -1 : ka.lengths[n] > kb.lengths[n] ? 1 : 0;
+        const int c = (rows[ka.row].*fields[n]).compare(rows[kb.row].*fields[n]);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     };
     // Rows with the same names keep their order: the row number decides last.
     std::sort(keys.begin(), keys.end(), [&](const Key& ka, const Key& kb) {
-        const StockRow& a = rows[ka.row];
-        const StockRow& b = rows[kb.row];
-        if (const int c = compare(ka.names[0], kb.names[0], a.sFont, b.sFont)) return c < 0;
-        if (const int c = compare(ka.names[1], kb.names[1], a.sStile, b.sStile)) return c < 0;
-        if (const int c = compare(ka.names[2], kb.names[2], a.sCorpo, b.sCorpo)) return c < 0;
+        for (int n = 0; n < 3; ++n)
+            if (const int c = compare(ka, kb, n)) return c < 0;
         return ka.row < kb.row;
     });
-    std::vector<size_t> order(rows.size());  // order[i]: the row that goes to place i
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
+    auto order = [&](size_t place) -> size_t { return keys[place].row; };  // the row that goes to `place`
     // Each cycle of places is walked with one row held aside: the row of
     // its first place, which goes to the place the cycle ends at.
     std::vector<bool> placed(rows.size(), false);
     for (size_t first = 0; first < rows.size(); ++first) {
-        if (placed[first] || order[first] == first) continue;
+        if (placed[first] || order(first) == first) continue;
         StockRow held = std::move(rows[first]);
         size_t to = first;
-        while (order[to] != first) {
-            rows[to] = std::move(rows[order[to]]);
+        while (order(to) != first) {
+            rows[to] = std::move(rows[order(to)]);
             placed[to] = true;
-            to = order[to];
+            to = order(to);
         }
         rows[to] = std::move(held);
         placed[to] = true;
