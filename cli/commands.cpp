@@ -194,7 +194,7 @@ int Lookup(const std::vector<std::string>& args, const fs::path& defaultDir, std
     return kOk;
 }
 
-Utf8Text Operator(const std::string& cp1252) { return Utf8Text(Cp1252ToUtf8(cp1252)); }
+Utf8Text Operator(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
 
 // A layout file as the main window takes it in: texts in capitals.
 Layout ReadSlab(const TdmVorna& dm, const fs::path& file) {

@@ -48,13 +48,13 @@ fs::path ResolvePath(const fs::path& dir, std::string_view relativeCp1252) {
     while (start <= relativeCp1252.size()) {
         size_t end = relativeCp1252.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = relativeCp1252.size();
-        const std::string component = Cp1252ToUtf8(relativeCp1252.substr(start, end - start));
+        const Utf8Text component = Cp1252ToUtf8(relativeCp1252.substr(start, end - start));
         start = end + 1;
-        if (component.empty() || component == ".") continue;
-        fs::path next = result / Utf8Path(Utf8Text(component));
+        if (component.empty() || component.view() == ".") continue;
+        fs::path next = result / Utf8Path(component);
         std::error_code ec;
         if (exists && !fs::exists(next, ec)) {
-            const std::string wanted = FoldedCp1252(component);
+            const std::string wanted = FoldedCp1252(component.view());
             fs::directory_iterator it(result, ec), last;
             for (; !ec && it != last; it.increment(ec)) {
                 if (FoldedCp1252(DisplayName(it->path().filename()).view()) == wanted) {
@@ -165,8 +165,8 @@ fs::path WriteTarget(const fs::path& path) {
     return target;
 }
 
-IoError::IoError(const std::string& message, IoFault fault)
-    : std::runtime_error(message), fault_(fault), reason_(FaultReasonText(fault)) {}
+IoError::IoError(const Utf8Text& message, IoFault fault)
+    : std::runtime_error(message.str()), fault_(fault), reason_(FaultReasonText(fault)) {}
 
 IoFault FaultOfErrno(int error) {
     switch (error) {

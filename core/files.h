@@ -42,8 +42,7 @@ Utf8Text FaultReasonText(IoFault fault);
 // command-line tool ends its work before it reports).
 class IoError : public std::runtime_error {
 public:
-    explicit IoError(const std::string& message, IoFault fault = IoFault::Unknown);
-    explicit IoError(const Utf8Text& message, IoFault fault = IoFault::Unknown) : IoError(message.str(), fault) {}
+    explicit IoError(const Utf8Text& message, IoFault fault = IoFault::Unknown);
     IoFault Fault() const { return fault_; }
     // The reason in the operator's language (UTF-8); empty for IoFault::Unknown.
     const Utf8Text& Reason() const { return reason_; }

@@ -110,7 +110,7 @@ Utf8Text OperatorText(const char* key, const char* english, std::initializer_lis
         // A language file older than the message still tells what failed
         // and where, in English, rather than only the missing key.
         const std::string text = operatorCatalogue->Lookup(key);
-        if (!text.starts_with("E - ") && !text.starts_with("B - ")) pattern = Cp1252ToUtf8(text);
+        if (!text.starts_with("E - ") && !text.starts_with("B - ")) pattern = Cp1252ToUtf8(text).str();
     }
     std::string text;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -127,7 +127,7 @@ Utf8Text OperatorText(const char* key, const char* english, std::initializer_lis
 
 Utf8Text CharacterName(unsigned char c) {
     if (c <= ' ' || c == 0x7F || c == 0xA0) return Utf8Text("#" + std::to_string(c));
-    return Utf8Text("\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"");
+    return "\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"";
 }
 
 std::string TGestMessaggi::Lookup(const std::string& key) const {
@@ -158,13 +158,13 @@ void WriteLanguageFile(const fs::path& file, std::vector<MessageEntry> entries) 
     std::vector<Record> records;
     for (const MessageEntry& e : entries) {
         std::string keyCp, textCp;
-        if (!Utf8ToCp1252Exact(e.key, keyCp)) throw IoError("Key \"" + e.key + "\" has a character outside Windows-1252");
+        if (!Utf8ToCp1252Exact(e.key, keyCp)) throw IoError(Utf8Text("Key \"" + e.key + "\" has a character outside Windows-1252"));
         if (!Utf8ToCp1252Exact(e.text, textCp))
-            throw IoError("Text of \"" + e.key + "\" has a character outside Windows-1252");
-        if (IsBlank(keyCp)) throw IoError("A message has an empty key");
-        if (keyCp.size() > kMessageKeyUnits) throw IoError("Key \"" + e.key + "\" is longer than 50 characters");
+            throw IoError(Utf8Text("Text of \"" + e.key + "\" has a character outside Windows-1252"));
+        if (IsBlank(keyCp)) throw IoError(Utf8Text("A message has an empty key"));
+        if (keyCp.size() > kMessageKeyUnits) throw IoError(Utf8Text("Key \"" + e.key + "\" is longer than 50 characters"));
         if (textCp.size() > kMessageTextUnits)
-            throw IoError("Text of \"" + e.key + "\" is longer than 100 characters");
+            throw IoError(Utf8Text("Text of \"" + e.key + "\" is longer than 100 characters"));
         records.push_back({MessageSearchKey(keyCp), Cp1252ToUtf16(keyCp), Cp1252ToUtf16(textCp)});
     }
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });

@@ -20,7 +20,7 @@ namespace {
 IoError BeyondLimit(const std::string& font, const std::string& style, const std::string& height,
                     const std::string& character) {
     return IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                                {Utf8Text(Cp1252ToUtf8(font + ' ' + style + ' ' + height + ' ' + character)),
+                                {Cp1252ToUtf8(font + ' ' + style + ' ' + height + ' ' + character),
                                  Utf8Text::Number(kStockCountLimit)}));
 }
 

@@ -147,7 +147,7 @@ std::string CellName(const StockMovement& m) { return m.sFont + ' ' + m.sStile +
 
 [[noreturn]] void BeyondLimit(const StockMovement& m) {
     throw IoError(OperatorText("ScortaLimite", "The count of %1 would go beyond %2: nothing was changed",
-                               {Utf8Text(Cp1252ToUtf8(CellName(m))), Utf8Text::Number(kStockCountLimit)}));
+                               {Cp1252ToUtf8(CellName(m)), Utf8Text::Number(kStockCountLimit)}));
 }
 
 }  // namespace

@@ -97,11 +97,11 @@ bool UnicodeToCp1252(char32_t cp, unsigned char& byte) {
     return false;
 }
 
-std::string Cp1252ToUtf8(std::string_view cp1252) {
+Utf8Text Cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());
     AppendCp1252AsUtf8(out, cp1252);
-    return out;
+    return Utf8Text(std::move(out));
 }
 
 void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) {

@@ -79,7 +79,7 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // byte in the code page.
 bool UnicodeToCp1252(char32_t cp, unsigned char& byte);
 
-std::string Cp1252ToUtf8(std::string_view cp1252);
+Utf8Text Cp1252ToUtf8(std::string_view cp1252);
 // Cp1252ToUtf8 appended to `out`.
 void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 

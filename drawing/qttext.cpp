@@ -6,7 +6,7 @@
 
 namespace vorna {
 
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromCp1252(const std::string& text) { return FromUtf8(Cp1252ToUtf8(text)); }
 std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 QString FromUtf8(const Utf8Text& text) { return QString::fromStdString(text.str()); }

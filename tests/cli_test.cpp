@@ -228,7 +228,7 @@ TEST(CliCompose, FailuresNameTheFileAndEndWithStatus1) {
 // The demo's text of a key, as vorna-cli prints it.
 std::string DemoText(const std::string& key) {
     TdmVorna dm(VORNA_DEMO_PROGRAM_DIR);
-    return Cp1252ToUtf8(dm.Lookup(key));
+    return Cp1252ToUtf8(dm.Lookup(key)).str();
 }
 
 TEST(CliCompose, LayoutsWithValuesNoSlabCanHaveAreRefusedWithoutWritingAnything) {

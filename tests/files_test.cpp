@@ -183,8 +183,8 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
 
     const TGestMessaggi* before = OperatorCatalogue();
     SetOperatorCatalogue(nullptr);
-    const IoError full("Unable to write to /p/Scorta.maz", IoFault::DiskFull);
-    const IoError plain("Cannot open /p/65.STA");
+    const IoError full(Utf8Text("Unable to write to /p/Scorta.maz"), IoFault::DiskFull);
+    const IoError plain(Utf8Text("Cannot open /p/65.STA"));
     EXPECT_EQ(ErrorText(full).str(), "Unable to write to /p/Scorta.maz: the disk is full");
     EXPECT_EQ(ErrorText(plain).str(), "Cannot open /p/65.STA");
 
@@ -193,7 +193,7 @@ TEST(ErrorText, AddsTheReasonOfAFailedWriteInTheOperatorsLanguage) {
     TGestMessaggi italian;
     ASSERT_TRUE(italian.Open(t / "VORNA.ITA"));
     SetOperatorCatalogue(&italian);
-    const IoError fullItalian("Impossibile scrivere /p/Scorta.maz", IoFault::DiskFull);
+    const IoError fullItalian(Utf8Text("Impossibile scrivere /p/Scorta.maz"), IoFault::DiskFull);
     EXPECT_EQ(ErrorText(fullItalian).str(), "Impossibile scrivere /p/Scorta.maz: il disco è pieno");
     EXPECT_EQ(ErrorText(std::runtime_error("other")).str(), "other");
     // The reason is the one of the moment the error was made: told after the

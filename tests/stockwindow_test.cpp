@@ -781,7 +781,7 @@ TEST_F(StockReportTest, ShowsEveryRowUnderTheHeaderWithoutTheTypeface) {
     EXPECT_NE(text.find(QDate::currentDate().toString("yyyy").toStdString()), std::string::npos) << text;
     // The 42 characters of the header, in counter order.
     std::string header;
-    for (char c : StockCounterChars()) header += Cp1252ToUtf8(std::string(1, c)) + " ";
+    for (char c : StockCounterChars()) header += Cp1252ToUtf8(std::string(1, c)).str() + " ";
     std::string squeezed;
     for (char c : text)
         if (c != ' ') squeezed += c;

@@ -80,8 +80,8 @@ TEST(Cp1252, RoundTripsEveryByteThroughUtf8) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
-    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\u20AC");
-    EXPECT_EQ(Cp1252ToUtf8("\xF2"), "\u00F2");
+    EXPECT_EQ(Cp1252ToUtf8("\x80").str(), "\u20AC");
+    EXPECT_EQ(Cp1252ToUtf8("\xF2").str(), "\u00F2");
     EXPECT_EQ(Utf8ToCp1252("\u0160\u0178\u2019"), "\x8A\x9F\x92");
 }
 

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 const fs::path kerning = ResolvePath(program, dir + "STRETTE.VRN");
                 std::string sourceName = ReplaceAll(ReplaceAll(Trim(dir), "\\", "-"), "/", "-");
                 while (!sourceName.empty() && sourceName.back() == '-') sourceName.pop_back();
-                const fs::path source = sources / (Cp1252ToUtf8(sourceName) + ".txt");
+                const fs::path source = sources / Utf8Path(Cp1252ToUtf8(sourceName) + ".txt");
                 std::error_code ec;
                 if (!fs::exists(kerning, ec) && fs::exists(source, ec))
                     SaveKerningFile(kerning, ReadKerningSource(source, m - 1));

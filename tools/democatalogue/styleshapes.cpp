@@ -49,7 +49,7 @@ std::vector<std::string> WriteStyleShapes(const fs::path& program, const std::st
                                           const std::string& fontName, int slot,
                                           const std::vector<TRecCorpi>& heights) {
     std::vector<std::string> warnings;
-    const std::string where = Cp1252ToUtf8(styleDir) + ": ";
+    const std::string where = Cp1252ToUtf8(styleDir).str() + ": ";
 
     // Every character with a piece at some height; the blank is a spacer
     // with nothing drawn, so it needs no glyph.
@@ -64,9 +64,9 @@ std::vector<std::string> WriteStyleShapes(const fs::path& program, const std::st
         }
     }
 
-    const FontFile font = FindFont(Cp1252ToUtf8(fontName));
+    const FontFile font = FindFont(Cp1252ToUtf8(fontName).str());
     if (!font.exact)
-        warnings.push_back(where + "no font \"" + Cp1252ToUtf8(fontName) + "\", drawn with \"" +
+        warnings.push_back(where + "no font \"" + Cp1252ToUtf8(fontName).str() + "\", drawn with \"" +
                                    font.family + "\" (" + font.path + ")");
     const std::map<unsigned char, GlyphPath> glyphs = LoadGlyphs(font, drawn);
     for (unsigned char c : drawn)
