@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -299,27 +301,50 @@ bool LineCursor::Next(std::string_view& text, std::string_view& ending) {
     const size_t size = content_.size();
     if (start_ >= size) return false;
     const char* const data = content_.data();
-    size_t lf = size, cr = size;
-    // A short line's end is found byte by byte; in a long one the next LF is
-    // looked for first, then a CR before it, both many bytes at a time.
+    // A short line's end is found here, eight bytes at a time; a long
+    // line's by NextLong.
     const size_t near = std::min(size, start_ + 32);
     size_t at = start_;
-    while (at < near && data[at] != '\n' && data[at] != '\r') ++at;
-    if (at < near) {
-        if (data[at] == '\n') {
-            lf = cr = at;
-        } else {
-            cr = at;
-            lf = at + 1 < size && data[at + 1] == '\n' ? at + 1 : at;  // CR LF, or a CR alone
-        }
-    } else {
-        auto find = [&](char c, size_t from, size_t to) {
-            const void* found = std::memchr(data + from, c, to - from);
-            return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : to;
+    bool found = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte that is LF or CR becomes 0 when xored with it, and the
+        // lowest 0 byte of a word is found by a borrow (bytes above it may
+        // be found falsely, never below).
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        auto zeros = [](uint64_t word, unsigned char byte) {
+            const uint64_t x = word ^ (kOnes * byte);
+            return (x - kOnes) & ~x & kHigh;
         };
-        lf = find('\n', start_, size);
-        cr = find('\r', start_, lf);
+        for (; at + 8 <= near; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + at, 8);
+            if (const uint64_t ends = zeros(word, '\n') | zeros(word, '\r')) {
+                at += static_cast<size_t>(std::countr_zero(ends)) / 8;
+                found = true;
+                break;
+            }
+        }
     }
+    if (!found)
+        while (at < near && data[at] != '\n' && data[at] != '\r') ++at;
+    if (at == near) return NextLong(text, ending);
+    const size_t length = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;  // CR LF, or LF or CR alone
+    text = std::string_view(data + start_, at - start_);
+    ending = std::string_view(data + at, length);
+    start_ = at + length;
+    return true;
+}
+
+bool LineCursor::NextLong(std::string_view& text, std::string_view& ending) {
+    // The next LF is looked for first, then a CR before it, both many bytes at a time.
+    const size_t size = content_.size();
+    const char* const data = content_.data();
+    auto find = [&](char c, size_t from, size_t to) {
+        const void* found = std::memchr(data + from, c, to - from);
+        return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : to;
+    };
+    const size_t lf = find('\n', start_, size);
+    const size_t cr = find('\r', start_, lf);
     if (cr < lf) {
         const size_t length = cr + 1 == lf ? 2 : 1;  // CR LF, or a CR alone
         text = content_.substr(start_, cr - start_);

@@ -170,6 +170,9 @@ public:
     std::string_view Mark() const { return mark_; }
 
 private:
+    // Next for a line longer than a few words.
+    [[gnu::noinline]] bool NextLong(std::string_view& text, std::string_view& ending);
+
     std::string_view content_;
     std::string_view mark_;
     size_t start_ = 0;

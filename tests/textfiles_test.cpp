@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,38 @@ std::string LayoutWithHeight(const std::string& height) {
     for (std::string& l : lines)
         if (l == "777") l = height;
     return CrLf(lines);
+}
+
+// Every line of a text, its end LF, CR LF or a CR alone, at any length and
+// any place: a short line's end is looked for eight bytes at a time, a long
+// one's by the library. Texts made of a few bytes, ends among them, against
+// the plain reading of one byte after the other.
+TEST(TextFiles, LinesAreSplitAtEveryKindOfEndWhereverItFalls) {
+    auto plain = [](const std::string& text) {
+        std::vector<TextLine> lines;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n' && text[i] != '\r') continue;
+            const size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            lines.push_back({text.substr(start, i - start), text.substr(i, length)});
+            i += length - 1;
+            start = i + 1;
+        }
+        if (start < text.size()) lines.push_back({text.substr(start), ""});
+        return lines;
+    };
+    std::mt19937 random(11);
+    const char bytes[] = {'a', 'b', '\n', '\r', '\x8D', '\x8A'};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text(random() % 90, 'x');
+        // Mostly long stretches without an end, now and then one or two.
+        for (char& c : text) c = random() % 9 ? bytes[random() % 2] : bytes[random() % std::size(bytes)];
+        const std::vector<TextLine> lines = SplitTextLines(text, nullptr);
+        const std::vector<TextLine> expected = plain(text);
+        ASSERT_EQ(lines.size(), expected.size()) << round;
+        for (size_t n = 0; n < lines.size(); ++n)
+            ASSERT_TRUE(lines[n].text == expected[n].text && lines[n].ending == expected[n].ending) << round << " line " << n;
+    }
 }
 
 TEST(TextFiles, AByteOrderMarkIsSkippedByEveryReader) {
