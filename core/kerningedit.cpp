@@ -39,7 +39,7 @@ std::optional<double> StoredApproach(const TypefaceCatalogue& catalogue, int32_t
 }
 
 void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
-    dm.lstStampa.clear();
+    dm.Print().lstStampa.clear();
     const std::string folder = PairOutlineFolder(dm.Config(), typeface, style);
     const auto& heights = dm.Catalogue().CorpiOrSecond(typeface);
     const int32_t height = heights.empty() ? 0 : heights.front().iAltezzaMM;
@@ -51,7 +51,7 @@ void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std:
     first.dLarghezza = w1;
     first.dAltezza = height;
     first.iTipo = 1;
-    dm.lstStampa.push_back(first);
+    dm.Print().lstStampa.push_back(first);
 
     TRecStampa second;
     second.sFileSagoma = folder + std::to_string(c2) + ".STA";
@@ -59,7 +59,7 @@ void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std:
     second.dLarghezza = dm.Catalogue().CharAdvance(typeface, style, 0, c2);
     second.dAltezza = height;
     second.iTipo = 1;
-    dm.lstStampa.push_back(second);
+    dm.Print().lstStampa.push_back(second);
 }
 
 PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {

@@ -75,17 +75,17 @@ std::string Quoted(unsigned char c) { return "\"" + std::string(1, static_cast<c
 std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
     std::vector<SlabRun> runs;
     using Part = SlabPlace::Part;
-    for (size_t k = 0; k < dm.lstRighe.size(); ++k) {
-        const InscriptionRow& r = dm.lstRighe[k].row;
+    for (size_t k = 0; k < dm.Print().lstRighe.size(); ++k) {
+        const InscriptionRow& r = dm.Print().lstRighe[k].row;
         if (!r.prefix.empty()) runs.push_back({{Part::Prefix, k}, r.font, r.style, r.prefixHeight, r.prefix});
         if (!r.text.empty()) runs.push_back({{Part::Line, k}, r.font, r.style, r.height, r.text});
     }
     const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
     const size_t pairs = desc ? desc->DatesRows().size() : 0;
-    for (size_t pair = 0; pair < pairs && 2 * pair + 1 < dm.lstDate.size(); ++pair) {
+    for (size_t pair = 0; pair < pairs && 2 * pair + 1 < dm.Print().lstDate.size(); ++pair) {
         for (size_t k = 0; k < 2; ++k) {
-            const TRecDateStampa& d = dm.lstDate[2 * pair + k];
-            std::string pieces = DatePieces(desc->DatesSideBySide(pair), dm.lstDate[2 * pair].sData, d.sData, k == 0);
+            const TRecDateStampa& d = dm.Print().lstDate[2 * pair + k];
+            std::string pieces = DatePieces(desc->DatesSideBySide(pair), dm.Print().lstDate[2 * pair].sData, d.sData, k == 0);
             if (!pieces.empty())
                 runs.push_back({{k == 0 ? Part::Birth : Part::Death, pair}, d.iFont, d.iStile, d.iCorpo, std::move(pieces)});
         }
@@ -210,7 +210,7 @@ std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab) {
     const double bottom = static_cast<double>(s.iAltezza) - s.iBInf;
     const LayoutDescription* desc = FindLayoutType(s.iTipoLastra);
     // Two half-lines share the usable width, less the gap between them.
-    const double half = (static_cast<double>(UsableWidth(s)) - dm.dIntRighe) / 2;
+    const double half = (static_cast<double>(UsableWidth(s)) - dm.Print().dIntRighe) / 2;
 
     std::vector<FitProblem> problems;
     for (const Span& span : spans) {

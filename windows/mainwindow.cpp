@@ -1367,7 +1367,7 @@ void TfrVorna::StampaExecute() {
         ComposedSlab printed = slab;
         PieceFiles files(dm_.ProgramDirectory());
         LeaveOutMissingOutlines(printed, files);
-        dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
+        dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };

@@ -434,7 +434,7 @@ void TfrAnteprima::ShowSpacingPage() {
     pcLeft_->setCurrentIndex(k - 1);
     const std::vector<SpacingRow> rows = SpacingRows(k);
     for (size_t r = 0; r < rows.size(); ++r) {
-        const TRecInterlinea entry = r < dm_.lstInterlinee.size() ? dm_.lstInterlinee[r] : TRecInterlinea{};
+        const TRecInterlinea entry = r < dm_.Print().lstInterlinee.size() ? dm_.Print().lstInterlinee[r] : TRecInterlinea{};
         const bool present = entry.bPresente;
         auto show = [&](const char* label, const char* edit, const char* upDown, int number, int value) {
             findChild<QLabel*>(Name(label, number, k))->setVisible(present);
