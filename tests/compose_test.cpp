@@ -520,7 +520,7 @@ protected:
     }
     std::vector<std::string> Fit(const ComposedSlab& slab) {
         std::vector<std::string> out;
-        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
+        for (const FitProblem& p : CheckFit(dm.Print(), slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
         return out;
     }
 };
@@ -605,7 +605,7 @@ TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
     for (const PlacedPiece& p : tooWide.pieces)
         if (p.place.line == 0) right = std::max(right, p.x + p.width);
     ASSERT_GT(right, 775);
-    const std::vector<FitProblem> problems = CheckFit(dm, tooWide);
+    const std::vector<FitProblem> problems = CheckFit(dm.Print(), tooWide);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, FitProblem::Kind::TooWide);
     EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 0}));
@@ -613,7 +613,7 @@ TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
 
     // Centred, it passes both margins by half as much.
     wide.lines[0].alignment = 1;
-    const std::vector<FitProblem> centred = CheckFit(dm, Compose(wide));
+    const std::vector<FitProblem> centred = CheckFit(dm.Print(), Compose(wide));
     ASSERT_EQ(centred.size(), 1u);
     EXPECT_NEAR(centred[0].by, (right - 25 - 750) / 2, 1.0);
 }
@@ -627,7 +627,7 @@ TEST_F(SlabTest, RowsBelowTheBottomMarginAreNamedInBothLineSpacingModes) {
         tall.lines[1].height = 5;
         tall.lines[1].lineSpacing = "40";
         const ComposedSlab slab = Compose(tall);
-        const std::vector<FitProblem> problems = CheckFit(dm, slab);
+        const std::vector<FitProblem> problems = CheckFit(dm.Print(), slab);
         ASSERT_FALSE(problems.empty());
         EXPECT_EQ(problems.back().kind, FitProblem::Kind::PastBottom);
         EXPECT_EQ(problems.back().place, (SlabPlace{SlabPlace::Part::Line, 1}));
@@ -643,9 +643,9 @@ TEST_F(SlabTest, AHalfLineIsMeasuredAgainstItsHalf) {
     layout.Slab() = dm.Slab();
     layout.iTipoLastra = 1;
     layout.halfLineGap = "30";
-    EXPECT_TRUE(CheckFit(dm, Compose(layout)).empty());
+    EXPECT_TRUE(CheckFit(dm.Print(), Compose(layout)).empty());
     layout.lines[1].text = "MARIO BATTISTA";
-    const std::vector<FitProblem> problems = CheckFit(dm, Compose(layout));
+    const std::vector<FitProblem> problems = CheckFit(dm.Print(), Compose(layout));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, FitProblem::Kind::HalfTooWide);
     EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 1}));

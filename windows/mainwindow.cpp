@@ -1319,7 +1319,7 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     problems.clear();
     try {
         const ComposedSlab slab = vorna::ComposeSlab(dm_);
-        for (const FitProblem& p : CheckFit(dm_, slab))
+        for (const FitProblem& p : CheckFit(dm_.Print(), slab))
             problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     } catch (const std::exception&) {
         return true;  // the preview tells why the slab cannot be composed

@@ -612,7 +612,7 @@ bool TfrAnteprima::OutputAccepted() {
     // A slab that does not fit, or that is not the one the family approved,
     // reaches the template or the cutting machine only when the operator says so.
     QStringList fit;
-    for (const FitProblem& p : CheckFit(dm_, slab_))
+    for (const FitProblem& p : CheckFit(dm_.Print(), slab_))
         fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     if (!fit.isEmpty() && fit != acceptedFit_) {
         const QString text = Text(dm_, "NonCiSta") + "\n" + fit.join("\n");
