@@ -150,16 +150,17 @@ void ForEachSpacingRow(const LayoutDescription& desc, const std::vector<SpacingR
 
 }  // namespace
 
-void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values) {
-    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
-    auto& R = dm.Print().lstRighe;
+void RespacePrintLists(PrintLists& lists, int32_t layoutType, const Composer& composer,
+                       const std::vector<SpacingRowValues>& values) {
+    const LayoutDescription* desc = FindLayoutType(layoutType);
+    auto& R = lists.lstRighe;
     if (!desc || R.size() < desc->lines.size()) return;
     const size_t count = desc->lines.size();
     using Kind = RowDescription::Kind;
 
     // The two date records of date row `pair`.
     auto datesOf = [&](size_t pair, auto set) {
-        for (size_t d = 2 * pair; d < 2 * pair + 2 && d < dm.Print().lstDate.size(); ++d) set(dm.Print().lstDate[d]);
+        for (size_t d = 2 * pair; d < 2 * pair + 2 && d < lists.lstDate.size(); ++d) set(lists.lstDate[d]);
     };
     const size_t pairs = desc->DatesRows().size();
     ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {

@@ -394,7 +394,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
         // The spacing rows as the preview shows them change nothing.
         std::vector<SpacingRowValues> shown;
         for (const TRecInterlinea& e : dm.Print().lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
-        RespacePrintLists(dm, composer, shown);
+        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, shown);
         for (size_t i = 0; i < lines0.size(); ++i) {
             EXPECT_EQ(dm.Print().lstRighe[i].lineGap, lines0[i].lineGap) << "line " << i;
             EXPECT_EQ(dm.Print().lstRighe[i].row.spacing, lines0[i].row.spacing) << "line " << i;
@@ -409,7 +409,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             BuildPrintLists(dm, editor);
             std::vector<SpacingRowValues> changed = shown;
             changed[s] = {50, row.previewGap ? 70 : 0};
-            RespacePrintLists(dm, composer, changed);
+            RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, changed);
             const std::vector<PrintLine> back = dm.Print().lstRighe;
             const std::vector<TRecDateStampa> backDates = dm.Print().lstDate;
 
@@ -449,7 +449,7 @@ TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
         std::vector<SpacingRowValues> values;
         for (const TRecInterlinea& e : dm.Print().lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
         values[0].gap = 30;  // the gap between lines 1 and 2
-        RespacePrintLists(dm, composer, values);
+        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, values);
         composer.ComposeLayout();
         ASSERT_FALSE(dm.Print().lstStampa.empty());
         EXPECT_DOUBLE_EQ(dm.Print().lstStampa.front().dY + dm.iBSup - 5, dm.iBSup);

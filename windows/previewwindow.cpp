@@ -664,7 +664,7 @@ void TfrAnteprima::Recompose() {
     dm_.Slab().iBSup = WholeNumber(edBSup_);
     dm_.Slab().iBInf = WholeNumber(edBInf_);
     dm_.Slab().iBLat = WholeNumber(edBLat_);
-    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_, composer_, SpacingValues());
+    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_.Print(), dm_.iTipoLastra, composer_, SpacingValues());
     ComposeSlab();
 }
 
