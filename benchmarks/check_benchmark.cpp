@@ -72,7 +72,7 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
         vorna::BuildPrintLists(dm, layout);
         benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm);
-        benchmark::DoNotOptimize(vorna::CheckFit(dm, slab).size());
+        benchmark::DoNotOptimize(vorna::CheckFit(dm.Print(), slab).size());
         benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab)).shortages.size());
     }
 }

@@ -88,7 +88,7 @@ void BM_ComposeAndExportDxf(benchmark::State& state) {
         auto t1 = Clock::now();
         // The floor: the same outline files read, a file of the same size written.
         std::string content;
-        for (const vorna::TRecStampa& e : dm.lstStampa) {
+        for (const vorna::TRecStampa& e : dm.Print().lstStampa) {
             std::string bytes;
             vorna::ReadWholeFile(dm.Locate(e.sFileSagoma), bytes);
             content += bytes;
@@ -101,7 +101,7 @@ void BM_ComposeAndExportDxf(benchmark::State& state) {
         floor += Seconds(t2 - t1);
         state.SetIterationTime(Seconds(t1 - t0));
     }
-    state.counters["pieces"] = static_cast<double>(dm.lstStampa.size());
+    state.counters["pieces"] = static_cast<double>(dm.Print().lstStampa.size());
     state.counters["dxf_bytes"] = static_cast<double>(size);
     state.counters["ratio_to_floor"] = work / floor;
 }
@@ -115,7 +115,7 @@ void BM_PrintPdf600Dpi(benchmark::State& state) {
     for (auto _ : state) {
         const vorna::ComposedSlab slab = Compose(dm);
         size_t segments = 0;
-        for (const vorna::TRecStampa& e : dm.lstStampa)
+        for (const vorna::TRecStampa& e : dm.Print().lstStampa)
             for (const auto& entity : vorna::ReadOutlineFile(dm.Locate(e.sFileSagoma)).entities)
                 segments += entity.polyline.vertices.empty() ? 1 : entity.polyline.vertices.size() - 1;
         auto t0 = Clock::now();

@@ -32,7 +32,7 @@ int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 // them and they are recorded.
 bool HalfLinesOf(const TdmVorna& dm, size_t& left, size_t& right) {
     const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
-    return desc && desc->HalfLines(left, right) && left < dm.lstRighe.size() && right < dm.lstRighe.size();
+    return desc && desc->HalfLines(left, right) && left < dm.Print().lstRighe.size() && right < dm.Print().lstRighe.size();
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     // The gap between the half-lines, the layout's own; 10 mm where there are none.
     size_t left = 0, right = 0;
     const bool halves = desc->HalfLines(left, right);
-    dm.dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
+    dm.Print().dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
 
     // Every line as the editor shows it.
     std::vector<InscriptionRow> shown;
@@ -90,14 +90,14 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
         return MeasureRow(dm.Catalogue(), shown[i]);
     };
 
-    dm.lstRighe.clear();
-    dm.lstDate.clear();
+    dm.Print().lstRighe.clear();
+    dm.Print().lstDate.clear();
     for (size_t i = 0; i < count; ++i) {
         PrintLine line;
         line.row = shown[i];
         line.width = gauge(desc->ChoicesLine(i));
         line.lineGap = lineSpacing(desc->PrintLineSpacing(i));
-        dm.lstRighe.push_back(std::move(line));
+        dm.Print().lstRighe.push_back(std::move(line));
     }
     for (size_t pair = 0; pair < pairs; ++pair) {
         const LayoutDates& dates = layout.Dates(pair);
@@ -109,12 +109,12 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
             d.iCorpo = dates.height;
             d.iInterspazio = dates.spacing;
             d.iIntLinea = SpacingOf(dates.lineSpacing);
-            dm.lstDate.push_back(d);
+            dm.Print().lstDate.push_back(d);
         }
     }
 
     // The rows of spacing controls, top to bottom.
-    dm.lstInterlinee.clear();
+    dm.Print().lstInterlinee.clear();
     for (size_t r = 0; r < desc->rows.size(); ++r) {
         const RowDescription& row = desc->rows[r];
         if (!row.previewSpacing) continue;
@@ -132,7 +132,7 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
             entry.bPresente =
                 !IsBlank(L[i].text) || (desc->LineHasPrefix(i) && !row.previewByText && !IsBlank(L[i].prefix));
         }
-        dm.lstInterlinee.push_back(entry);
+        dm.Print().lstInterlinee.push_back(entry);
     }
     dm.AutoLineSpacing();
 }
@@ -150,16 +150,17 @@ void ForEachSpacingRow(const LayoutDescription& desc, const std::vector<SpacingR
 
 }  // namespace
 
-void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values) {
-    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
-    auto& R = dm.lstRighe;
+void RespacePrintLists(PrintLists& lists, int32_t layoutType, const Composer& composer,
+                       const std::vector<SpacingRowValues>& values) {
+    const LayoutDescription* desc = FindLayoutType(layoutType);
+    auto& R = lists.lstRighe;
     if (!desc || R.size() < desc->lines.size()) return;
     const size_t count = desc->lines.size();
     using Kind = RowDescription::Kind;
 
     // The two date records of date row `pair`.
     auto datesOf = [&](size_t pair, auto set) {
-        for (size_t d = 2 * pair; d < 2 * pair + 2 && d < dm.lstDate.size(); ++d) set(dm.lstDate[d]);
+        for (size_t d = 2 * pair; d < 2 * pair + 2 && d < lists.lstDate.size(); ++d) set(lists.lstDate[d]);
     };
     const size_t pairs = desc->DatesRows().size();
     ForEachSpacingRow(*desc, values, [&](int r, const RowDescription& row, const SpacingRowValues& v) {
@@ -259,15 +260,15 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
 // ---------------------------------------------------------------------------
 
 const PrintLine& Composer::Line(size_t k) const {
-    if (k >= dm_.lstRighe.size())
+    if (k >= dm_.Print().lstRighe.size())
         throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
-    return dm_.lstRighe[k];
+    return dm_.Print().lstRighe[k];
 }
 
 const TRecDateStampa& Composer::Date(size_t k) const {
-    if (k >= dm_.lstDate.size())
+    if (k >= dm_.Print().lstDate.size())
         throw CompositionError(OperatorText("DataManca", "Date %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
-    return dm_.lstDate[k];
+    return dm_.Print().lstDate[k];
 }
 
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
@@ -336,7 +337,7 @@ void Composer::Place(unsigned char c, double x, double top, double advance, cons
     piece.templateX = e.dX;
     piece.templateY = e.dY;
     slab_.pieces.push_back(std::move(piece));
-    dm_.lstStampa.push_back(std::move(e));
+    dm_.Print().lstStampa.push_back(std::move(e));
 }
 
 void Composer::ComposeLayout(const Display& display, const Inform& inform) {
@@ -344,7 +345,7 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     inform_ = inform;
     pictures_.clear();  // files may have come or gone since the last composition
     lstDateBlocco.clear();
-    dm_.lstStampa.clear();
+    dm_.Print().lstStampa.clear();
     slab_ = {};
     slab_.settings = dm_.Slab();
     dOffX = dm_.iBLat - kTemplateOffsetX;
@@ -408,7 +409,7 @@ double Composer::ComposeLine(size_t k, double y) {
                                                std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
                 }
                 if (!first.empty()) w0 += static_cast<double>(r.spacing) * static_cast<double>(first.size() - 1);
-                x = width / 2 - printed.width / 2.0 + dm_.dIntRighe + WholeMillimetres(w0);
+                x = width / 2 - printed.width / 2.0 + dm_.Print().dIntRighe + WholeMillimetres(w0);
             } else {
                 x = dm_.iBLat;
             }
@@ -583,13 +584,13 @@ int32_t Composer::LineWidth(const InscriptionRow& r, WidthOf what) const {
         w += RunWidth(dm_.Catalogue(), r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
         if (!IsBlank(r.text)) w += r.prefixGap;
     } else if (size_t left = 0, right = 0; what == WidthOf::WholeRow && HalfLinesOf(dm_, left, right) &&
-                                          !IsBlank(dm_.lstRighe[left].row.text + dm_.lstRighe[right].row.text)) {
-        const std::string& second = dm_.lstRighe[right].row.text;
+                                          !IsBlank(dm_.Print().lstRighe[left].row.text + dm_.Print().lstRighe[right].row.text)) {
+        const std::string& second = dm_.Print().lstRighe[right].row.text;
         if (!second.empty()) {
             for (char c : second) w += RoundHalfEven(Advance(r.font, r.style, r.height, static_cast<unsigned char>(c)));
             w += static_cast<double>(r.spacing) * static_cast<double>(second.size() - 1);
         }
-        w += dm_.dIntRighe;
+        w += dm_.Print().dIntRighe;
     }
     return WholeMillimetres(w);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "printlists.h"
 #include "records.h"
 #include "text.h"
 
@@ -101,9 +102,10 @@ struct SpacingRowValues {
 };
 
 // Puts the preview's spacing rows (one per entry of lstInterlinee) back
-// into the print records, each value where BuildPrintLists took it from,
-// and measures every line again.
-void RespacePrintLists(TdmVorna& dm, const Composer& composer, const std::vector<SpacingRowValues>& values);
+// into the print records of a layout of `layoutType`, each value where
+// BuildPrintLists took it from, and measures every line again.
+void RespacePrintLists(PrintLists& lists, int32_t layoutType, const Composer& composer,
+                       const std::vector<SpacingRowValues>& values);
 
 // The inverse: puts the preview's spacing rows into a layout's lines and
 // dates, each value into the control BuildPrintLists took it from, so that

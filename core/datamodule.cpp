@@ -50,7 +50,7 @@ TdmVorna::TdmVorna(fs::path programDirectory, Start start)
         // Saves of an earlier run killed at the wrong moment.
         if (removeStaleSaves_) RemoveStaleTemporaryFiles(programDir_);
 
-        dIntRighe = 0;
+        print_.dIntRighe = 0;
         catalogue_.BuildHeightTables(config_.CustomisedHeights());
         SetStockLabels();
         if (start.loadStock) {
@@ -125,24 +125,24 @@ int32_t TdmVorna::AutoLineSpacing() {
     };
     int64_t free = static_cast<int64_t>(iAltezza) - iBSup - iBInf;
     int64_t rows = 0;
-    for (const PrintLine& line : lstRighe) {
+    for (const PrintLine& line : print_.lstRighe) {
         const InscriptionRow& r = line.row;
         if (!(r.text + r.prefix).empty()) free -= height(r.font, r.height);
         ++rows;
     }
-    for (const TRecDateStampa& d : lstDate) {
+    for (const TRecDateStampa& d : print_.lstDate) {
         if (!d.sData.empty()) free -= height(d.iFont, d.iCorpo);
         ++rows;
     }
     // Records that stand on one row count once, as their layout says.
     auto record = [&](const PrintRecord& r) -> std::optional<std::pair<const std::string*, int32_t>> {
         if (r.date) {
-            if (r.index >= lstDate.size()) return std::nullopt;
-            const TRecDateStampa& d = lstDate[r.index];
+            if (r.index >= print_.lstDate.size()) return std::nullopt;
+            const TRecDateStampa& d = print_.lstDate[r.index];
             return std::pair{&d.sData, height(d.iFont, d.iCorpo)};
         }
-        if (r.index >= lstRighe.size()) return std::nullopt;
-        const InscriptionRow& l = lstRighe[r.index].row;
+        if (r.index >= print_.lstRighe.size()) return std::nullopt;
+        const InscriptionRow& l = print_.lstRighe[r.index].row;
         return std::pair{&l.text, height(l.font, l.height)};
     };
     if (const LayoutDescription* desc = FindLayoutType(iTipoLastra))
@@ -159,8 +159,8 @@ int32_t TdmVorna::AutoLineSpacing() {
     // Slab dimensions at the ends of their range still give a gap.
     gap = std::clamp(gap, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
     const auto result = static_cast<int32_t>(gap);
-    for (PrintLine& r : lstRighe) r.lineGap = result;
-    for (TRecDateStampa& d : lstDate) d.iIntLinea = result;
+    for (PrintLine& r : print_.lstRighe) r.lineGap = result;
+    for (TRecDateStampa& d : print_.lstDate) d.iIntLinea = result;
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include "inifile.h"
 #include "journal.h"
 #include "messages.h"
+#include "printlists.h"
 #include "records.h"
 #include "stock.h"
 #include "stockbook.h"
@@ -78,12 +79,16 @@ public:
     const TypefaceCatalogue& Catalogue() const { return catalogue_; }
 
     // --- composition ---
-    std::vector<PrintLine> lstRighe;
-    std::vector<TRecDateStampa> lstDate;
-    std::vector<TRecInterlinea> lstInterlinee;
-    std::vector<TRecStampa> lstStampa;
-    double dIntRighe = 0;
+    // The print lists of the composition.
+    PrintLists& Print() { return print_; }
+    const PrintLists& Print() const { return print_; }
+
+    // --- the run's print command ---
+    // Whether the slab is being printed (the preview then shows its print
+    // and DXF buttons, and drawing scales for the printer), not only shown.
     bool bStampa = false;
+    // Set when the preview wrote the DXF drawing instead of printing: the
+    // print command then asks for no printer.
     bool bNonStampare = false;
 
     // --- output ---
@@ -160,6 +165,7 @@ private:
     VornaConfig config_;
     StockBook stock_;
     TypefaceCatalogue catalogue_;
+    PrintLists print_;
 };
 
 }  // namespace vorna

@@ -4,6 +4,7 @@
 
 #include "catalogue.h"
 #include "datamodule.h"
+#include "printlists.h"
 #include "records.h"
 
 namespace vorna {
@@ -38,28 +39,29 @@ std::optional<double> StoredApproach(const TypefaceCatalogue& catalogue, int32_t
     return std::nullopt;
 }
 
-void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
-    dm.lstStampa.clear();
-    const std::string folder = PairOutlineFolder(dm.Config(), typeface, style);
-    const auto& heights = dm.Catalogue().CorpiOrSecond(typeface);
+void FillPairPrintList(PrintLists& lists, const VornaConfig& config, const TypefaceCatalogue& catalogue,
+                       int32_t typeface, int32_t style, const std::string& pair, double approach) {
+    lists.lstStampa.clear();
+    const std::string folder = PairOutlineFolder(config, typeface, style);
+    const auto& heights = catalogue.CorpiOrSecond(typeface);
     const int32_t height = heights.empty() ? 0 : heights.front().iAltezzaMM;
     const unsigned char c1 = CodeAt(pair, 0), c2 = CodeAt(pair, 1);
-    const double w1 = dm.Catalogue().CharAdvance(typeface, style, 0, c1);
+    const double w1 = catalogue.CharAdvance(typeface, style, 0, c1);
 
     TRecStampa first;
     first.sFileSagoma = folder + std::to_string(c1) + ".STA";
     first.dLarghezza = w1;
     first.dAltezza = height;
     first.iTipo = 1;
-    dm.lstStampa.push_back(first);
+    lists.lstStampa.push_back(first);
 
     TRecStampa second;
     second.sFileSagoma = folder + std::to_string(c2) + ".STA";
     second.dX = w1 - approach;
-    second.dLarghezza = dm.Catalogue().CharAdvance(typeface, style, 0, c2);
+    second.dLarghezza = catalogue.CharAdvance(typeface, style, 0, c2);
     second.dAltezza = height;
     second.iTipo = 1;
-    dm.lstStampa.push_back(second);
+    lists.lstStampa.push_back(second);
 }
 
 PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {

@@ -15,6 +15,7 @@ namespace vorna {
 class TdmVorna;
 class TypefaceCatalogue;
 class VornaConfig;
+struct PrintLists;
 
 // The folder the pair view takes the outlines from: the style folder, the
 // name of the typeface's first height and "\". The first typeface uses "2"
@@ -29,10 +30,13 @@ std::string PairOutlineFolder(const VornaConfig& config, int32_t typeface, int32
 std::optional<double> StoredApproach(const TypefaceCatalogue& catalogue, int32_t typeface, int32_t style,
                                      const std::string& pair);
 
-// Empties the print list and puts the two pieces of a pair in it at true
-// size: the first at 0, the second after the first's advance, moved back by
-// the approach. A pair of one character has the code 0 as its second.
-void FillPairPrintList(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach);
+// Empties the print list (lstStampa) and puts the two pieces of a pair in
+// it at true size: the first at 0, the second after the first's advance,
+// moved back by the approach. A pair of one character has the code 0 as its
+// second. The outlines are those of PairOutlineFolder, the advances and the
+// height the catalogue's.
+void FillPairPrintList(PrintLists& lists, const VornaConfig& config, const TypefaceCatalogue& catalogue,
+                       int32_t typeface, int32_t style, const std::string& pair, double approach);
 
 enum class PairSaveResult {
     Saved,       // the list changed and the kerning file was written

@@ -93,7 +93,7 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
     in.sheetWidth = pw, in.sheetHeight = ph, in.overlap = choice.overlap;
     in.originX = dm.iBLat - kTemplateOffsetX;
     in.originY = dm.iBSup - kTemplateOffsetY;
-    for (const TRecStampa& e : dm.lstStampa)
+    for (const TRecStampa& e : dm.Print().lstStampa)
         if (!e.sFileSagoma.empty()) in.pieces.push_back({in.originX + e.dX, in.originY + e.dY, e.dLarghezza, e.dAltezza});
     return PageTemplate(in, limit);
 }
@@ -120,7 +120,7 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
 
 void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                      SheetObserver* observer, const SheetChoice& choice) {
-    const auto& list = dm.lstStampa;
+    const auto& list = dm.Print().lstStampa;
     job.BeginDocument();
     try {
         dm.dPixMMStampante = job.PixelsPerInchX() / 25.4;
@@ -167,8 +167,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
 void RenderPairView(TdmVorna& dm, Canvas& canvas) {
     dm.dPixMMVideo = canvas.PixelsPerInchX() / 25.4;
     const DeviceTransform t = DeviceTransform::Screen(dm);
-    for (size_t i = 0; i < 2 && i < dm.lstStampa.size(); ++i) {
-        const TRecStampa& e = dm.lstStampa[i];
+    for (size_t i = 0; i < 2 && i < dm.Print().lstStampa.size(); ++i) {
+        const TRecStampa& e = dm.Print().lstStampa[i];
         DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,
                     e.dY + 10 + e.dAltezza);
     }

@@ -100,7 +100,7 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
 
 void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code) {
-    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.lstStampa, map, choice.only.empty(), code);
+    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.Print().lstStampa, map, choice.only.empty(), code);
     RenderPrintList(dm, job, warn, &labels, choice);
 }
 

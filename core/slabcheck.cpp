@@ -72,20 +72,20 @@ std::string Quoted(unsigned char c) { return "\"" + std::string(1, static_cast<c
 
 }  // namespace
 
-std::vector<SlabRun> SlabRuns(const TdmVorna& dm) {
+std::vector<SlabRun> SlabRuns(const PrintLists& lists, int32_t layoutType) {
     std::vector<SlabRun> runs;
     using Part = SlabPlace::Part;
-    for (size_t k = 0; k < dm.lstRighe.size(); ++k) {
-        const InscriptionRow& r = dm.lstRighe[k].row;
+    for (size_t k = 0; k < lists.lstRighe.size(); ++k) {
+        const InscriptionRow& r = lists.lstRighe[k].row;
         if (!r.prefix.empty()) runs.push_back({{Part::Prefix, k}, r.font, r.style, r.prefixHeight, r.prefix});
         if (!r.text.empty()) runs.push_back({{Part::Line, k}, r.font, r.style, r.height, r.text});
     }
-    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
+    const LayoutDescription* desc = FindLayoutType(layoutType);
     const size_t pairs = desc ? desc->DatesRows().size() : 0;
-    for (size_t pair = 0; pair < pairs && 2 * pair + 1 < dm.lstDate.size(); ++pair) {
+    for (size_t pair = 0; pair < pairs && 2 * pair + 1 < lists.lstDate.size(); ++pair) {
         for (size_t k = 0; k < 2; ++k) {
-            const TRecDateStampa& d = dm.lstDate[2 * pair + k];
-            std::string pieces = DatePieces(desc->DatesSideBySide(pair), dm.lstDate[2 * pair].sData, d.sData, k == 0);
+            const TRecDateStampa& d = lists.lstDate[2 * pair + k];
+            std::string pieces = DatePieces(desc->DatesSideBySide(pair), lists.lstDate[2 * pair].sData, d.sData, k == 0);
             if (!pieces.empty())
                 runs.push_back({{k == 0 ? Part::Birth : Part::Death, pair}, d.iFont, d.iStile, d.iCorpo, std::move(pieces)});
         }
@@ -127,7 +127,7 @@ bool PieceFiles::Damaged(const std::string& relative) {
 std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
     std::vector<PieceProblem> problems;
     std::set<std::tuple<int, size_t, unsigned char, int>> seen;
-    for (const SlabRun& run : SlabRuns(dm)) {
+    for (const SlabRun& run : SlabRuns(dm.Print(), dm.iTipoLastra)) {
         if (run.font != 0 && run.font != 1) continue;
         const auto& heights = dm.Catalogue().Corpi(run.font);
         if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Catalogue().Stili(run.font).size(), run.style)) continue;
@@ -185,7 +185,7 @@ constexpr double kFitTolerance = 0.005;
 
 }  // namespace
 
-std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab) {
+std::vector<FitProblem> CheckFit(const PrintLists& lists, const ComposedSlab& slab) {
     struct Span {
         SlabPlace place;
         double left, right, top, bottom;
@@ -210,7 +210,7 @@ std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab) {
     const double bottom = static_cast<double>(s.iAltezza) - s.iBInf;
     const LayoutDescription* desc = FindLayoutType(s.iTipoLastra);
     // Two half-lines share the usable width, less the gap between them.
-    const double half = (static_cast<double>(UsableWidth(s)) - dm.dIntRighe) / 2;
+    const double half = (static_cast<double>(UsableWidth(s)) - lists.dIntRighe) / 2;
 
     std::vector<FitProblem> problems;
     for (const Span& span : spans) {
@@ -306,7 +306,7 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
     try {
         const ComposedSlab slab = ComposeSlab(dm);
         report.composed = true;
-        report.fit = CheckFit(dm, slab);
+        report.fit = CheckFit(dm.Print(), slab);
         if (dm.Stock().Unavailable().empty())
             report.stock = CheckStock(dm.Stock(), ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab));
         else

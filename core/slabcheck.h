@@ -23,6 +23,7 @@ namespace vorna {
 class TdmVorna;
 class TGestMessaggi;
 struct ComposedSlab;
+struct PrintLists;
 
 // Line and prefix texts in capitals, as the editor holds them.
 void UpperCaseTexts(Layout& layout);
@@ -37,11 +38,11 @@ struct SlabRun {
     std::string characters;
 };
 
-// The runs of the module's print records (lstRighe, lstDate, filled from the
-// active layout): every line text and prefix that is not empty, and the
+// The runs of the print records (lstRighe, lstDate, filled from a layout of
+// `layoutType`): every line text and prefix that is not empty, and the
 // characters of the date block as the composition places them (symbols,
 // day, hyphens, month, year, and the separator of layout 3).
-std::vector<SlabRun> SlabRuns(const TdmVorna& dm);
+std::vector<SlabRun> SlabRuns(const PrintLists& lists, int32_t layoutType);
 
 // Whether files of the style folders exist, and whether an outline file is
 // damaged, each asked once. The folders do not change while a slab is typed;
@@ -115,8 +116,9 @@ struct FitProblem {
 
 // Every text of a composed slab that stands beyond the side margins, a
 // half-line wider than half the usable width (less the gap between the
-// halves), and every text reaching below the bottom margin, top to bottom.
-std::vector<FitProblem> CheckFit(const TdmVorna& dm, const ComposedSlab& slab);
+// halves, dIntRighe of `lists`), and every text reaching below the bottom
+// margin, top to bottom.
+std::vector<FitProblem> CheckFit(const PrintLists& lists, const ComposedSlab& slab);
 // "riga 2: 32 mm oltre i margini laterali"; a date is named as the dates
 // of `layoutType` are numbered (DateNumber).
 std::string FitProblemText(const TGestMessaggi& messages, int32_t layoutType, const FitProblem& p);

@@ -171,7 +171,7 @@ PdfPrintJob::~PdfPrintJob() {
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
-    dm.lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
+    dm.Print().lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
     PdfPrintJob job(target, paper, dotsPerInch);
     CheckPrintSheets(dm, job, choice);  // before the file is begun
     PrintTemplate(dm, job, warn, choice, sheetMap, SlabCode(slab));

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vorna::BuildPrintLists(dm, layout);
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
         (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
-        dm.lstStampa = slab.PrintList();
+        dm.Print().lstStampa = slab.PrintList();
         MemoryJob job;
         vorna::CheckPrintSheets(dm, job);
         vorna::RenderPrintList(dm, job, [](const vorna::Utf8Text&) {});

@@ -72,8 +72,8 @@ protected:
 
     // Entries of the print list placed for the characters of `text`, in order.
     std::vector<TRecStampa> Placed(size_t from, size_t count) {
-        return std::vector<TRecStampa>(dm.lstStampa.begin() + static_cast<ptrdiff_t>(from),
-                                       dm.lstStampa.begin() + static_cast<ptrdiff_t>(from + count));
+        return std::vector<TRecStampa>(dm.Print().lstStampa.begin() + static_cast<ptrdiff_t>(from),
+                                       dm.Print().lstStampa.begin() + static_cast<ptrdiff_t>(from + count));
     }
 
     double Adv(unsigned char c, int32_t height = 2) const { return dm.Catalogue().CharAdvance(0, 0, height, c); }
@@ -93,15 +93,15 @@ TEST(PrintDateText, DropsTheLeadingZerosOfMonthAndDay) {
 TEST_F(ComposeTest, PlacesCharactersInPageCoordinates) {
     BuildPrintLists(dm, MakeLayout(3, {Line("AV"), Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
-    ASSERT_EQ(dm.lstStampa.size(), 2u);
-    const TRecStampa& a = dm.lstStampa[0];
+    ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
+    const TRecStampa& a = dm.Print().lstStampa[0];
     // The margin corner (25, 20) of the slab lands at page point (10, 5).
     EXPECT_EQ(a.dX, 10);
     EXPECT_EQ(a.dY, 5);
     EXPECT_EQ(a.dLarghezza, 29.18);
     EXPECT_EQ(a.dAltezza, 32);
     EXPECT_EQ(a.sFileSagoma, "Romano\\Classico\\3\\65.STA");
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, 10 + 29.18 + 6);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[1].dX, 10 + 29.18 + 6);
 }
 
 TEST_F(ComposeTest, ShowsEveryPlacedCharacterThroughTheDisplay) {
@@ -127,7 +127,7 @@ TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
                                    "12-05-1931", "03-11-2019"));
     composer.ComposeLayout();
     // Line 0 ends at 20 + 32 = 52; the birth date starts 20 mm below it.
-    const TRecStampa& star = dm.lstStampa[5];
+    const TRecStampa& star = dm.Print().lstStampa[5];
     EXPECT_EQ(star.sFileSagoma, "Romano\\Classico\\3\\42.STA");
     EXPECT_EQ(star.dY + dm.iBSup - 5, 72);
 }
@@ -135,17 +135,17 @@ TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
 TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
     Layout layout = MakeLayout(1, {Line("ANNA"), Line("MARIA"), Line(""), Line("")});
     layout.halfLineGap = "30";
-    dm.dIntRighe = 30;
+    dm.Print().dIntRighe = 30;
     BuildPrintLists(dm, layout);
     // Row width as its gauge shows it: 128 + 154 + the gap of 30.
-    EXPECT_EQ(dm.lstRighe[0].width, 312);
-    EXPECT_EQ(dm.lstRighe[1].width, 312);
+    EXPECT_EQ(dm.Print().lstRighe[0].width, 312);
+    EXPECT_EQ(dm.Print().lstRighe[1].width, 312);
     composer.ComposeLayout();
-    ASSERT_EQ(dm.lstStampa.size(), 9u);
+    ASSERT_EQ(dm.Print().lstStampa.size(), 9u);
     const double offX = dm.iBLat - 10;
-    EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX + offX, 400 - 156);            // centred on the row width
-    EXPECT_DOUBLE_EQ(dm.lstStampa[4].dX + offX, 400 - 156 + 30 + 128);  // after ANNA (127.78 -> 128) and the gap
-    EXPECT_EQ(dm.lstStampa[4].dY, dm.lstStampa[0].dY);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[0].dX + offX, 400 - 156);            // centred on the row width
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[4].dX + offX, 400 - 156 + 30 + 128);  // after ANNA (127.78 -> 128) and the gap
+    EXPECT_EQ(dm.Print().lstStampa[4].dY, dm.Print().lstStampa[0].dY);
 }
 
 TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
@@ -156,30 +156,30 @@ TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
     line.prefixGap = 20;
     BuildPrintLists(dm, MakeLayout(3, {line, Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
-    ASSERT_EQ(dm.lstStampa.size(), 6u);
-    const TRecStampa& d = dm.lstStampa[0];
+    ASSERT_EQ(dm.Print().lstStampa.size(), 6u);
+    const TRecStampa& d = dm.Print().lstStampa[0];
     EXPECT_EQ(d.sFileSagoma, "Romano\\Classico\\2.5\\68.STA");
     EXPECT_EQ(d.dAltezza, 27);
-    EXPECT_EQ(d.dY + d.dAltezza, dm.lstStampa[2].dY + dm.lstStampa[2].dAltezza);  // one baseline
+    EXPECT_EQ(d.dY + d.dAltezza, dm.Print().lstStampa[2].dY + dm.Print().lstStampa[2].dAltezza);  // one baseline
     const double di = 1.0 * 27 / 22;
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, d.dX + Adv('D', 1) + 6 - di);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[1].dX, d.dX + Adv('D', 1) + 6 - di);
     // No approach between the prefix and the text, only the gap.
-    EXPECT_DOUBLE_EQ(dm.lstStampa[2].dX, dm.lstStampa[1].dX + Adv('I', 1) + 20);
-    EXPECT_EQ(dm.lstStampa[2].sFileSagoma, "Romano\\Classico\\3\\65.STA");
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[2].dX, dm.Print().lstStampa[1].dX + Adv('I', 1) + 20);
+    EXPECT_EQ(dm.Print().lstStampa[2].sFileSagoma, "Romano\\Classico\\3\\65.STA");
 }
 
 TEST_F(ComposeTest, ALineEndsAtACharacterWithoutPicture) {
     fs::remove(p.Path() / "Romano/Classico/82.WMF");  // R
     BuildPrintLists(dm, MakeLayout(3, {Line("MARIO"), Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
-    EXPECT_EQ(dm.lstStampa.size(), 2u);  // M and A
+    EXPECT_EQ(dm.Print().lstStampa.size(), 2u);  // M and A
 }
 
 TEST_F(ComposeTest, DatesLineUpInColumns) {
     BuildPrintLists(dm, MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
     EXPECT_EQ(composer.sModoDate, "N");
-    ASSERT_EQ(dm.lstStampa.size(), 9u + 11u);  // * 5 - 3 - 1920 and + 12 - 11 - 2001
+    ASSERT_EQ(dm.Print().lstStampa.size(), 9u + 11u);  // * 5 - 3 - 1920 and + 12 - 11 - 2001
     const auto& birth = composer.lstDateBlocco[0];
     const auto& death = composer.lstDateBlocco[1];
     EXPECT_EQ(birth.sGiorno, "5");
@@ -188,14 +188,14 @@ TEST_F(ComposeTest, DatesLineUpInColumns) {
     EXPECT_EQ(birth.dColGiorno, day12);
     EXPECT_EQ(death.dColGiorno, day12);
     // The day 5 is right-aligned in the day column, the month 3 centred in the month column.
-    const TRecStampa& five = dm.lstStampa[1];
-    const TRecStampa& twelve = dm.lstStampa[10];
+    const TRecStampa& five = dm.Print().lstStampa[1];
+    const TRecStampa& twelve = dm.Print().lstStampa[10];
     EXPECT_DOUBLE_EQ(five.dX - twelve.dX, day12 - RoundHalfEven(Adv('5')));
-    const TRecStampa& three = dm.lstStampa[3];
-    const TRecStampa& eleven = dm.lstStampa[13];
+    const TRecStampa& three = dm.Print().lstStampa[3];
+    const TRecStampa& eleven = dm.Print().lstStampa[13];
     EXPECT_DOUBLE_EQ(three.dX - eleven.dX, (death.dColMese - RoundHalfEven(Adv('3'))) / 2);
     // The years are left-aligned.
-    EXPECT_DOUBLE_EQ(dm.lstStampa[5].dX, dm.lstStampa[16].dX);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[5].dX, dm.Print().lstStampa[16].dX);
 }
 
 TEST_F(ComposeTest, AFixedDateWidthSpreadsTheExtraOverFiveGaps) {
@@ -225,18 +225,18 @@ TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
     const double sep = Adv(' ') + Adv('-') + Adv(' ');
     BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
-    ASSERT_EQ(dm.lstStampa.size(), 8u + 10u);  // no symbols in layout 3
+    ASSERT_EQ(dm.Print().lstStampa.size(), 8u + 10u);  // no symbols in layout 3
     const double offX = dm.iBLat - 10;
-    EXPECT_DOUBLE_EQ(dm.lstStampa[8].dX + offX, 400 + sep / 2);
-    EXPECT_EQ(dm.lstStampa[0].dY, dm.lstStampa[8].dY);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[8].dX + offX, 400 + sep / 2);
+    EXPECT_EQ(dm.Print().lstStampa[0].dY, dm.Print().lstStampa[8].dY);
 
     // An empty birth date: nothing for it, the whole death date from sep / 2
     // right of the centre.
     BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "", "12-11-2001"));
     composer.ComposeLayout();
     EXPECT_EQ(composer.sModoDate, "S");
-    ASSERT_EQ(dm.lstStampa.size(), 10u);
-    EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX + offX, 400 + sep / 2);
+    ASSERT_EQ(dm.Print().lstStampa.size(), 10u);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[0].dX + offX, 400 + sep / 2);
 }
 
 // Layout 5: each name with its dates side by side on the row under it.
@@ -248,7 +248,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     layout.Dates(1).birth = "01-02-1930";
     layout.Dates(1).lineSpacing = "12";
     BuildPrintLists(dm, layout);
-    ASSERT_EQ(dm.lstDate.size(), 4u);
+    ASSERT_EQ(dm.Print().lstDate.size(), 4u);
     composer.ComposeLayout();
     const ComposedSlab& slab = composer.Slab();
     auto first = [&](SlabPlace::Part part, size_t index) {
@@ -264,7 +264,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     using Part = SlabPlace::Part;
     // The empty first line gives back the 20 mm below it: the first name at the margin.
     EXPECT_EQ(first(Part::Line, 1).top, 20);
-    EXPECT_DOUBLE_EQ(first(Part::Line, 1).x, 400 - dm.lstRighe[1].width / 2.0);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 1).x, 400 - dm.Print().lstRighe[1].width / 2.0);
     // Its dates 10 mm below it (20 + 32 + 10), side by side, without symbols.
     EXPECT_EQ(first(Part::Birth, 0).top, 62);
     EXPECT_EQ(first(Part::Death, 0).top, 62);
@@ -273,7 +273,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     EXPECT_EQ(count(Part::Death, 0), 10);  // 12-11-2001
     // The second name 30 mm below the dates (62 + 32 + 30), its own dates 12 mm below it.
     EXPECT_EQ(first(Part::Line, 2).top, 124);
-    EXPECT_DOUBLE_EQ(first(Part::Line, 2).x, 400 - dm.lstRighe[2].width / 2.0);
+    EXPECT_DOUBLE_EQ(first(Part::Line, 2).x, 400 - dm.Print().lstRighe[2].width / 2.0);
     EXPECT_EQ(first(Part::Birth, 1).top, 168);
     EXPECT_DOUBLE_EQ(first(Part::Death, 1).x, 400 + sep / 2);
     EXPECT_EQ(count(Part::Birth, 1), 8);  // 1-2-1930
@@ -284,8 +284,8 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     // names and one row of dates for each (2 x 32 + 2 x 32), over five gaps.
     dm.Slab().iInterlinea = 0;
     BuildPrintLists(dm, layout);
-    EXPECT_EQ(dm.lstRighe[1].lineGap, 86);  // (560 - 128) / 5 = 86.4
-    for (const TRecDateStampa& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, 86);
+    EXPECT_EQ(dm.Print().lstRighe[1].lineGap, 86);  // (560 - 128) / 5 = 86.4
+    for (const TRecDateStampa& d : dm.Print().lstDate) EXPECT_EQ(d.iIntLinea, 86);
 }
 
 TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
@@ -306,30 +306,30 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
         dm.Slab().iInterlinea = 0;
         BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
-        EXPECT_EQ(dm.lstRighe.size(), c.lines) << c.type;
-        EXPECT_EQ(dm.lstDate.size(), c.dates) << c.type;
-        EXPECT_EQ(dm.lstInterlinee.size(), c.rows) << c.type;
+        EXPECT_EQ(dm.Print().lstRighe.size(), c.lines) << c.type;
+        EXPECT_EQ(dm.Print().lstDate.size(), c.dates) << c.type;
+        EXPECT_EQ(dm.Print().lstInterlinee.size(), c.rows) << c.type;
         std::vector<int32_t> alignments;
-        for (const auto& r : dm.lstRighe) alignments.push_back(r.row.alignment);
+        for (const auto& r : dm.Print().lstRighe) alignments.push_back(r.row.alignment);
         EXPECT_EQ(alignments, c.alignments) << c.type;
         // Automatic spacing: every gap holds the same computed value.
-        const int32_t gap = dm.lstRighe[0].lineGap;
-        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.lineGap, gap) << c.type;
-        for (const auto& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, gap) << c.type;
+        const int32_t gap = dm.Print().lstRighe[0].lineGap;
+        for (const auto& r : dm.Print().lstRighe) EXPECT_EQ(r.lineGap, gap) << c.type;
+        for (const auto& d : dm.Print().lstDate) EXPECT_EQ(d.iIntLinea, gap) << c.type;
         if (c.dates) {
-            EXPECT_EQ(dm.lstDate[0].sData, "1-1-1900");
+            EXPECT_EQ(dm.Print().lstDate[0].sData, "1-1-1900");
         }
     }
-    EXPECT_EQ(dm.lstInterlinee.back().iIntLinea, 0);  // the last row of layout 4
+    EXPECT_EQ(dm.Print().lstInterlinee.back().iIntLinea, 0);  // the last row of layout 4
 
     // Manual spacing keeps the edits' values; layout 4 takes line 2's gap for line 1.
     dm.Slab().iInterlinea = 1;
     BuildPrintLists(dm, MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
-    EXPECT_EQ(dm.lstRighe[0].lineGap, 11);
-    EXPECT_EQ(dm.lstRighe[1].lineGap, 11);
-    EXPECT_EQ(dm.lstRighe[2].lineGap, 0);  // not a number
-    EXPECT_EQ(dm.lstRighe[0].row.prefixHeight, 0);
-    EXPECT_EQ(dm.lstRighe[0].row.prefixGap, 0);
+    EXPECT_EQ(dm.Print().lstRighe[0].lineGap, 11);
+    EXPECT_EQ(dm.Print().lstRighe[1].lineGap, 11);
+    EXPECT_EQ(dm.Print().lstRighe[2].lineGap, 0);  // not a number
+    EXPECT_EQ(dm.Print().lstRighe[0].row.prefixHeight, 0);
+    EXPECT_EQ(dm.Print().lstRighe[0].row.prefixGap, 0);
 }
 
 // A line reaches the print records as the layout file keeps it: a layout
@@ -353,11 +353,11 @@ TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
         Layout read;
         Utf8Text error;
         ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(layout), read, error)) << error;
-        ASSERT_EQ(dm.lstRighe.size(), desc.lines.size());
+        ASSERT_EQ(dm.Print().lstRighe.size(), desc.lines.size());
         ASSERT_EQ(read.lines.size(), desc.lines.size());
         for (size_t i = 0; i < desc.lines.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i));
-            EXPECT_EQ(dm.lstRighe[i].row, read.lines[i]);
+            EXPECT_EQ(dm.Print().lstRighe[i].row, read.lines[i]);
             EXPECT_EQ(read.lines[i], desc.LineAsShown(layout.lines, i));
             // The rule itself: choices from the choices line, a prefix only on a row with one.
             const InscriptionRow& choices = lines[desc.ChoicesLine(i)];
@@ -367,7 +367,7 @@ TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
             EXPECT_EQ(read.lines[i].prefix, desc.LineHasPrefix(i) ? lines[i].prefix : "");
         }
         ParseLayoutFile(FormatLayoutFile(read), read, error);
-        for (size_t i = 0; i < desc.lines.size(); ++i) EXPECT_EQ(read.lines[i], dm.lstRighe[i].row) << "line " << i;
+        for (size_t i = 0; i < desc.lines.size(); ++i) EXPECT_EQ(read.lines[i], dm.Print().lstRighe[i].row) << "line " << i;
     }
 }
 
@@ -387,17 +387,17 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
         }
         const Layout editor = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
         BuildPrintLists(dm, editor);
-        const std::vector<PrintLine> lines0 = dm.lstRighe;
-        const std::vector<TRecDateStampa> dates0 = dm.lstDate;
-        ASSERT_FALSE(dm.lstInterlinee.empty());
+        const std::vector<PrintLine> lines0 = dm.Print().lstRighe;
+        const std::vector<TRecDateStampa> dates0 = dm.Print().lstDate;
+        ASSERT_FALSE(dm.Print().lstInterlinee.empty());
 
         // The spacing rows as the preview shows them change nothing.
         std::vector<SpacingRowValues> shown;
-        for (const TRecInterlinea& e : dm.lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
-        RespacePrintLists(dm, composer, shown);
+        for (const TRecInterlinea& e : dm.Print().lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
+        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, shown);
         for (size_t i = 0; i < lines0.size(); ++i) {
-            EXPECT_EQ(dm.lstRighe[i].lineGap, lines0[i].lineGap) << "line " << i;
-            EXPECT_EQ(dm.lstRighe[i].row.spacing, lines0[i].row.spacing) << "line " << i;
+            EXPECT_EQ(dm.Print().lstRighe[i].lineGap, lines0[i].lineGap) << "line " << i;
+            EXPECT_EQ(dm.Print().lstRighe[i].row.spacing, lines0[i].row.spacing) << "line " << i;
         }
 
         // Each row changed in the preview, then the same change in the editor.
@@ -409,9 +409,9 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             BuildPrintLists(dm, editor);
             std::vector<SpacingRowValues> changed = shown;
             changed[s] = {50, row.previewGap ? 70 : 0};
-            RespacePrintLists(dm, composer, changed);
-            const std::vector<PrintLine> back = dm.lstRighe;
-            const std::vector<TRecDateStampa> backDates = dm.lstDate;
+            RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, changed);
+            const std::vector<PrintLine> back = dm.Print().lstRighe;
+            const std::vector<TRecDateStampa> backDates = dm.Print().lstDate;
 
             Layout forward = editor;
             if (row.kind == RowDescription::Kind::Dates)
@@ -424,17 +424,17 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
                 if (row.previewGap && desc.DatesLineSpacing(pair) == row.previewGap) forward.Dates(pair).lineSpacing = "70";
             BuildPrintLists(dm, forward);
             for (size_t i = 0; i < back.size(); ++i) {
-                EXPECT_EQ(back[i].lineGap, dm.lstRighe[i].lineGap) << "line " << i;
-                EXPECT_EQ(back[i].row.spacing, dm.lstRighe[i].row.spacing) << "line " << i;
-                EXPECT_EQ(back[i].width, dm.lstRighe[i].width) << "line " << i;
+                EXPECT_EQ(back[i].lineGap, dm.Print().lstRighe[i].lineGap) << "line " << i;
+                EXPECT_EQ(back[i].row.spacing, dm.Print().lstRighe[i].row.spacing) << "line " << i;
+                EXPECT_EQ(back[i].width, dm.Print().lstRighe[i].width) << "line " << i;
             }
             for (size_t d = 0; d < backDates.size(); ++d) {
-                EXPECT_EQ(backDates[d].iIntLinea, dm.lstDate[d].iIntLinea) << "date " << d;
-                EXPECT_EQ(backDates[d].iInterspazio, dm.lstDate[d].iInterspazio) << "date " << d;
+                EXPECT_EQ(backDates[d].iIntLinea, dm.Print().lstDate[d].iIntLinea) << "date " << d;
+                EXPECT_EQ(backDates[d].iInterspazio, dm.Print().lstDate[d].iInterspazio) << "date " << d;
             }
             ++s;
         }
-        EXPECT_EQ(s, dm.lstInterlinee.size());
+        EXPECT_EQ(s, dm.Print().lstInterlinee.size());
     }
 }
 
@@ -447,12 +447,12 @@ TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
         lines[1] = Line("AB", 2, "10");
         BuildPrintLists(dm, MakeLayout(type, lines));
         std::vector<SpacingRowValues> values;
-        for (const TRecInterlinea& e : dm.lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
+        for (const TRecInterlinea& e : dm.Print().lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
         values[0].gap = 30;  // the gap between lines 1 and 2
-        RespacePrintLists(dm, composer, values);
+        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, values);
         composer.ComposeLayout();
-        ASSERT_FALSE(dm.lstStampa.empty());
-        EXPECT_DOUBLE_EQ(dm.lstStampa.front().dY + dm.iBSup - 5, dm.iBSup);
+        ASSERT_FALSE(dm.Print().lstStampa.empty());
+        EXPECT_DOUBLE_EQ(dm.Print().lstStampa.front().dY + dm.iBSup - 5, dm.iBSup);
     }
 }
 
@@ -481,11 +481,11 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         row.spacing = 7;
         BuildPrintLists(dm, MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
         composer.ComposeLayout();
-        ASSERT_GE(dm.lstStampa.size(), 6u);
+        ASSERT_GE(dm.Print().lstStampa.size(), 6u);
         double x = dm.iBLat;  // left-aligned
         for (size_t i = 0; i < 5; ++i) x = x + Adv(static_cast<unsigned char>(word[i])) + 7;
-        EXPECT_EQ(dm.lstStampa[5].dX, x - composer.dOffX);
-        EXPECT_EQ(FormatFixed(dm.lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
+        EXPECT_EQ(dm.Print().lstStampa[5].dX, x - composer.dOffX);
+        EXPECT_EQ(FormatFixed(dm.Print().lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
         EXPECT_NE(FormatDxf(dm.ProgramDirectory(), composer.Slab()).find("\r\n185.33\r\n"), std::string::npos);
     }
 }
@@ -520,7 +520,7 @@ protected:
     }
     std::vector<std::string> Fit(const ComposedSlab& slab) {
         std::vector<std::string> out;
-        for (const FitProblem& p : CheckFit(dm, slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
+        for (const FitProblem& p : CheckFit(dm.Print(), slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
         return out;
     }
 };
@@ -605,7 +605,7 @@ TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
     for (const PlacedPiece& p : tooWide.pieces)
         if (p.place.line == 0) right = std::max(right, p.x + p.width);
     ASSERT_GT(right, 775);
-    const std::vector<FitProblem> problems = CheckFit(dm, tooWide);
+    const std::vector<FitProblem> problems = CheckFit(dm.Print(), tooWide);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, FitProblem::Kind::TooWide);
     EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 0}));
@@ -613,7 +613,7 @@ TEST_F(SlabTest, RowsBeyondTheMarginsAreNamedWithHowFarTheyGo) {
 
     // Centred, it passes both margins by half as much.
     wide.lines[0].alignment = 1;
-    const std::vector<FitProblem> centred = CheckFit(dm, Compose(wide));
+    const std::vector<FitProblem> centred = CheckFit(dm.Print(), Compose(wide));
     ASSERT_EQ(centred.size(), 1u);
     EXPECT_NEAR(centred[0].by, (right - 25 - 750) / 2, 1.0);
 }
@@ -627,7 +627,7 @@ TEST_F(SlabTest, RowsBelowTheBottomMarginAreNamedInBothLineSpacingModes) {
         tall.lines[1].height = 5;
         tall.lines[1].lineSpacing = "40";
         const ComposedSlab slab = Compose(tall);
-        const std::vector<FitProblem> problems = CheckFit(dm, slab);
+        const std::vector<FitProblem> problems = CheckFit(dm.Print(), slab);
         ASSERT_FALSE(problems.empty());
         EXPECT_EQ(problems.back().kind, FitProblem::Kind::PastBottom);
         EXPECT_EQ(problems.back().place, (SlabPlace{SlabPlace::Part::Line, 1}));
@@ -643,9 +643,9 @@ TEST_F(SlabTest, AHalfLineIsMeasuredAgainstItsHalf) {
     layout.Slab() = dm.Slab();
     layout.iTipoLastra = 1;
     layout.halfLineGap = "30";
-    EXPECT_TRUE(CheckFit(dm, Compose(layout)).empty());
+    EXPECT_TRUE(CheckFit(dm.Print(), Compose(layout)).empty());
     layout.lines[1].text = "MARIO BATTISTA";
-    const std::vector<FitProblem> problems = CheckFit(dm, Compose(layout));
+    const std::vector<FitProblem> problems = CheckFit(dm.Print(), Compose(layout));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, FitProblem::Kind::HalfTooWide);
     EXPECT_EQ(problems[0].place, (SlabPlace{SlabPlace::Part::Line, 1}));

@@ -334,9 +334,9 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     // Two rows of three squares: 330 mm wide and 320 mm tall, four A4 sheets.
     // A print takes the list up, so each print is given it afresh.
     const auto list = [&dm] {
-        dm.lstStampa.clear();
+        dm.Print().lstStampa.clear();
         for (double y : {5.0, 220.0})
-            for (double x : {10.0, 120.0, 230.0}) dm.lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1});
+            for (double x : {10.0, 120.0, 230.0}) dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1});
     };
 
     // What the main window's print does on the printer the operator chose.

@@ -60,7 +60,7 @@ TEST(DataModuleCreation, FindsFilesWrittenInAnotherLetterCase) {
     TdmVorna dm(t.Path());
     EXPECT_EQ(dm.Lookup("Font"), "Carattere");
     EXPECT_EQ(dm.Stock().Table().Size(), 1u);
-    EXPECT_EQ(dm.dIntRighe, 0);
+    EXPECT_EQ(dm.Print().dIntRighe, 0);
 }
 
 TEST(DataModuleCreation, BuildsTheHeightTablesOfTheEdition) {
@@ -197,11 +197,11 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
         dm.Slab().iInterlinea = 0;
         dm.Slab().iTipoLastra = c.tipo;
         dm.Slab().iAltezza = c.altezza, dm.Slab().iBSup = c.bsup, dm.Slab().iBInf = c.binf;
-        dm.lstRighe = c.lines;
-        dm.lstDate = c.dates;
+        dm.Print().lstRighe = c.lines;
+        dm.Print().lstDate = c.dates;
         EXPECT_EQ(dm.AutoLineSpacing(), c.gap) << c.what;
-        for (const auto& r : dm.lstRighe) EXPECT_EQ(r.lineGap, c.gap) << c.what;
-        for (const auto& d : dm.lstDate) EXPECT_EQ(d.iIntLinea, c.gap) << c.what;
+        for (const auto& r : dm.Print().lstRighe) EXPECT_EQ(r.lineGap, c.gap) << c.what;
+        for (const auto& d : dm.Print().lstDate) EXPECT_EQ(d.iIntLinea, c.gap) << c.what;
     }
 }
 
@@ -212,9 +212,9 @@ TEST(AutoLineSpacing, LeavesManualSpacingAlone) {
     dm.Slab().iAltezza = 400;
     PrintLine r;
     r.row.text = "A", r.lineGap = 33;
-    dm.lstRighe = {r};
+    dm.Print().lstRighe = {r};
     EXPECT_EQ(dm.AutoLineSpacing(), -1);
-    EXPECT_EQ(dm.lstRighe[0].lineGap, 33);
+    EXPECT_EQ(dm.Print().lstRighe[0].lineGap, 33);
 }
 
 }  // namespace

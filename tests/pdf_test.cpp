@@ -55,7 +55,7 @@ protected:
         dm.Slab().iBLat = 10;
         dm.Slab().iBSup = 5;
     }
-    void Add(double x, double y) { dm.lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1}); }
+    void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1}); }
 
     ProgramDir p;
     TdmVorna dm{p.Path()};
@@ -113,7 +113,7 @@ TEST_F(PdfTemplateTest, FailuresLeaveNoFileBehind) {
     Add(50, 60);
     EXPECT_THROW(PrintPdfTemplate(dm, out / "missing-dir/t.pdf", Paper::A4, {}), IoError);
 
-    dm.lstStampa.push_back({"S\\5\\66.STA", 10, 200, 50, 50, 1});  // no such outline
+    dm.Print().lstStampa.push_back({"S\\5\\66.STA", 10, 200, 50, 50, 1});  // no such outline
     try {
         PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
         FAIL() << "the print must fail";
@@ -153,11 +153,11 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     printer.setOutputFileName(chosen);
     test::WriteFile(pdf, "last week's template");
     auto compose = [&](bool withMissingOutline) {
-        dm.lstStampa.clear();
+        dm.Print().lstStampa.clear();
         for (double y : {5.0, 220.0})
             for (double x : {10.0, 120.0, 230.0}) Add(x, y);
         // Its outline is missing: the job fails after two sheets are drawn.
-        if (withMissingOutline) dm.lstStampa.push_back({"S\\5\\66.STA", 10, 330, 50, 50, 1});
+        if (withMissingOutline) dm.Print().lstStampa.push_back({"S\\5\\66.STA", 10, 330, 50, 50, 1});
     };
 
     compose(true);
@@ -429,7 +429,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
         SCOPED_TRACE(name);
         const fs::path file = out / name;
         test::WriteFile(file, "the good one");
-        dm.lstStampa.clear();
+        dm.Print().lstStampa.clear();
         Add(50, 60);
         try {
             FullDisk full(2048);

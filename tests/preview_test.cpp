@@ -124,7 +124,7 @@ TEST_F(PreviewTest, ShowsAPictureForEveryPlacedCharacter) {
     QApplication::processEvents();
     preview.ComposeSlab();
     ASSERT_EQ(preview.Pictures().size(), 10u);
-    EXPECT_EQ(dm->lstStampa.size(), 10u);
+    EXPECT_EQ(dm->Print().lstStampa.size(), 10u);
     for (const PlacedPicture& p : preview.Pictures()) EXPECT_NE(p.picture, nullptr) << p.outline;
     // A picture that cannot be read is drawn as its piece's outline.
     fs::remove(dir / "Romano/Classico/65.WMF");
@@ -139,7 +139,7 @@ TEST_F(PreviewTest, AutomaticSpacingOverwritesTheGapEditsAtRecompose) {
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ROSSI");
     Find<QLineEdit>(*window, "edScritta2L1")->setText("MARIO");
     window->BuildPrintLists();
-    const int automatic = dm->lstRighe[0].lineGap;
+    const int automatic = dm->Print().lstRighe[0].lineGap;
     TfrAnteprima preview(*dm, window.get());
     preview.show();
     QApplication::processEvents();
@@ -148,7 +148,7 @@ TEST_F(PreviewTest, AutomaticSpacingOverwritesTheGapEditsAtRecompose) {
     Find<QLineEdit>(preview, "edInterspazio1L1")->setText("10");
     Click(preview, "btAnteprima");
     EXPECT_EQ(gap->text(), QString::number(automatic));
-    EXPECT_EQ(dm->lstRighe[0].row.spacing, 10);  // the spacing takes effect
+    EXPECT_EQ(dm->Print().lstRighe[0].row.spacing, 10);  // the spacing takes effect
 }
 
 TEST_F(PreviewTest, APlainPreviewOffersNeitherPrintNorDxf) {

@@ -41,7 +41,7 @@ protected:
         dm.Slab().iBSup = 20;
     }
     void Add(double x, double y, double w, double h, const std::string& file = "S\\1\\65.STA") {
-        dm.lstStampa.push_back({file, x, y, w, h, 1});
+        dm.Print().lstStampa.push_back({file, x, y, w, h, 1});
     }
     // Outline sides drawn per page (the two arms of a mark excluded).
     std::map<int, int> SidesPerPage(const RecordingJob& job) {
@@ -69,8 +69,8 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     EXPECT_TRUE(warnings.empty());
     EXPECT_DOUBLE_EQ(dm.dPixMMStampante, 10);
     // The job reads the pieces and leaves them: a second print gives the same template.
-    ASSERT_EQ(dm.lstStampa.size(), 2u);
-    for (const auto& e : dm.lstStampa) EXPECT_FALSE(e.sFileSagoma.empty());
+    ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
+    for (const auto& e : dm.Print().lstStampa) EXPECT_FALSE(e.sFileSagoma.empty());
     RecordingJob again;
     RenderPrintList(dm, again);
     EXPECT_EQ(again.pages, job.pages);
@@ -143,11 +143,11 @@ TEST_F(PrintJobTest, APieceLeftOfTheTemplatesOriginIsPrintedWholeOnASheetOfItsOw
 // Printing chosen sheets draws each exactly as the whole template does.
 TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
     for (double x : {10.0, 250.0, 480.0, 700.0}) Add(x, 5, 20, 30);
-    const auto list = dm.lstStampa;
+    const auto list = dm.Print().lstStampa;
     RecordingJob whole;
     RenderPrintList(dm, whole);
     ASSERT_EQ(whole.pages, 4);
-    dm.lstStampa = list;
+    dm.Print().lstStampa = list;
     RecordingJob some;
     SheetChoice choice;
     choice.only = {2, 4};
@@ -165,7 +165,7 @@ TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
     EXPECT_EQ(page(some, 1), page(whole, 2));
     EXPECT_EQ(page(some, 2), page(whole, 4));
     // A sheet the template does not have stops the job before it prints.
-    dm.lstStampa = list;
+    dm.Print().lstStampa = list;
     RecordingJob none;
     choice.only = {5};
     EXPECT_THROW(RenderPrintList(dm, none, {}, nullptr, choice), IoError);
@@ -364,7 +364,7 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
     layout.lines[3].prefixGap = 20;
     BuildPrintLists(dm, layout);
     Composer(dm).ComposeLayout();
-    const std::vector<TRecStampa> pieces = dm.lstStampa;
+    const std::vector<TRecStampa> pieces = dm.Print().lstStampa;
     ASSERT_EQ(pieces.size(), 14u + 4 + 5 + 2 + 5);
     EXPECT_DOUBLE_EQ(pieces[25].dY + 10, pieces[23].dY);  // M stands above the I of the prefix listed before it
 

@@ -147,19 +147,19 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     TdmVorna& dm = Module();
     const double w1 = dm.Catalogue().CharAdvance(0, 0, 0, 'A');
     ASSERT_GT(w1, 0);
-    ASSERT_EQ(dm.lstStampa.size(), 2u);
-    EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Romano\\Classico\\2\\65.STA");
-    EXPECT_EQ(dm.lstStampa[1].sFileSagoma, "Romano\\Classico\\2\\86.STA");
-    EXPECT_DOUBLE_EQ(dm.lstStampa[0].dX, 0);
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, w1 - 2.2);
-    EXPECT_EQ(dm.lstStampa[1].dAltezza, dm.Catalogue().lstCorpi1[0].iAltezzaMM);
+    ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
+    EXPECT_EQ(dm.Print().lstStampa[0].sFileSagoma, "Romano\\Classico\\2\\65.STA");
+    EXPECT_EQ(dm.Print().lstStampa[1].sFileSagoma, "Romano\\Classico\\2\\86.STA");
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[0].dX, 0);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[1].dX, w1 - 2.2);
+    EXPECT_EQ(dm.Print().lstStampa[1].dAltezza, dm.Catalogue().lstCorpi1[0].iAltezzaMM);
     EXPECT_FALSE(dm.bStampa);
 
     // Another approach is drawn with, and not stored.
     Type(w, "edAvvicinamento", "4");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "4");
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, w1 - 4);
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[1].dX, w1 - 4);
     EXPECT_DOUBLE_EQ(dm.Catalogue().PairApproach(0, 0, 0, "AV"), 2.2);
     // The up-down steps the field by 1.
     QTest::mouseClick(upDown->findChild<QToolButton*>("Up"), Qt::LeftButton);
@@ -171,20 +171,20 @@ TEST_F(SettingsWindowTest, PairEditorGoesFromResetToDrawnAndBack) {
     Type(w, "edCoppia", "AV");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "1.8");  // Lapidario's own AV
-    EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Romano\\Lapidario\\2\\65.STA");
+    EXPECT_EQ(dm.Print().lstStampa[0].sFileSagoma, "Romano\\Lapidario\\2\\65.STA");
     Select(w, "cbFont", 1);
     expectReset();
     EXPECT_EQ(Find<QComboBox>(w, "cbStile")->currentText(), "Bastone");
     Type(w, "edCoppia", "AV");
     Click(w, "btDisegna");
-    EXPECT_EQ(dm.lstStampa[0].sFileSagoma, "Mirage\\Bastone\\2.5\\65.STA");
+    EXPECT_EQ(dm.Print().lstStampa[0].sFileSagoma, "Mirage\\Bastone\\2.5\\65.STA");
     EXPECT_EQ(approach->text(), "2.4");
     // A pair that is not stored draws with 0.
     Select(w, "cbFont", 0);
     Type(w, "edCoppia", "OV");
     Click(w, "btDisegna");
     EXPECT_EQ(approach->text(), "0");
-    EXPECT_DOUBLE_EQ(dm.lstStampa[1].dX, dm.Catalogue().CharAdvance(0, 0, 0, 'O'));
+    EXPECT_DOUBLE_EQ(dm.Print().lstStampa[1].dX, dm.Catalogue().CharAdvance(0, 0, 0, 'O'));
     EXPECT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
 }
 
@@ -376,8 +376,8 @@ TEST_F(SettingsWindowTest, EditionChoosesTheHeightFolderOfThePairView) {
         Select(w, "cbFont", c.typeface);
         Type(w, "edCoppia", "AV");
         Click(w, "btDisegna");
-        ASSERT_EQ(Module().lstStampa.size(), 2u);
-        EXPECT_EQ(Module().lstStampa[0].sFileSagoma, c.first);
+        ASSERT_EQ(Module().Print().lstStampa.size(), 2u);
+        EXPECT_EQ(Module().Print().lstStampa[0].sFileSagoma, c.first);
         // A missing outline is told as an error; the editor is drawn anyway.
         EXPECT_EQ(prompter.Errors().empty(), c.drawn);
         EXPECT_TRUE(Find<QLineEdit>(w, "edAvvicinamento")->isEnabled());

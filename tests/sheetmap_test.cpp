@@ -50,21 +50,21 @@ protected:
         // Rows of pieces across a 1200 x 800 mm slab, a few of them down to
         // the bottom edge of the sheets and across their sides.
         for (double y : {5.0, 120.0, 250.0, 280.0, 400.0, 530.0, 700.0})
-            for (double x = 10; x < 1150; x += 95) dm.lstStampa.push_back({"S\\1\\65.STA", x, y, 90, 60, 1});
+            for (double x = 10; x < 1150; x += 95) dm.Print().lstStampa.push_back({"S\\1\\65.STA", x, y, 90, 60, 1});
     }
     ProgramDir p{ProgramDir::DefaultIni(), Messages()};
     TdmVorna dm{p.Path()};
 };
 
 TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLast) {
-    const std::vector<TRecStampa> composed = dm.lstStampa;
+    const std::vector<TRecStampa> composed = dm.Print().lstStampa;
     RecordingJob plain;
     RenderPrintList(dm, plain);
 
-    dm.lstStampa = composed;
+    dm.Print().lstStampa = composed;
     RecordingJob labelled;
-    SheetMap map(dm, PlanPrintSheets(dm, labelled), dm.lstStampa);
-    EXPECT_EQ(dm.lstStampa.size(), composed.size()) << "planning leaves the list as it was";
+    SheetMap map(dm, PlanPrintSheets(dm, labelled), dm.Print().lstStampa);
+    EXPECT_EQ(dm.Print().lstStampa.size(), composed.size()) << "planning leaves the list as it was";
     RenderPrintList(dm, labelled, {}, &map);
 
     ASSERT_GT(plain.pages, 4);

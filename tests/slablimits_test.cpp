@@ -90,7 +90,7 @@ protected:
         fs::create_directories(p.Path() / "S/5");
         WriteOutlineFile(p.Path() / "S/5/65.STA", dot);
     }
-    void Add(double x, double y) { dm.lstStampa.push_back({"S\\5\\65.STA", x, y, 5, 5, 1}); }
+    void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 5, 5, 1}); }
 
     ProgramDir p{ProgramDir::DefaultIni(), {{"FogliKO", "Troppi fogli"}}};
     TdmVorna dm{p.Path()};
@@ -101,10 +101,10 @@ TEST_F(PrintSheets, AreCountedWithoutPrintingAndWithoutTouchingTheList) {
     Add(20, 20);
     Add(20 + 210, 20);          // the page to the right
     Add(20, 20 + 297 * 2);      // two bands down
-    const auto list = dm.lstStampa;
+    const auto list = dm.Print().lstStampa;
     EXPECT_EQ(CountPrintSheets(dm, paper), 3);
-    EXPECT_EQ(dm.lstStampa.size(), list.size());
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(dm.lstStampa[i].sFileSagoma, list[i].sFileSagoma);
+    EXPECT_EQ(dm.Print().lstStampa.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(dm.Print().lstStampa[i].sFileSagoma, list[i].sFileSagoma);
     EXPECT_FALSE(paper.begun);
     EXPECT_NO_THROW(CheckPrintSheets(dm, paper));
 }
@@ -134,8 +134,8 @@ TEST_F(PrintSheets, AJobOfTooManySheetsIsRefusedQuicklyBeforeItBegins) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(paper.begun);
-    EXPECT_EQ(dm.lstStampa.size(), static_cast<size_t>(kMaxPrintSheets + 50));
-    EXPECT_FALSE(dm.lstStampa.back().sFileSagoma.empty());
+    EXPECT_EQ(dm.Print().lstStampa.size(), static_cast<size_t>(kMaxPrintSheets + 50));
+    EXPECT_FALSE(dm.Print().lstStampa.back().sFileSagoma.empty());
 }
 
 }  // namespace

@@ -101,18 +101,18 @@ std::map<std::string, std::string> Snapshot(QWidget& page) {
 // The composition lists of a data module, one record a line.
 std::string PrintLists(const TdmVorna& dm) {
     std::ostringstream s;
-    for (const PrintLine& l : dm.lstRighe) {
+    for (const PrintLine& l : dm.Print().lstRighe) {
         const InscriptionRow& r = l.row;
         s << "line '" << r.text << "' " << r.font << "/" << r.style << "/" << r.height << " sp " << r.spacing
           << " al " << r.alignment << " pre '" << r.prefix << "' " << r.prefixHeight << " w " << l.width << " gap "
           << r.prefixGap << " ls " << l.lineGap << "\n";
     }
-    for (const TRecDateStampa& d : dm.lstDate)
+    for (const TRecDateStampa& d : dm.Print().lstDate)
         s << "date '" << d.sData << "' " << d.iFont << "/" << d.iStile << "/" << d.iCorpo << " sp " << d.iInterspazio
           << " ls " << d.iIntLinea << "\n";
-    for (const TRecInterlinea& i : dm.lstInterlinee)
+    for (const TRecInterlinea& i : dm.Print().lstInterlinee)
         s << "spacing " << i.iIntLinea << " " << i.iInterspazio << " " << i.bPresente << "\n";
-    for (const TRecStampa& p : dm.lstStampa)
+    for (const TRecStampa& p : dm.Print().lstStampa)
         s << "placed " << p.sFileSagoma << " " << p.dX << " " << p.dY << " " << p.dLarghezza << " " << p.dAltezza
           << "\n";
     return s.str();
@@ -531,7 +531,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
     const auto saved = Snapshot(*Get("tsL" + QString::number(k)));
     const std::string printed = ComposedByWindow(first);
-    ASSERT_FALSE(dm->lstStampa.empty());
+    ASSERT_FALSE(dm->Print().lstStampa.empty());
 
     // The saved file composed without any window.
     TdmVorna reader(dir);
@@ -685,11 +685,11 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
     FillLayout(k);
     window->BuildPrintLists();
 
-    ASSERT_EQ(dm->lstRighe.size(), c.rows.size());
+    ASSERT_EQ(dm->Print().lstRighe.size(), c.rows.size());
     for (size_t i = 0; i < c.rows.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "record " << i);
         const PrintRow& row = c.rows[i];
-        const PrintLine& line = dm->lstRighe[i];
+        const PrintLine& line = dm->Print().lstRighe[i];
         const InscriptionRow& r = line.row;
         const QString& lists = row.lists;
         EXPECT_EQ(r.text, Value(row.text));
@@ -707,27 +707,27 @@ TEST_P(PrintListWindowTest, RecordsComeFromTheirControls) {
         EXPECT_EQ(r.prefixGap, prefix ? Number(*window, row.gap) : 0);
     }
     // Each date row's two records from its own controls.
-    ASSERT_EQ(dm->lstDate.size(), 2 * c.dates.size());
+    ASSERT_EQ(dm->Print().lstDate.size(), 2 * c.dates.size());
     for (size_t pair = 0; pair < c.dates.size(); ++pair) {
         SCOPED_TRACE(testing::Message() << "date row " << pair);
         const PrintDates& dates = c.dates[pair];
-        for (const TRecDateStampa* d : {&dm->lstDate[2 * pair], &dm->lstDate[2 * pair + 1]}) {
+        for (const TRecDateStampa* d : {&dm->Print().lstDate[2 * pair], &dm->Print().lstDate[2 * pair + 1]}) {
             EXPECT_EQ(d->iFont, Number(*window, "cbFont" + dates.lists));
             EXPECT_EQ(d->iStile, Number(*window, "cbStile" + dates.lists));
             EXPECT_EQ(d->iCorpo, Number(*window, "cbCorpo" + dates.corpo));
             EXPECT_EQ(d->iInterspazio, Number(*window, "edInterspazio" + dates.lists));
             EXPECT_EQ(d->iIntLinea, Number(*window, dates.lineSpacing));
         }
-        EXPECT_EQ(dm->lstDate[2 * pair].sData, "5-3-1950");
-        EXPECT_EQ(dm->lstDate[2 * pair + 1].sData, "10-12-2020");
+        EXPECT_EQ(dm->Print().lstDate[2 * pair].sData, "5-3-1950");
+        EXPECT_EQ(dm->Print().lstDate[2 * pair + 1].sData, "10-12-2020");
     }
 
     // One row of spacing controls per row of the page, the dates of layout 3 left out.
-    ASSERT_EQ(dm->lstInterlinee.size(), c.spacings);
+    ASSERT_EQ(dm->Print().lstInterlinee.size(), c.spacings);
     for (size_t i = 0; i < c.spacings; ++i) {
         SCOPED_TRACE(testing::Message() << "spacing row " << i);
         const int n = static_cast<int>(i);
-        const TRecInterlinea& s = dm->lstInterlinee[i];
+        const TRecInterlinea& s = dm->Print().lstInterlinee[i];
         // The last row of layouts 4 and 5 has no line spacing under it.
         EXPECT_EQ(s.iIntLinea, k >= 4 && i + 1 == c.spacings ? 0 : Number(*window, N("edIntLinea", n + 2, k)));
         EXPECT_EQ(s.iInterspazio, Number(*window, N("edInterspazio", n + 1, k)));
@@ -840,13 +840,13 @@ TEST_F(WindowTest, ALayoutMadeUpInTheDescriptionGetsItsPageButtonFileRecordsAndS
 
         // Recorded and composed: both date rows, each with its own choices.
         window->BuildPrintLists();
-        ASSERT_EQ(dm->lstRighe.size(), 2u);
-        ASSERT_EQ(dm->lstDate.size(), 4u);
-        EXPECT_EQ(dm->lstDate[2].sData, "1-2-1960");
-        EXPECT_EQ(dm->lstDate[2].iCorpo, Number(*window, N("cbCorpo", 5, k)));
-        EXPECT_EQ(dm->lstDate[0].iCorpo, Number(*window, N("cbCorpo", 2, k)));
-        EXPECT_EQ(dm->lstDate[1].iIntLinea, Number(*window, N("edIntLinea", 3, k)));
-        EXPECT_EQ(dm->lstInterlinee.size(), 3u);
+        ASSERT_EQ(dm->Print().lstRighe.size(), 2u);
+        ASSERT_EQ(dm->Print().lstDate.size(), 4u);
+        EXPECT_EQ(dm->Print().lstDate[2].sData, "1-2-1960");
+        EXPECT_EQ(dm->Print().lstDate[2].iCorpo, Number(*window, N("cbCorpo", 5, k)));
+        EXPECT_EQ(dm->Print().lstDate[0].iCorpo, Number(*window, N("cbCorpo", 2, k)));
+        EXPECT_EQ(dm->Print().lstDate[1].iIntLinea, Number(*window, N("edIntLinea", 3, k)));
+        EXPECT_EQ(dm->Print().lstInterlinee.size(), 3u);
         const ComposedSlab slab = ComposeSlab(*dm);
         auto top = [&](SlabPlace::Part part, size_t pair) {
             for (const PlacedPiece& p : slab.pieces)
@@ -880,9 +880,9 @@ TEST_F(WindowTest, PrintedDateDropsTheLeadingZerosOfDayAndMonth) {
         SCOPED_TRACE(typed);
         Type(Get("dtpNatoL1"), typed);
         window->BuildPrintLists();
-        ASSERT_EQ(dm->lstDate.size(), 2u);
-        EXPECT_EQ(dm->lstDate[0].sData, printed);
-        EXPECT_EQ(dm->lstDate[1].sData, "") << "the death date was left empty";
+        ASSERT_EQ(dm->Print().lstDate.size(), 2u);
+        EXPECT_EQ(dm->Print().lstDate[0].sData, printed);
+        EXPECT_EQ(dm->Print().lstDate[1].sData, "") << "the death date was left empty";
     }
 }
 

@@ -1319,7 +1319,7 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     problems.clear();
     try {
         const ComposedSlab slab = vorna::ComposeSlab(dm_);
-        for (const FitProblem& p : CheckFit(dm_, slab))
+        for (const FitProblem& p : CheckFit(dm_.Print(), slab))
             problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     } catch (const std::exception&) {
         return true;  // the preview tells why the slab cannot be composed
@@ -1367,7 +1367,7 @@ void TfrVorna::StampaExecute() {
         ComposedSlab printed = slab;
         PieceFiles files(dm_.ProgramDirectory());
         LeaveOutMissingOutlines(printed, files);
-        dm_.lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
+        dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
         CheckPrintSheets(dm_, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };

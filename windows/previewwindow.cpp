@@ -434,7 +434,7 @@ void TfrAnteprima::ShowSpacingPage() {
     pcLeft_->setCurrentIndex(k - 1);
     const std::vector<SpacingRow> rows = SpacingRows(k);
     for (size_t r = 0; r < rows.size(); ++r) {
-        const TRecInterlinea entry = r < dm_.lstInterlinee.size() ? dm_.lstInterlinee[r] : TRecInterlinea{};
+        const TRecInterlinea entry = r < dm_.Print().lstInterlinee.size() ? dm_.Print().lstInterlinee[r] : TRecInterlinea{};
         const bool present = entry.bPresente;
         auto show = [&](const char* label, const char* edit, const char* upDown, int number, int value) {
             findChild<QLabel*>(Name(label, number, k))->setVisible(present);
@@ -612,7 +612,7 @@ bool TfrAnteprima::OutputAccepted() {
     // A slab that does not fit, or that is not the one the family approved,
     // reaches the template or the cutting machine only when the operator says so.
     QStringList fit;
-    for (const FitProblem& p : CheckFit(dm_, slab_))
+    for (const FitProblem& p : CheckFit(dm_.Print(), slab_))
         fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     if (!fit.isEmpty() && fit != acceptedFit_) {
         const QString text = Text(dm_, "NonCiSta") + "\n" + fit.join("\n");
@@ -664,7 +664,7 @@ void TfrAnteprima::Recompose() {
     dm_.Slab().iBSup = WholeNumber(edBSup_);
     dm_.Slab().iBInf = WholeNumber(edBInf_);
     dm_.Slab().iBLat = WholeNumber(edBLat_);
-    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_, composer_, SpacingValues());
+    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_.Print(), dm_.iTipoLastra, composer_, SpacingValues());
     ComposeSlab();
 }
 

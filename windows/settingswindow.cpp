@@ -439,7 +439,7 @@ void TfrImposta::btDisegnaClick() {
 
     double approach = 0;
     if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
-    FillPairPrintList(dm_, typeface, style, pair, approach);
+    FillPairPrintList(dm_.Print(), dm_.Config(), dm_.Catalogue(), typeface, style, pair, approach);
 
     delete pairPicture_;
     pairPicture_ = new QLabel(pnCoppia_);
