@@ -76,6 +76,17 @@ QLabel* Caption(const QString& name, QWidget* parent) {
     return label;
 }
 
+// The captions of a widget by their names, found in one walk over it, not
+// one walk for each of the hundreds of them; the first of a name counts.
+QHash<QString, QLabel*> LabelsByName(const QWidget& widget) {
+    QHash<QString, QLabel*> labels;
+    for (QLabel* label : widget.findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (!name.isEmpty() && !labels.contains(name)) labels.insert(name, label);
+    }
+    return labels;
+}
+
 QComboBox* List(const QString& name, int minimumWidth, QWidget* parent) {
     auto* list = new ChoiceList(parent);
     list->setObjectName(name);
@@ -178,11 +189,7 @@ void TfrVorna::PreparePage(int layout) {
     ClearRows(layout);
     EnableLineSpacing(layout, lineSpacingEnabled_);
     if (languageShown_) {
-        QHash<QString, QLabel*> labels;
-        for (QLabel* label : pcLayout_->widget(layout - 1)->findChildren<QLabel*>())
-            if (!label->objectName().isEmpty() && !labels.contains(label->objectName()))
-                labels.insert(label->objectName(), label);
-        ApplyPageLanguage(layout, labels);
+        ApplyPageLanguage(layout, LabelsByName(*pcLayout_->widget(layout - 1)));
         NamePageControls(layout);
     }
     --quietChecks_;
@@ -622,13 +629,7 @@ void TfrVorna::FormShow() {
 void TfrVorna::ApplyLanguage() {
     // Qt's own texts follow the language file in use.
     FollowLanguage(dm_.Messaggi.FileName());
-    // The captions are found by their names in one walk over the window,
-    // not one walk for each of the hundreds of them.
-    QHash<QString, QLabel*> labels;
-    for (QLabel* label : findChildren<QLabel*>()) {
-        const QString name = label->objectName();
-        if (!name.isEmpty() && !labels.contains(name)) labels.insert(name, label);
-    }
+    const QHash<QString, QLabel*> labels = LabelsByName(*this);
     auto set = [&](const QString& name, const char* key) {
         if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
     };
