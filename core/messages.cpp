@@ -14,10 +14,8 @@ namespace vorna {
 namespace {
 
 std::u16string DecodeUnits(const unsigned char* bytes, size_t units) {
-    std::u16string s;
-    s.reserve(units);
-    for (size_t i = 0; i < units; ++i)
-        s += static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    std::u16string s(units, u'\0');
+    for (size_t i = 0; i < units; ++i) s[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     return s;
 }
 
@@ -26,6 +24,20 @@ void EncodeUnits(const std::u16string& s, unsigned char* bytes) {
         bytes[2 * i] = static_cast<unsigned char>(s[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<unsigned char>(s[i] >> 8);
     }
+}
+
+// The search key of a record whose key field is at `key`. Keys are plain
+// ASCII but for a rare one, which takes the long way.
+std::string RecordKey(const unsigned char* key) {
+    char ascii[kMessageKeyUnits];
+    for (size_t i = 0; i < kMessageKeyUnits; ++i) {
+        if (key[2 * i + 1] != 0 || key[2 * i] >= 0x80)
+            return MessageSearchKey(Trim(Utf16ToCp1252(DecodeUnits(key, kMessageKeyUnits))));
+        ascii[i] = static_cast<char>(key[2 * i]);
+    }
+    std::string k(TrimView(std::string_view(ascii, kMessageKeyUnits)));
+    for (char& c : k) c = UpperAscii(c);
+    return k;
 }
 
 bool SameFileName(const fs::path& a, const fs::path& b) {
@@ -59,7 +71,7 @@ bool TGestMessaggi::Open(const fs::path& file) {
     keys_.reserve(records_.size() / kMessageRecordSize);
     for (size_t at = 0; at < records_.size(); at += kMessageRecordSize) {
         const auto* key = reinterpret_cast<const unsigned char*>(records_.data() + at + 2 * kMessageTextUnits);
-        keys_.push_back(MessageSearchKey(Trim(Utf16ToCp1252(DecodeUnits(key, kMessageKeyUnits)))));
+        keys_.push_back(RecordKey(key));
     }
     return true;
 }

@@ -42,7 +42,7 @@ private:
 };
 
 // Whether a line holds the keyword `upper`, in any case, with blanks around it.
-bool IsKeyword(std::string_view line, std::string_view upper) {
+[[gnu::always_inline]] inline bool IsKeyword(std::string_view line, std::string_view upper) {
     const std::string_view word = TrimView(line);
     if (word.size() != upper.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)

@@ -186,18 +186,23 @@ std::string Cp1252ReversibleToUtf8(std::string_view cp1252) {
 }
 
 std::string Utf16ToCp1252(const std::u16string& units) {
-    std::string out;
-    out.reserve(units.size());
+    std::string out(units.size(), '\0');
+    size_t n = 0;
     for (size_t i = 0; i < units.size(); ++i) {
         char32_t cp = units[i];
+        if (cp < 0x80) {  // most of them
+            out[n++] = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         }
         unsigned char b;
-        out += UnicodeToCp1252(cp, b) ? static_cast<char>(b) : '?';
+        out[n++] = UnicodeToCp1252(cp, b) ? static_cast<char>(b) : '?';
     }
+    out.resize(n);
     return out;
 }
 
@@ -208,13 +213,6 @@ std::u16string Cp1252ToUtf16(std::string_view cp1252) {
     return out;
 }
 
-std::string_view TrimView(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool IsBlank(std::string_view s) {
@@ -222,8 +220,6 @@ bool IsBlank(std::string_view s) {
         if (!IsTrimmed(static_cast<unsigned char>(c))) return false;
     return true;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
@@ -295,44 +291,6 @@ LineCursor::LineCursor(std::string_view content) : content_(content) {
         mark_ = content_.substr(0, kByteOrderMark.size());
         content_.remove_prefix(kByteOrderMark.size());
     }
-}
-
-bool LineCursor::Next(std::string_view& text, std::string_view& ending) {
-    const size_t size = content_.size();
-    if (start_ >= size) return false;
-    const char* const data = content_.data();
-    // A short line's end is found here, eight bytes at a time; a long
-    // line's by NextLong.
-    const size_t near = std::min(size, start_ + 32);
-    size_t at = start_;
-    bool found = false;
-    if constexpr (std::endian::native == std::endian::little) {
-        // A byte that is LF or CR becomes 0 when xored with it, and the
-        // lowest 0 byte of a word is found by a borrow (bytes above it may
-        // be found falsely, never below).
-        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-        auto zeros = [](uint64_t word, unsigned char byte) {
-            const uint64_t x = word ^ (kOnes * byte);
-            return (x - kOnes) & ~x & kHigh;
-        };
-        for (; at + 8 <= near; at += 8) {
-            uint64_t word;
-            std::memcpy(&word, data + at, 8);
-            if (const uint64_t ends = zeros(word, '\n') | zeros(word, '\r')) {
-                at += static_cast<size_t>(std::countr_zero(ends)) / 8;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found)
-        while (at < near && data[at] != '\n' && data[at] != '\r') ++at;
-    if (at == near) return NextLong(text, ending);
-    const size_t length = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;  // CR LF, or LF or CR alone
-    text = std::string_view(data + start_, at - start_);
-    ending = std::string_view(data + at, length);
-    start_ = at + length;
-    return true;
 }
 
 bool LineCursor::NextLong(std::string_view& text, std::string_view& ending) {

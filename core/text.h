@@ -5,9 +5,12 @@
 // edges (command line, windows, file names).
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -107,12 +110,17 @@ std::u16string Cp1252ToUtf16(std::string_view cp1252);
 // up to and including the space).
 std::string Trim(std::string_view s);
 // Trim without a copy: a view into `s`.
-std::string_view TrimView(std::string_view s);
+inline std::string_view TrimView(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return s.substr(b, e - b);
+}
 bool IsBlank(std::string_view s);  // Trim(s) is empty
 
 // Upper-cases a to z only; every other byte stays.
 std::string UpperAscii(std::string_view s);
-char UpperAscii(char c);
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Upper-cases a text as the inscription edits do: a to z and the accented
 // small letters of Windows-1252 (à -> À, ò -> Ò, ...).
@@ -177,5 +185,43 @@ private:
     std::string_view mark_;
     size_t start_ = 0;
 };
+
+inline bool LineCursor::Next(std::string_view& text, std::string_view& ending) {
+    const size_t size = content_.size();
+    if (start_ >= size) return false;
+    const char* const data = content_.data();
+    // A short line's end is found here, eight bytes at a time; a long
+    // line's by NextLong.
+    const size_t near = std::min(size, start_ + 32);
+    size_t at = start_;
+    bool found = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte that is LF or CR becomes 0 when xored with it, and the
+        // lowest 0 byte of a word is found by a borrow (bytes above it may
+        // be found falsely, never below).
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        auto zeros = [](uint64_t word, unsigned char byte) {
+            const uint64_t x = word ^ (kOnes * byte);
+            return (x - kOnes) & ~x & kHigh;
+        };
+        for (; at + 8 <= near; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + at, 8);
+            if (const uint64_t ends = zeros(word, '\n') | zeros(word, '\r')) {
+                at += static_cast<size_t>(std::countr_zero(ends)) / 8;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        while (at < near && data[at] != '\n' && data[at] != '\r') ++at;
+    if (at == near) return NextLong(text, ending);
+    const size_t length = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;  // CR LF, or LF or CR alone
+    text = std::string_view(data + start_, at - start_);
+    ending = std::string_view(data + at, length);
+    start_ = at + length;
+    return true;
+}
 
 }  // namespace vorna

@@ -92,9 +92,10 @@ TEST_F(CatalogueTest, SwitchesToAnotherLanguage) {
 
 TEST(Catalogue, ReadsFilesPaddedWithBlanksOrZerosAndIgnoresAPartialRecord) {
     TempDir t;
-    // Sorted by the upper-cased keys: "ALT" < "font" (FONT) < "Stile".
+    // Sorted by the upper-cased keys: "ALT" < "font" (FONT) < "qualità" (QUALITà) < "Stile". A key
+    // beyond ASCII is read as Windows-1252 like the texts.
     const std::string records = Record(u"Altezza", u"Alt", u' ') + Record(u"  Carattere  ", u" font ") +
-                                Record(u"L\u00F2 \u20AC", u"Stile", u' ');
+                                Record(u"Qualit\u00E0", u"qualit\u00E0 ") + Record(u"L\u00F2 \u20AC", u"Stile", u' ');
     for (size_t extra : {0, 1, 299}) {
         WriteFile(t / "lang", records + std::string(extra, 'x'));
         TGestMessaggi cat;
@@ -102,6 +103,7 @@ TEST(Catalogue, ReadsFilesPaddedWithBlanksOrZerosAndIgnoresAPartialRecord) {
         EXPECT_EQ(cat.Lookup("alt"), "Altezza") << extra;
         EXPECT_EQ(cat.Lookup("Font"), "Carattere") << extra;
         EXPECT_EQ(cat.Lookup("STILE"), "L\xF2 \x80") << extra;
+        EXPECT_EQ(cat.Lookup("Qualit\xE0"), "Qualit\xE0") << extra;
     }
 }
 
