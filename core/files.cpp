@@ -91,14 +91,18 @@ Utf8Text TooManyText(const fs::path& file, const Utf8Text& what, uintmax_t limit
 }
 
 bool ReadWholeFile(const fs::path& path, std::string& content, Utf8Text* error, size_t limit) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        if (error) *error = OperatorText("FileCartella", "Cannot read %1: it is a folder", {DisplayName(path)});
-        return false;
-    }
-    if (fs::exists(path, ec) && !IsRegularFile(path)) {
-        if (error) *error = OperatorText("FileSpeciale", "Cannot read %1: it is not a regular file", {DisplayName(path)});
-        return false;
+    // A folder, a pipe or a device is refused before it is opened: opening
+    // a pipe could wait for ever.
+    if (struct stat named; ::stat(path.c_str(), &named) == 0) {
+        if (S_ISDIR(named.st_mode)) {
+            if (error) *error = OperatorText("FileCartella", "Cannot read %1: it is a folder", {DisplayName(path)});
+            return false;
+        }
+        if (!S_ISREG(named.st_mode)) {
+            if (error)
+                *error = OperatorText("FileSpeciale", "Cannot read %1: it is not a regular file", {DisplayName(path)});
+            return false;
+        }
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

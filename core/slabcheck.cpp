@@ -118,8 +118,7 @@ bool PieceFiles::Exists(const std::string& relative) {
 bool PieceFiles::Damaged(const std::string& relative) {
     auto it = damaged_.find(relative);
     if (it != damaged_.end()) return it->second;
-    const fs::path& file = Located(relative);
-    const bool damaged = IsRegularFile(file) && !outlines_.Usable(relative, file);
+    const bool damaged = Exists(relative) && !outlines_.Usable(relative, Located(relative));
     damaged_.emplace(relative, damaged);
     return damaged;
 }
