@@ -366,15 +366,11 @@ void StockList(const TdmVorna& dm, std::ostream& out) {
         AppendCp1252AsUtf8(block, r.sStile);
         block += '\t';
         AppendCp1252AsUtf8(block, r.sCorpo);
-        char counts[kStockCounters * 12 + 1];
+        char counts[kStockCounters * 12 + CountText::kPutRoom];
         char* end = counts;
         for (const auto& c : r.counters) {
             *end++ = '\t';
-            if (c) {
-                const std::string_view text = digits.Of(*c);
-                std::memcpy(end, text.data(), text.size());
-                end += text.size();
-            }
+            if (c) end = digits.Put(*c, end);
         }
         *end++ = '\n';
         block.append(counts, end);

@@ -508,7 +508,7 @@ std::string FormatStockFile(const StockTable& table) {
             else if (k < kNumericCounters)
                 ++size;
     }
-    std::string content(size, '\0');
+    std::string content(size + CountText::kPutRoom, '\0');
     char* out = content.data();
     auto put = [&](std::string_view text) {
         std::memcpy(out, text.data(), text.size());
@@ -523,13 +523,14 @@ std::string FormatStockFile(const StockTable& table) {
         for (int k = 0; k < kStockCounters; ++k) {
             *out++ = '|';
             if (r.counters[k])
-                put(digits.Of(*r.counters[k]));
+                out = digits.Put(*r.counters[k], out);
             else if (k < kNumericCounters)
                 *out++ = '0';
         }
         *out++ = '\r';
         *out++ = '\n';
     }
+    content.resize(size);
     return content;
 }
 

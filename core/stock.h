@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -170,11 +171,20 @@ public:
         }
         return {digits_, size_};
     }
+    // Writes the count's digits at `out`, which must have room for
+    // kPutRoom bytes (the bytes past the digits are scratch), and gives
+    // the end of the digits.
+    static constexpr size_t kPutRoom = 16;
+    char* Put(int32_t count, char* out) {
+        Of(count);
+        std::memcpy(out, digits_, kPutRoom);  // one fixed-size move instead of a call
+        return out + size_;
+    }
 
 private:
     int32_t last_ = 0;
     size_t size_ = 0;
-    char digits_[12];
+    char digits_[kPutRoom] = {};
 };
 
 // A stock of a few hundred thousand rows is far more than a workshop keeps:
