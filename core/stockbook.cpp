@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "files.h"
@@ -271,9 +273,20 @@ fs::path StockBook::Save() {
     StockTable table;
     std::vector<StockMovement> applied;
     bool asRead = false;
+    // Most saves find the stock as this copy read it: its text is made from
+    // the table while the store reads the stock again to be sure of that.
+    const auto format = [this] { return FormatStockFile(table_); };
+    std::future<std::string> text;
+    try {
+        text = std::async(std::launch::async, format);
+    } catch (const std::system_error&) {
+        text = std::async(std::launch::deferred, format);  // no thread to be had: made when asked for
+    }
     StockStore::Changed changed = store->Change([&](const StockState& now, StockStore& journal) {
         std::vector<SkippedStockLine> skipped;
         asRead = now.stamp == stamp_;
+        std::string formatted = text.get();
+        if (!asRead) formatted = std::string();  // not this table's text: freed before another is read
         if (asRead) {
             // Nobody changed the stock since this copy read it: the table is
             // the stock with this copy's movements applied.
@@ -290,7 +303,7 @@ fs::path StockBook::Save() {
         for (StockMovement& m : applied)
             if (m.id.empty()) m.id = saveId;
         StockWrite write;
-        write.content = FormatStockFile(asRead ? table_ : table);
+        write.content = asRead ? std::move(formatted) : FormatStockFile(table);
         write.keepOld = !skipped.empty();
         write.write = !applied.empty() || !now.exists || write.content != now.content;
         write.movements = applied;
