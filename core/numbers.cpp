@@ -69,25 +69,28 @@ namespace {
 bool ParsePlainDecimal(std::string_view s, double& value) {
     static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) ++i;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    // The whole part, then the decimals after a point that follows a digit;
+    // too many digits are counted, not trusted.
     uint64_t digits = 0;
-    int count = 0, decimals = -1;
-    for (; i < s.size(); ++i) {
-        const unsigned d = static_cast<unsigned char>(s[i]) - 48u;
-        if (d <= 9) {
-            if (++count > 15) return false;
-            digits = digits * 10 + d;
-            if (decimals >= 0) ++decimals;
-        } else if (s[i] == '.' && decimals < 0 && count > 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
+    auto scan = [&] {
+        const char* const from = p;
+        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - 48u) <= 9; ++p) digits = digits * 10 + d;
+        return static_cast<size_t>(p - from);
+    };
+    const size_t whole = scan();
+    size_t decimals = 0;
+    bool point = false;
+    if (whole > 0 && p < end && *p == '.') {
+        ++p;
+        point = true;
+        decimals = scan();
     }
-    if (count == 0 || decimals == 0) return false;
-    const double v = static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals];
+    if (p != end || whole + decimals == 0 || whole + decimals > 15 || (point && decimals == 0)) return false;
+    const double v = static_cast<double>(digits) / kPowers[decimals];
     value = negative ? -v : v;
     return true;
 }
