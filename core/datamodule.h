@@ -126,6 +126,11 @@ public:
     // lists; nothing for a name without a slot.
     void LoadStyleCatalogue(const std::string& typefaceName);
 
+    // The kerning file of a style, in its folder as the configuration names it.
+    std::filesystem::path KerningFile(int32_t typeface, int32_t style) const {
+        return Locate(config_.StyleFolder(typeface, style) + "STRETTE.VRN");
+    }
+
     // --- defaults file ---
     std::filesystem::path DefaultsFile() const { return Locate("DEFAULT.SET"); }
 

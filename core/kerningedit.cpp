@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "datamodule.h"
+#include "config.h"
 #include "printlists.h"
 #include "records.h"
 
@@ -64,11 +64,12 @@ void FillPairPrintList(PrintLists& lists, const VornaConfig& config, const Typef
     lists.lstStampa.push_back(second);
 }
 
-PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach) {
+PairSaveResult SavePair(TypefaceCatalogue& catalogue, const std::filesystem::path& kerningFile, int32_t typeface,
+                        int32_t style, const std::string& pair, double approach) {
     if (!HasPairList(typeface)) return PairSaveResult::NoPairList;
     if (pair.size() != 2) return PairSaveResult::NotAPair;
 
-    std::vector<TRecStrette>& list = dm.Catalogue().StretteOrSecond(typeface);
+    std::vector<TRecStrette>& list = catalogue.StretteOrSecond(typeface);
     const std::vector<TRecStrette> before = list;
     auto found = list.begin();
     while (found != list.end() && !SamePair(*found, style, pair)) ++found;
@@ -83,7 +84,7 @@ PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std
     for (const TRecStrette& entry : list)
         if (entry.iStile == style) ofStyle.push_back(entry);
     try {
-        SaveKerningFile(dm.Locate(dm.Config().StyleFolder(typeface, style) + "STRETTE.VRN"), ofStyle);
+        SaveKerningFile(kerningFile, ofStyle);
     } catch (...) {
         list = before;  // what is measured stays what the file holds
         throw;

@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace vorna {
 
-class TdmVorna;
 class TypefaceCatalogue;
 class VornaConfig;
 struct PrintLists;
@@ -47,8 +47,10 @@ enum class PairSaveResult {
 // Saves a pair of a style with its approach. A stored pair takes the new
 // approach in place, or is removed when the approach is 0; a new pair is
 // appended, with approach 0 too. Then the style's kerning file is written
-// with every pair of that style in list order. Throws IoError when the
-// file cannot be written; the pair list and the file then stay as they were.
-PairSaveResult SavePair(TdmVorna& dm, int32_t typeface, int32_t style, const std::string& pair, double approach);
+// with every pair of that style in list order (`kerningFile`, see
+// TdmVorna::KerningFile). Throws IoError when the file cannot be written;
+// the pair list and the file then stay as they were.
+PairSaveResult SavePair(TypefaceCatalogue& catalogue, const std::filesystem::path& kerningFile, int32_t typeface,
+                        int32_t style, const std::string& pair, double approach);
 
 }  // namespace vorna

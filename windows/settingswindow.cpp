@@ -511,7 +511,7 @@ void TfrImposta::acSalvaStretteExecute() {
     }
     double approach = 0;
     if (!FieldNumber(edAvvicinamento_, approach)) approach = 0;
-    SavePair(dm_, typeface, style, pair, approach);
+    SavePair(dm_.Catalogue(), dm_.KerningFile(typeface, style), typeface, style, pair, approach);
 }
 
 // ---------------------------------------------------------------------------
