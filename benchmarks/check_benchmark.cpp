@@ -70,7 +70,8 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
     vorna::PieceFiles files(dm.ProgramDirectory());
     for (auto _ : state) {
         vorna::BuildPrintLists(dm, layout);
-        benchmark::DoNotOptimize(vorna::CheckPieces(dm, files).size());
+        benchmark::DoNotOptimize(
+            vorna::CheckPieces(vorna::SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files).size());
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm);
         benchmark::DoNotOptimize(vorna::CheckFit(dm.Print(), slab).size());
         benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab)).shortages.size());

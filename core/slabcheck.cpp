@@ -123,22 +123,23 @@ bool PieceFiles::Damaged(const std::string& relative) {
     return damaged;
 }
 
-std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files) {
+std::vector<PieceProblem> CheckPieces(const std::vector<SlabRun>& runs, const TypefaceCatalogue& catalogue,
+                                      const VornaConfig& config, PieceFiles& files) {
     std::vector<PieceProblem> problems;
     std::set<std::tuple<int, size_t, unsigned char, int>> seen;
-    for (const SlabRun& run : SlabRuns(dm.Print(), dm.iTipoLastra)) {
+    for (const SlabRun& run : runs) {
         if (run.font != 0 && run.font != 1) continue;
-        const auto& heights = dm.Catalogue().Corpi(run.font);
-        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(dm.Catalogue().Stili(run.font).size(), run.style)) continue;
+        const auto& heights = catalogue.Corpi(run.font);
+        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(catalogue.Stili(run.font).size(), run.style)) continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
-        const std::string styleDir = dm.Config().StyleFolder(run.font, run.style);
+        const std::string styleDir = config.StyleFolder(run.font, run.style);
         for (char ch : run.characters) {
             const auto c = static_cast<unsigned char>(ch);
             auto add = [&](PieceFault fault, std::string file) {
                 if (seen.emplace(static_cast<int>(run.place.part), run.place.line, c, static_cast<int>(fault)).second)
                     problems.push_back({run.place, c, fault, std::move(file), height});
             };
-            if (dm.Catalogue().CharAdvance(run.font, run.style, run.height, c) == 0) add(PieceFault::NoAdvance, {});
+            if (catalogue.CharAdvance(run.font, run.style, run.height, c) == 0) add(PieceFault::NoAdvance, {});
             const std::string code = std::to_string(c);
             if (const std::string picture = styleDir + code + ".WMF"; !files.Exists(picture))
                 add(PieceFault::NoPicture, picture);
@@ -301,7 +302,7 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
                 if (CheckDateText(*date) != DateState::Valid) date->clear();
     ApplyLayoutSettings(dm, layout);
     BuildPrintLists(dm, layout);
-    report.pieces = CheckPieces(dm, files);
+    report.pieces = CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files);
     try {
         const ComposedSlab slab = ComposeSlab(dm);
         report.composed = true;

@@ -22,6 +22,7 @@ namespace vorna {
 
 class TdmVorna;
 class TGestMessaggi;
+class VornaConfig;
 struct ComposedSlab;
 struct PrintLists;
 
@@ -86,10 +87,13 @@ struct PieceProblem {
     std::string height;  // the height name the piece is placed at
 };
 
-// Every character of the slab that cannot be made, once per place,
-// character and fault, in slab order. A run whose height is not chosen is
-// not looked at (the composition refuses it on its own).
-std::vector<PieceProblem> CheckPieces(const TdmVorna& dm, PieceFiles& files);
+// Every character of the slab's runs (SlabRuns) that cannot be made, once
+// per place, character and fault, in slab order: its advance in the
+// catalogue, its picture and outline in the style folder the configuration
+// names. A run whose height is not chosen is not looked at (the composition
+// refuses it on its own).
+std::vector<PieceProblem> CheckPieces(const std::vector<SlabRun>& runs, const TypefaceCatalogue& catalogue,
+                                      const VornaConfig& config, PieceFiles& files);
 
 // Takes out of a composed slab every piece whose outline file does not
 // exist or is damaged, so that the print job and the DXF export go on

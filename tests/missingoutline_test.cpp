@@ -30,7 +30,8 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     BuildPrintLists(dm, layout);
 
     PieceFiles files(dm.ProgramDirectory());
-    const std::vector<PieceProblem> problems = CheckPieces(dm, files);
+    const std::vector<PieceProblem> problems =
+        CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files);
     ASSERT_EQ(problems.size(), 2u);  // no outline at "3", and no advance there either
     for (const PieceProblem& p : problems) EXPECT_EQ(p.character, 0xC0);
 

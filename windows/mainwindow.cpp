@@ -1200,7 +1200,8 @@ bool TfrVorna::DatesAccepted() {
 
 bool TfrVorna::PiecesAccepted() {
     PieceFiles files(dm_.ProgramDirectory());  // the folders as they are now
-    const std::vector<PieceProblem> problems = CheckPieces(dm_, files);
+    const std::vector<PieceProblem> problems =
+        CheckPieces(SlabRuns(dm_.Print(), dm_.iTipoLastra), dm_.Catalogue(), dm_.Config(), files);
     if (problems.empty()) return true;
     QString text = Text(dm_, "PezziKO");
     for (const PieceProblem& p : problems)
