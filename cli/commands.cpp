@@ -341,7 +341,7 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
     PieceFiles files(dm->ProgramDirectory());
-    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(*dm);
+    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
     // Damaged kerning pairs would have changed the rows' widths.
     for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {

@@ -294,6 +294,7 @@ OpenedLayout OpenLayoutFile(const fs::path& file) {
 
 SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
     SlabReport report;
+    report.layoutType = layout.iTipoLastra;
     report.dates = CheckLayoutDates(layout);
     // The pieces and the stock of a date that is not one are not looked at.
     if (const LayoutDescription* desc = FindLayoutType(layout.iTipoLastra))
@@ -319,16 +320,16 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
     return report;
 }
 
-std::vector<std::string> SlabReport::Lines(const TdmVorna& dm) const {
+std::vector<std::string> SlabReport::Lines(const TGestMessaggi& messages, const fs::path& programDirectory,
+                                           const StockTable& stockTable) const {
     std::vector<std::string> lines;
-    for (const DateProblem& p : dates) lines.push_back(DateProblemText(dm.Messaggi, p));
-    for (const PieceProblem& p : pieces)
-        lines.push_back(PieceProblemText(dm.Messaggi, dm.iTipoLastra, dm.ProgramDirectory(), p));
+    for (const DateProblem& p : dates) lines.push_back(DateProblemText(messages, p));
+    for (const PieceProblem& p : pieces) lines.push_back(PieceProblemText(messages, layoutType, programDirectory, p));
     // A piece without its picture stops the composition; the piece check named it.
     if (!composed && pieces.empty() && !composition.empty()) lines.push_back(composition);
-    for (const FitProblem& p : fit) lines.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
+    for (const FitProblem& p : fit) lines.push_back(FitProblemText(messages, layoutType, p));
     if (composed && (!stock.AllThere() || !stock.belowMinimum.empty()))
-        for (const std::string& line : StockCheckLines(dm.Messaggi, dm.iTipoLastra, dm.Stock().Table(), stock))
+        for (const std::string& line : StockCheckLines(messages, layoutType, stockTable, stock))
             lines.push_back(line);
     if (!stockUnavailable.empty()) lines.push_back(stockUnavailable);
     return lines;

@@ -198,10 +198,12 @@ struct SlabReport {
     std::string stockUnavailable;  // why the stock could not be looked at (Windows-1252)
     std::string composition;  // why the slab cannot be composed (Windows-1252); empty when it can
     bool composed = false;
+    int32_t layoutType = 0;  // the type of the layout checked: it numbers the dates
     // Every line for the operator, dates first; empty when there is nothing
-    // to say. From the module: its catalogue, its layout type (the dates'
-    // numbers), its program directory (damaged outlines) and its stock.
-    std::vector<std::string> Lines(const TdmVorna& dm) const;
+    // to say. Damaged outlines are named in `programDirectory`, stock rows as
+    // `stock` holds them.
+    std::vector<std::string> Lines(const TGestMessaggi& messages, const std::filesystem::path& programDirectory,
+                                   const StockTable& stock) const;
 };
 
 // Checks a layout as the editor and the command-line tool check it: the

@@ -241,7 +241,7 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     layout.lines[0].text = "ANNA";
     const SlabReport report = CheckSlab(*dm, layout, files);
     EXPECT_TRUE(report.stock.AllThere());
-    const std::vector<std::string> lines = report.Lines(*dm);
+    const std::vector<std::string> lines = report.Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
     EXPECT_NE(std::find(lines.begin(), lines.end(), dm->Stock().Unavailable()), lines.end());
     // Nothing is taken, saved or put back without the stock: each says why.
     EXPECT_THROW(TakeAnna(*dm), IoError);
