@@ -25,9 +25,10 @@ std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double 
     return PrinterScale{inForce.x * kCalibrationSideMM / measuredX, inForce.y * kCalibrationSideMM / measuredY};
 }
 
-SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height) {
-    dm.dPixMMStampante = canvas.PixelsPerInchX() / 25.4;
-    const SquareEdges e = CalibrationSquare(width, height, dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY);
+SquareEdges DrawCalibrationSquare(const TdmVorna& dm, Canvas& canvas, int width, int height) {
+    const double pixelsPerMM = canvas.PixelsPerMM();
+    const PrinterScale& scale = dm.Scale();
+    const SquareEdges e = CalibrationSquare(width, height, pixelsPerMM, scale.x, scale.y);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
     // The instruction, centred below the square, then the factors in force.
     auto text = [&](const char* key, const char* english) {
@@ -37,10 +38,10 @@ SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int h
     const std::string lines[] = {
         text("IstruzioniQuadrato", "Measure the square: it must be 100 mm wide and 100 mm high."),
         text("IstruzioniQuadrato2", "Type the measured width and height in the calibration window, then print it again."),
-        "X " + FormatLocaleReal(dm.dFattScalaX) + "   Y " + FormatLocaleReal(dm.dFattScalaY)};
+        "X " + FormatLocaleReal(scale.x) + "   Y " + FormatLocaleReal(scale.y)};
     // In grey: the square is the one black thing on the page.
     canvas.SetPen({150, 150, 150}, 1, true);
-    int y = e.bottom + DevicePixels(8 * dm.dPixMMStampante);
+    int y = e.bottom + DevicePixels(8 * pixelsPerMM);
     for (const std::string& line : lines) {
         canvas.TextOut((e.left + e.right) / 2 - canvas.TextWidth(line) / 2, y, line);
         y += canvas.TextHeight(line) * 3 / 2;

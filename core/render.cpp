@@ -13,9 +13,10 @@ namespace vorna {
 int DeviceTransform::X(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleX); }
 int DeviceTransform::Y(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleY); }
 
-DeviceTransform DeviceTransform::Printer(const TdmVorna& dm) { return {dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY}; }
-DeviceTransform DeviceTransform::Screen(const TdmVorna& dm) { return {dm.dPixMMVideo, 1, 1}; }
-DeviceTransform DeviceTransform::Current(const TdmVorna& dm) { return dm.bStampa ? Printer(dm) : Screen(dm); }
+DeviceTransform DeviceTransform::Printer(const PrinterScale& scale, double pixelsPerMM) {
+    return {pixelsPerMM, scale.x, scale.y};
+}
+DeviceTransform DeviceTransform::Screen(double pixelsPerMM) { return {pixelsPerMM, 1, 1}; }
 
 void DrawOutline(const Outline& outline, Canvas& canvas, const DeviceTransform& t, double x0, double y0) {
     for (const OutlineEntity& e : outline.entities) {
@@ -79,7 +80,7 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
     // stretch the drawing, so a factor above 1 leaves less of the template
     // on the paper, and nothing may run past its edge.
     auto fit = [](double mm, double factor) { return factor > 0 ? mm / factor : mm; };
-    const double pw = fit(paper.PrintableWidthMM(), dm.dFattScalaX), ph = fit(paper.PrintableHeightMM(), dm.dFattScalaY);
+    const double pw = fit(paper.PrintableWidthMM(), dm.Scale().x), ph = fit(paper.PrintableHeightMM(), dm.Scale().y);
     // Bands step down the page by its height: a page without a printable
     // width or height would never finish the slab.
     if (!(pw >= 1) || !(ph > kBandTopMM))
@@ -118,13 +119,12 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
         canvas.Polyline({{t.X(x), t.Y(y)}, {t.X(x), t.Y(std::min(y + dash, height))}});
 }
 
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
+void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                      SheetObserver* observer, const SheetChoice& choice) {
     const auto& list = dm.Print().lstStampa;
     job.BeginDocument();
     try {
-        dm.dPixMMStampante = job.PixelsPerInchX() / 25.4;
-        const DeviceTransform t = DeviceTransform::Printer(dm);
+        const DeviceTransform t = DeviceTransform::Printer(dm.Scale(), job.PixelsPerMM());
         const TemplatePaging paging = PlanPrintList(dm, job, choice);
         std::vector<size_t> entry;  // the list entry of each piece planned
         for (size_t k = 0; k < list.size(); ++k)
@@ -164,9 +164,8 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
     job.EndDocument();
 }
 
-void RenderPairView(TdmVorna& dm, Canvas& canvas) {
-    dm.dPixMMVideo = canvas.PixelsPerInchX() / 25.4;
-    const DeviceTransform t = DeviceTransform::Screen(dm);
+void RenderPairView(const TdmVorna& dm, Canvas& canvas) {
+    const DeviceTransform t = DeviceTransform::Screen(canvas.PixelsPerMM());
     for (size_t i = 0; i < 2 && i < dm.Print().lstStampa.size(); ++i) {
         const TRecStampa& e = dm.Print().lstStampa[i];
         DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,

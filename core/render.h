@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "config.h"
 #include "outline.h"
 #include "paging.h"
 #include "text.h"
@@ -28,10 +29,8 @@ struct DeviceTransform {
     int X(double mm) const;
     int Y(double mm) const;
 
-    static DeviceTransform Printer(const TdmVorna& dm);
-    static DeviceTransform Screen(const TdmVorna& dm);
-    // The transform of the module's current output (printer or screen).
-    static DeviceTransform Current(const TdmVorna& dm);
+    static DeviceTransform Printer(const PrinterScale& scale, double pixelsPerMM);
+    static DeviceTransform Screen(double pixelsPerMM);
 };
 
 // Draws an outline with its origin (the left end of its baseline) at
@@ -74,7 +73,7 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
 // character is printed. When an outline file cannot be read, or a chosen
 // sheet does not exist, the job is aborted and IoError says why. An
 // observer follows the sheets as they are printed.
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
+void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
                      SheetObserver* observer = nullptr, const SheetChoice& choice = {});
 
 // The 1:1 ruler in its box (sheet mm): a scale of kRulerLengthMM with a
@@ -87,6 +86,6 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
 
 // Draws the first two entries of the print list at true size, 10 mm from
 // the canvas's left and top edges (the kerning-pair view).
-void RenderPairView(TdmVorna& dm, Canvas& canvas);
+void RenderPairView(const TdmVorna& dm, Canvas& canvas);
 
 }  // namespace vorna

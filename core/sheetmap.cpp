@@ -98,13 +98,13 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     }
 }
 
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
+void PrintTemplate(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code) {
     SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.Print().lstStampa, map, choice.only.empty(), code);
     RenderPrintList(dm, job, warn, &labels, choice);
 }
 
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
+void RenderPrintListWithMap(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                             const SheetChoice& choice) {
     PrintTemplate(dm, job, warn, choice, true);
 }

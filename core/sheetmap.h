@@ -62,11 +62,11 @@ private:
 // RenderPrintList does with `choice`, every sheet labelled, and with `map`
 // the assembly map after the last sheet when every sheet is printed.
 // `code`, the slab's code, is printed beside every sheet's label and on the map.
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
+void PrintTemplate(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code = {});
 
 // PrintTemplate with the map.
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
+void RenderPrintListWithMap(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
                             const SheetChoice& choice = {});
 
 }  // namespace vorna

@@ -80,8 +80,8 @@ TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
 }
 
 TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
-    dm.dFattScalaX = 1.02;
-    dm.dFattScalaY = 0.98;
+    dm.Scale().x = 1.02;
+    dm.Scale().y = 0.98;
     Add(50, 60);
     PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);

@@ -67,7 +67,6 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     EXPECT_EQ(job.texts[1].text, "20");  // iBSup
     EXPECT_EQ(SidesPerPage(job)[1], 8);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_DOUBLE_EQ(dm.dPixMMStampante, 10);
     // The job reads the pieces and leaves them: a second print gives the same template.
     ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
     for (const auto& e : dm.Print().lstStampa) EXPECT_FALSE(e.sFileSagoma.empty());
@@ -189,7 +188,7 @@ TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
 TEST_F(PrintJobTest, ASheetHoldsOnlyTheTemplateThatTheCalibrationFactorsLeaveOnThePaper) {
     // A factor of 1.25 on a 100 mm page: 80 mm of the template per sheet,
     // so that nothing is drawn past the paper's edge and lost.
-    dm.dFattScalaX = 1.25;
+    dm.Scale().x = 1.25;
     for (double x : {10.0, 90.0, 170.0}) Add(x, 5, 20, 30);
     RecordingJob job;
     job.widthMM = 100;
@@ -415,13 +414,12 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {
     Add(0, 0, 20, 30);
     Add(15, 0, 20, 30);
-    dm.dFattScalaX = 1.5;  // ignored on the screen
+    dm.Scale().x = 1.5;  // ignored on the screen
     RecordingJob screen;
     RenderPairView(dm, screen);
     ASSERT_EQ(screen.segments.size(), 8u);
     EXPECT_EQ(screen.segments[0].from, (DevicePoint{100, 400}));  // 10 mm in, baseline at 10 + 30 mm
     EXPECT_EQ(screen.segments[4].from, (DevicePoint{250, 400}));
-    EXPECT_DOUBLE_EQ(dm.dPixMMVideo, 10);
 }
 
 }  // namespace
