@@ -75,12 +75,13 @@ std::string SheetText(const TdmVorna& dm, const char* key, const char* english) 
 
 }  // namespace
 
-TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice, size_t limit) {
+TemplatePaging PlanPrintList(const TemplateInput& input, const PrintJob& paper, const SheetChoice& choice,
+                             size_t limit) {
     // The sheet in the template's millimetres: the calibration factors
     // stretch the drawing, so a factor above 1 leaves less of the template
     // on the paper, and nothing may run past its edge.
     auto fit = [](double mm, double factor) { return factor > 0 ? mm / factor : mm; };
-    const double pw = fit(paper.PrintableWidthMM(), dm.Scale().x), ph = fit(paper.PrintableHeightMM(), dm.Scale().y);
+    const double pw = fit(paper.PrintableWidthMM(), input.scale.x), ph = fit(paper.PrintableHeightMM(), input.scale.y);
     // Bands step down the page by its height: a page without a printable
     // width or height would never finish the slab.
     if (!(pw >= 1) || !(ph > kBandTopMM))
@@ -92,9 +93,9 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
                                    {Utf8Text(FormatFixed(most, 0))}));
     PagingInput in;
     in.sheetWidth = pw, in.sheetHeight = ph, in.overlap = choice.overlap;
-    in.originX = dm.iBLat - kTemplateOffsetX;
-    in.originY = dm.iBSup - kTemplateOffsetY;
-    for (const TRecStampa& e : dm.Print().lstStampa)
+    in.originX = input.slab.iBLat - kTemplateOffsetX;
+    in.originY = input.slab.iBSup - kTemplateOffsetY;
+    for (const TRecStampa& e : input.lists.lstStampa)
         if (!e.sFileSagoma.empty()) in.pieces.push_back({in.originX + e.dX, in.originY + e.dY, e.dLarghezza, e.dAltezza});
     return PageTemplate(in, limit);
 }
@@ -125,7 +126,7 @@ void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void
     job.BeginDocument();
     try {
         const DeviceTransform t = DeviceTransform::Printer(dm.Scale(), job.PixelsPerMM());
-        const TemplatePaging paging = PlanPrintList(dm, job, choice);
+        const TemplatePaging paging = PlanPrintList({dm.Slab(), dm.Print(), dm.Scale()}, job, choice);
         std::vector<size_t> entry;  // the list entry of each piece planned
         for (size_t k = 0; k < list.size(); ++k)
             if (!list[k].sFileSagoma.empty()) entry.push_back(k);

@@ -11,6 +11,8 @@
 #include "config.h"
 #include "outline.h"
 #include "paging.h"
+#include "printlists.h"
+#include "records.h"
 #include "text.h"
 
 namespace vorna {
@@ -56,13 +58,21 @@ public:
     virtual void JobDone(PrintJob& job, const DeviceTransform& t) = 0;
 };
 
-// The sheets the module's print list (lstStampa) takes on the paper of
-// `paper`, laid out as PageTemplate says with the overlap of `choice`: the
-// template's origin (the print list's 0, 0) starts the grid. The list is
-// left as it is. Throws IoError, in the operator's language, when the paper
-// has no printable area or the overlap does not fit it. Planning stops past
-// `limit` sheets.
-TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {},
+// What the placing template is made from: the characters of the print
+// list (lstStampa), placed on the slab by its side and top borders (iBLat,
+// iBSup), and the printer's scale factors that stretch the drawing.
+struct TemplateInput {
+    const SlabSettings& slab;
+    const PrintLists& lists;
+    PrinterScale scale;
+};
+
+// The sheets the print list takes on the paper of `paper`, laid out as
+// PageTemplate says with the overlap of `choice`: the template's origin
+// (the print list's 0, 0) starts the grid. Throws IoError, in the
+// operator's language, when the paper has no printable area or the overlap
+// does not fit it. Planning stops past `limit` sheets.
+TemplatePaging PlanPrintList(const TemplateInput& input, const PrintJob& paper, const SheetChoice& choice = {},
                              size_t limit = static_cast<size_t>(-1));
 
 // Prints the module's print list at 1:1 as PlanPrintList lays it out: each

@@ -9,8 +9,9 @@
 
 namespace vorna {
 
-std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice) {
-    return PlanPrintList(dm, paper, choice).sheets;
+std::vector<PrintedSheet> PlanPrintSheets(const TemplateInput& input, const PrintJob& paper,
+                                          const SheetChoice& choice) {
+    return PlanPrintList(input, paper, choice).sheets;
 }
 
 std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height) {
@@ -100,7 +101,8 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
 
 void PrintTemplate(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
                    const SheetChoice& choice, bool map, const std::string& code) {
-    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.Print().lstStampa, map, choice.only.empty(), code);
+    SheetMap labels(dm, PlanPrintSheets({dm.Slab(), dm.Print(), dm.Scale()}, job, choice), dm.Print().lstStampa, map,
+                    choice.only.empty(), code);
     RenderPrintList(dm, job, warn, &labels, choice);
 }
 

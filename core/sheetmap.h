@@ -16,10 +16,11 @@ namespace vorna {
 
 class TdmVorna;
 
-// Every sheet of the template the module's print list takes on the paper
-// of `paper` with the overlap of `choice`, as the print job would print
-// them; the list is left as it was. Throws IoError as the print job would.
-std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
+// Every sheet of the template the print list takes on the paper of `paper`
+// with the overlap of `choice`, as the print job would print them. Throws
+// IoError as the print job would.
+std::vector<PrintedSheet> PlanPrintSheets(const TemplateInput& input, const PrintJob& paper,
+                                          const SheetChoice& choice = {});
 
 // Where a label of width x height mm goes on a sheet: inside its printable
 // area, clear of every piece's box, of the registration mark with its

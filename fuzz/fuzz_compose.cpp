@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.Print().lstStampa = slab.PrintList();
         MemoryJob job;
-        vorna::CheckPrintSheets(dm, job);
+        vorna::CheckPrintSheets(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, job);
         vorna::RenderPrintList(dm, job, [](const vorna::Utf8Text&) {});
     } catch (const vorna::CompositionError&) {
     } catch (const vorna::IoError&) {

@@ -344,7 +344,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     const auto printer = cups_->Printer();
     {
         QtPrintJob job(*printer);
-        CheckPrintSheets(dm, job);
+        CheckPrintSheets(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, job);
         PrintTemplate(dm, job, {}, {}, false);
     }
     const fs::path printed = cups_->WaitForPdf();

@@ -63,7 +63,7 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
 
     dm.Print().lstStampa = composed;
     RecordingJob labelled;
-    SheetMap map(dm, PlanPrintSheets(dm, labelled), dm.Print().lstStampa);
+    SheetMap map(dm, PlanPrintSheets({dm.Slab(), dm.Print(), dm.Scale()}, labelled), dm.Print().lstStampa);
     EXPECT_EQ(dm.Print().lstStampa.size(), composed.size()) << "planning leaves the list as it was";
     RenderPrintList(dm, labelled, {}, &map);
 
@@ -81,7 +81,7 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
     // One label per sheet, numbered as printed, with its band and column.
     ASSERT_EQ(map.Labels().size(), static_cast<size_t>(plain.pages));
     // The job leaves the pieces it printed: planning again gives the same sheets.
-    const std::vector<PrintedSheet> sheets = PlanPrintSheets(dm, labelled);
+    const std::vector<PrintedSheet> sheets = PlanPrintSheets({dm.Slab(), dm.Print(), dm.Scale()}, labelled);
     ASSERT_EQ(sheets.size(), map.Labels().size());
     int columnsOfBand1 = 0;
     for (const PrintedSheet& s : sheets) columnsOfBand1 += s.band == 1;

@@ -1370,7 +1370,7 @@ void TfrVorna::StampaExecute() {
         LeaveOutMissingOutlines(printed, files);
         dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
-        CheckPrintSheets(dm_, job, choice);
+        CheckPrintSheets(dm_.Messaggi, {dm_.Slab(), dm_.Print(), dm_.Scale()}, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
         PrintTemplate(dm_, job, warn, choice, sheetMap, SlabCode(slab));
     }
