@@ -1,6 +1,6 @@
 #include "calibration.h"
 
-#include "datamodule.h"
+#include "messages.h"
 #include "numbers.h"
 
 namespace vorna {
@@ -25,14 +25,14 @@ std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double 
     return PrinterScale{inForce.x * kCalibrationSideMM / measuredX, inForce.y * kCalibrationSideMM / measuredY};
 }
 
-SquareEdges DrawCalibrationSquare(const TdmVorna& dm, Canvas& canvas, int width, int height) {
+SquareEdges DrawCalibrationSquare(const TGestMessaggi& messages, const PrinterScale& scale, Canvas& canvas, int width,
+                                  int height) {
     const double pixelsPerMM = canvas.PixelsPerMM();
-    const PrinterScale& scale = dm.Scale();
     const SquareEdges e = CalibrationSquare(width, height, pixelsPerMM, scale.x, scale.y);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
     // The instruction, centred below the square, then the factors in force.
     auto text = [&](const char* key, const char* english) {
-        const std::string t = dm.Lookup(key);
+        const std::string t = messages.Lookup(key);
         return t.starts_with("E - ") || t.starts_with("B - ") ? std::string(english) : t;
     };
     const std::string lines[] = {

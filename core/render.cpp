@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "datamodule.h"
 #include "files.h"
 #include "messages.h"
 #include "numbers.h"
@@ -68,8 +67,8 @@ namespace {
 
 // A text of the sheets (Windows-1252) from the language file, or `english`
 // when the file lacks it.
-std::string SheetText(const TdmVorna& dm, const char* key, const char* english) {
-    const std::string text = dm.Lookup(key);
+std::string SheetText(const TGestMessaggi& messages, const char* key, const char* english) {
+    const std::string text = messages.Lookup(key);
     return text.starts_with("E - ") || text.starts_with("B - ") ? std::string(english) : text;
 }
 
@@ -120,13 +119,15 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
         canvas.Polyline({{t.X(x), t.Y(y)}, {t.X(x), t.Y(std::min(y + dash, height))}});
 }
 
-void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
-                     SheetObserver* observer, const SheetChoice& choice) {
-    const auto& list = dm.Print().lstStampa;
+void RenderPrintList(const TGestMessaggi& messages, const TemplateInput& input,
+                     const std::filesystem::path& programDirectory, PrintJob& job,
+                     const std::function<void(const Utf8Text&)>& warn, SheetObserver* observer,
+                     const SheetChoice& choice) {
+    const auto& list = input.lists.lstStampa;
     job.BeginDocument();
     try {
-        const DeviceTransform t = DeviceTransform::Printer(dm.Scale(), job.PixelsPerMM());
-        const TemplatePaging paging = PlanPrintList({dm.Slab(), dm.Print(), dm.Scale()}, job, choice);
+        const DeviceTransform t = DeviceTransform::Printer(input.scale, job.PixelsPerMM());
+        const TemplatePaging paging = PlanPrintList(input, job, choice);
         std::vector<size_t> entry;  // the list entry of each piece planned
         for (size_t k = 0; k < list.size(); ++k)
             if (!list[k].sFileSagoma.empty()) entry.push_back(k);
@@ -138,13 +139,13 @@ void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void
         for (size_t k : paging.leftOut) {
             const TRecStampa& e = list[entry[k]];
             if (warn)
-                warn("The character " + DisplayName(OutlinePath(dm.ProgramDirectory(), e.sFileSagoma)) + " is " +
+                warn("The character " + DisplayName(OutlinePath(programDirectory, e.sFileSagoma)) + " is " +
                      Utf8Text(FormatFixed(e.dAltezza, 1)) + " mm tall and cannot fit the printable height of " +
                      Utf8Text(FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0)) +
                      " mm: it was left out.");
         }
-        const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
-        OutlineCache outlines(dm.ProgramDirectory());
+        const std::string ruler = SheetText(messages, "RighelloFoglio", "50 mm = 1:1");
+        OutlineCache outlines(programDirectory);
         for (size_t i = 0; i < sheets.size(); ++i) {
             const PrintedSheet& sheet = sheets[i];
             if (i > 0) job.NewPage();
@@ -165,11 +166,11 @@ void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void
     job.EndDocument();
 }
 
-void RenderPairView(const TdmVorna& dm, Canvas& canvas) {
+void RenderPairView(const PrintLists& lists, const std::filesystem::path& programDirectory, Canvas& canvas) {
     const DeviceTransform t = DeviceTransform::Screen(canvas.PixelsPerMM());
-    for (size_t i = 0; i < 2 && i < dm.Print().lstStampa.size(); ++i) {
-        const TRecStampa& e = dm.Print().lstStampa[i];
-        DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,
+    for (size_t i = 0; i < 2 && i < lists.lstStampa.size(); ++i) {
+        const TRecStampa& e = lists.lstStampa[i];
+        DrawOutline(ReadCharacterOutline(programDirectory, e.sFileSagoma), canvas, t, e.dX + 10,
                     e.dY + 10 + e.dAltezza);
     }
 }

@@ -17,7 +17,7 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TGestMessaggi;
 
 // Millimetres to device pixels. On a printer both axes take the printer's
 // pixels per millimetre times the calibrated scale factor of that axis; on
@@ -75,16 +75,19 @@ struct TemplateInput {
 TemplatePaging PlanPrintList(const TemplateInput& input, const PrintJob& paper, const SheetChoice& choice = {},
                              size_t limit = static_cast<size_t>(-1));
 
-// Prints the module's print list at 1:1 as PlanPrintList lays it out: each
-// printed sheet with its registration mark, its pieces, its trim line and
-// its 1:1 ruler; with `choice.only`, only those sheets, each drawn as in the
-// whole template. The list is left as it was. A character too tall for any band
-// is left out and reported to `warn` with its outline file; every other
-// character is printed. When an outline file cannot be read, or a chosen
-// sheet does not exist, the job is aborted and IoError says why. An
-// observer follows the sheets as they are printed.
-void RenderPrintList(const TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
-                     SheetObserver* observer = nullptr, const SheetChoice& choice = {});
+// Prints the print list at 1:1 as PlanPrintList lays it out: each printed
+// sheet with its registration mark, its pieces (their outline files read
+// from `programDirectory`), its trim line and its 1:1 ruler, captioned in
+// the language of `messages`; with `choice.only`, only those sheets, each
+// drawn as in the whole template. A character too tall for any band is left
+// out and reported to `warn` with its outline file; every other character
+// is printed. When an outline file cannot be read, or a chosen sheet does
+// not exist, the job is aborted and IoError says why. An observer follows
+// the sheets as they are printed.
+void RenderPrintList(const TGestMessaggi& messages, const TemplateInput& input,
+                     const std::filesystem::path& programDirectory, PrintJob& job,
+                     const std::function<void(const Utf8Text&)>& warn = {}, SheetObserver* observer = nullptr,
+                     const SheetChoice& choice = {});
 
 // The 1:1 ruler in its box (sheet mm): a scale of kRulerLengthMM with a
 // tick every millimetre, longer ones every 5 and 10, and its caption.
@@ -94,8 +97,9 @@ void DrawRuler(Canvas& canvas, const DeviceTransform& t, const PrintedSheet::Box
 // `height` mm high.
 void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double height);
 
-// Draws the first two entries of the print list at true size, 10 mm from
-// the canvas's left and top edges (the kerning-pair view).
-void RenderPairView(const TdmVorna& dm, Canvas& canvas);
+// Draws the first two entries of the print list (lstStampa) at true size,
+// 10 mm from the canvas's left and top edges (the kerning-pair view), their
+// outline files read from `programDirectory`.
+void RenderPairView(const PrintLists& lists, const std::filesystem::path& programDirectory, Canvas& canvas);
 
 }  // namespace vorna

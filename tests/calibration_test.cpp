@@ -45,7 +45,7 @@ TEST(CalibrationTest, DrawnWithTheModulesFactorsAndTheCanvasResolution) {
     dm.Scale().y = 0.98;
     SquareCanvas canvas;
     canvas.ppi = 600;
-    const SquareEdges e = DrawCalibrationSquare(dm, canvas, 4960, 7016);
+    const SquareEdges e = DrawCalibrationSquare(dm.Messaggi, dm.Scale(), canvas, 4960, 7016);
     ASSERT_EQ(canvas.rectangles.size(), 1u);
     EXPECT_EQ(canvas.rectangles[0], e);
     EXPECT_EQ(e, (SquareEdges{1275, 2351, 3685, 4665}));
@@ -111,7 +111,7 @@ TEST(CalibrationTest, ThePrintedSquareSaysWhatToDoInTheOperatorsLanguage) {
     TdmVorna dm{p.Path()};
     SquareCanvas canvas;
     canvas.ppi = 600;
-    DrawCalibrationSquare(dm, canvas, 4960, 7016);
+    DrawCalibrationSquare(dm.Messaggi, dm.Scale(), canvas, 4960, 7016);
     ASSERT_GE(canvas.texts.size(), 2u);
     EXPECT_EQ(canvas.texts[0].text, "Misurare il quadrato: deve essere di 100 mm.");
     EXPECT_GT(canvas.texts[0].y, 4689);  // below the square

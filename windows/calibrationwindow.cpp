@@ -242,7 +242,7 @@ void TfrTest::acStampaExecute() {
         throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
                                    {file.WritesFile() ? DisplayName(file.Target()) : ToUtf8(PrinterName(printer))}));
     QtCanvas canvas(painter);
-    DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
+    DrawCalibrationSquare(dm_.Messaggi, dm_.Scale(), canvas, printer.width(), printer.height());
     const bool ok = painter.end();
     if (!ok && file.WritesFile()) file.Fail();
     file.Finish(ok);
