@@ -1,6 +1,6 @@
 #include "calibration.h"
 
-#include "datamodule.h"
+#include "messages.h"
 #include "numbers.h"
 
 namespace vorna {
@@ -25,22 +25,23 @@ std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double 
     return PrinterScale{inForce.x * kCalibrationSideMM / measuredX, inForce.y * kCalibrationSideMM / measuredY};
 }
 
-SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height) {
-    dm.dPixMMStampante = canvas.PixelsPerInchX() / 25.4;
-    const SquareEdges e = CalibrationSquare(width, height, dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY);
+SquareEdges DrawCalibrationSquare(const TGestMessaggi& messages, const PrinterScale& scale, Canvas& canvas, int width,
+                                  int height) {
+    const double pixelsPerMM = canvas.PixelsPerMM();
+    const SquareEdges e = CalibrationSquare(width, height, pixelsPerMM, scale.x, scale.y);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
     // The instruction, centred below the square, then the factors in force.
     auto text = [&](const char* key, const char* english) {
-        const std::string t = dm.Lookup(key);
+        const std::string t = messages.Lookup(key);
         return t.starts_with("E - ") || t.starts_with("B - ") ? std::string(english) : t;
     };
     const std::string lines[] = {
         text("IstruzioniQuadrato", "Measure the square: it must be 100 mm wide and 100 mm high."),
         text("IstruzioniQuadrato2", "Type the measured width and height in the calibration window, then print it again."),
-        "X " + FormatLocaleReal(dm.dFattScalaX) + "   Y " + FormatLocaleReal(dm.dFattScalaY)};
+        "X " + FormatLocaleReal(scale.x) + "   Y " + FormatLocaleReal(scale.y)};
     // In grey: the square is the one black thing on the page.
     canvas.SetPen({150, 150, 150}, 1, true);
-    int y = e.bottom + DevicePixels(8 * dm.dPixMMStampante);
+    int y = e.bottom + DevicePixels(8 * pixelsPerMM);
     for (const std::string& line : lines) {
         canvas.TextOut((e.left + e.right) / 2 - canvas.TextWidth(line) / 2, y, line);
         y += canvas.TextHeight(line) * 3 / 2;

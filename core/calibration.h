@@ -10,7 +10,7 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TGestMessaggi;
 
 struct SquareEdges {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -36,11 +36,11 @@ constexpr double kMinMeasuredSideMM = 80, kMaxMeasuredSideMM = 120;
 std::optional<PrinterScale> CalibratedScale(const PrinterScale& inForce, double measuredX, double measuredY);
 
 // Draws the calibration square on a printer page whose printable area is
-// width x height pixels, with the canvas's pen and brush. Sets the module's
-// printer pixels per millimetre from the canvas's horizontal resolution and
-// uses the module's scale factors. Below the square, the instruction to
-// measure it (in the operator's language) and the factors it was printed
-// through.
-SquareEdges DrawCalibrationSquare(TdmVorna& dm, Canvas& canvas, int width, int height);
+// width x height pixels, with the canvas's pen and brush, at the canvas's
+// horizontal pixels per millimetre through the scale factors `scale`.
+// Below the square, the instruction to measure it (in the language of
+// `messages`) and the factors it was printed through.
+SquareEdges DrawCalibrationSquare(const TGestMessaggi& messages, const PrinterScale& scale, Canvas& canvas, int width,
+                                  int height);
 
 }  // namespace vorna

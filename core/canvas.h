@@ -49,6 +49,8 @@ public:
 
     // Horizontal pixels per inch of the device.
     virtual double PixelsPerInchX() const = 0;
+    // The same per millimetre: what drawing at true size multiplies by.
+    double PixelsPerMM() const { return PixelsPerInchX() / 25.4; }
 };
 
 // A canvas that is a paged print job.

@@ -75,11 +75,7 @@ TdmVorna::~TdmVorna() {
 
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
 
-void TdmVorna::ReadScaleFactors(const std::string& printer) {
-    const PrinterScale scale = config_.ScaleFactors(printer);
-    dFattScalaX = scale.x;
-    dFattScalaY = scale.y;
-}
+void TdmVorna::ReadScaleFactors(const std::string& printer) { scale_ = config_.ScaleFactors(printer); }
 
 std::vector<std::string> TdmVorna::LoadTypefaceCatalogue() {
     std::vector<std::string> names;

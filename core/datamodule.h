@@ -71,8 +71,9 @@ public:
     std::filesystem::path Locate(const std::string& relativeCp1252) const;
 
     // --- printer scale ---
-    double dFattScalaY = 1.0;
-    double dFattScalaX = 1.0;
+    // The calibrated scale factors the template is printed through.
+    PrinterScale& Scale() { return scale_; }
+    const PrinterScale& Scale() const { return scale_; }
 
     // --- the typeface catalogue: heights, styles, kerning pairs ---
     TypefaceCatalogue& Catalogue() { return catalogue_; }
@@ -90,10 +91,6 @@ public:
     // Set when the preview wrote the DXF drawing instead of printing: the
     // print command then asks for no printer.
     bool bNonStampare = false;
-
-    // --- output ---
-    double dPixMMVideo = 0;
-    double dPixMMStampante = 0;
 
     // --- stock ---
     StockBook& Stock() { return stock_; }
@@ -115,7 +112,7 @@ public:
     std::string Lookup(const std::string& key) const { return Messaggi.Lookup(key); }
 
     // --- catalogue ---
-    // Reads the printer scale factors of Vorna.ini into dFattScalaX/Y: the
+    // Reads the printer scale factors of Vorna.ini into Scale(): the
     // named printer's own pair, or the general one (VornaConfig::ScaleFactors).
     void ReadScaleFactors(const std::string& printer = {});
     // Reads the typeface names of Vorna.ini in order and loads the styles
@@ -171,6 +168,7 @@ private:
     StockBook stock_;
     TypefaceCatalogue catalogue_;
     PrintLists print_;
+    PrinterScale scale_;
 };
 
 }  // namespace vorna

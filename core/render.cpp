@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "datamodule.h"
 #include "files.h"
 #include "messages.h"
 #include "numbers.h"
@@ -13,9 +12,10 @@ namespace vorna {
 int DeviceTransform::X(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleX); }
 int DeviceTransform::Y(double mm) const { return DevicePixels(mm * pixelsPerMM * scaleY); }
 
-DeviceTransform DeviceTransform::Printer(const TdmVorna& dm) { return {dm.dPixMMStampante, dm.dFattScalaX, dm.dFattScalaY}; }
-DeviceTransform DeviceTransform::Screen(const TdmVorna& dm) { return {dm.dPixMMVideo, 1, 1}; }
-DeviceTransform DeviceTransform::Current(const TdmVorna& dm) { return dm.bStampa ? Printer(dm) : Screen(dm); }
+DeviceTransform DeviceTransform::Printer(const PrinterScale& scale, double pixelsPerMM) {
+    return {pixelsPerMM, scale.x, scale.y};
+}
+DeviceTransform DeviceTransform::Screen(double pixelsPerMM) { return {pixelsPerMM, 1, 1}; }
 
 void DrawOutline(const Outline& outline, Canvas& canvas, const DeviceTransform& t, double x0, double y0) {
     for (const OutlineEntity& e : outline.entities) {
@@ -67,19 +67,20 @@ namespace {
 
 // A text of the sheets (Windows-1252) from the language file, or `english`
 // when the file lacks it.
-std::string SheetText(const TdmVorna& dm, const char* key, const char* english) {
-    const std::string text = dm.Lookup(key);
+std::string SheetText(const TGestMessaggi& messages, const char* key, const char* english) {
+    const std::string text = messages.Lookup(key);
     return text.starts_with("E - ") || text.starts_with("B - ") ? std::string(english) : text;
 }
 
 }  // namespace
 
-TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice, size_t limit) {
+TemplatePaging PlanPrintList(const TemplateInput& input, const PrintJob& paper, const SheetChoice& choice,
+                             size_t limit) {
     // The sheet in the template's millimetres: the calibration factors
     // stretch the drawing, so a factor above 1 leaves less of the template
     // on the paper, and nothing may run past its edge.
     auto fit = [](double mm, double factor) { return factor > 0 ? mm / factor : mm; };
-    const double pw = fit(paper.PrintableWidthMM(), dm.dFattScalaX), ph = fit(paper.PrintableHeightMM(), dm.dFattScalaY);
+    const double pw = fit(paper.PrintableWidthMM(), input.scale.x), ph = fit(paper.PrintableHeightMM(), input.scale.y);
     // Bands step down the page by its height: a page without a printable
     // width or height would never finish the slab.
     if (!(pw >= 1) || !(ph > kBandTopMM))
@@ -91,9 +92,9 @@ TemplatePaging PlanPrintList(const TdmVorna& dm, const PrintJob& paper, const Sh
                                    {Utf8Text(FormatFixed(most, 0))}));
     PagingInput in;
     in.sheetWidth = pw, in.sheetHeight = ph, in.overlap = choice.overlap;
-    in.originX = dm.iBLat - kTemplateOffsetX;
-    in.originY = dm.iBSup - kTemplateOffsetY;
-    for (const TRecStampa& e : dm.Print().lstStampa)
+    in.originX = input.slab.iBLat - kTemplateOffsetX;
+    in.originY = input.slab.iBSup - kTemplateOffsetY;
+    for (const TRecStampa& e : input.lists.lstStampa)
         if (!e.sFileSagoma.empty()) in.pieces.push_back({in.originX + e.dX, in.originY + e.dY, e.dLarghezza, e.dAltezza});
     return PageTemplate(in, limit);
 }
@@ -118,14 +119,15 @@ void DrawTrimLine(Canvas& canvas, const DeviceTransform& t, double x, double hei
         canvas.Polyline({{t.X(x), t.Y(y)}, {t.X(x), t.Y(std::min(y + dash, height))}});
 }
 
-void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
-                     SheetObserver* observer, const SheetChoice& choice) {
-    const auto& list = dm.Print().lstStampa;
+void RenderPrintList(const TGestMessaggi& messages, const TemplateInput& input,
+                     const std::filesystem::path& programDirectory, PrintJob& job,
+                     const std::function<void(const Utf8Text&)>& warn, SheetObserver* observer,
+                     const SheetChoice& choice) {
+    const auto& list = input.lists.lstStampa;
     job.BeginDocument();
     try {
-        dm.dPixMMStampante = job.PixelsPerInchX() / 25.4;
-        const DeviceTransform t = DeviceTransform::Printer(dm);
-        const TemplatePaging paging = PlanPrintList(dm, job, choice);
+        const DeviceTransform t = DeviceTransform::Printer(input.scale, job.PixelsPerMM());
+        const TemplatePaging paging = PlanPrintList(input, job, choice);
         std::vector<size_t> entry;  // the list entry of each piece planned
         for (size_t k = 0; k < list.size(); ++k)
             if (!list[k].sFileSagoma.empty()) entry.push_back(k);
@@ -137,13 +139,13 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
         for (size_t k : paging.leftOut) {
             const TRecStampa& e = list[entry[k]];
             if (warn)
-                warn("The character " + DisplayName(OutlinePath(dm.ProgramDirectory(), e.sFileSagoma)) + " is " +
+                warn("The character " + DisplayName(OutlinePath(programDirectory, e.sFileSagoma)) + " is " +
                      Utf8Text(FormatFixed(e.dAltezza, 1)) + " mm tall and cannot fit the printable height of " +
                      Utf8Text(FormatFixed(sheets.empty() ? job.PrintableHeightMM() : sheets.front().height, 0)) +
                      " mm: it was left out.");
         }
-        const std::string ruler = SheetText(dm, "RighelloFoglio", "50 mm = 1:1");
-        OutlineCache outlines(dm.ProgramDirectory());
+        const std::string ruler = SheetText(messages, "RighelloFoglio", "50 mm = 1:1");
+        OutlineCache outlines(programDirectory);
         for (size_t i = 0; i < sheets.size(); ++i) {
             const PrintedSheet& sheet = sheets[i];
             if (i > 0) job.NewPage();
@@ -164,12 +166,11 @@ void RenderPrintList(TdmVorna& dm, PrintJob& job, const std::function<void(const
     job.EndDocument();
 }
 
-void RenderPairView(TdmVorna& dm, Canvas& canvas) {
-    dm.dPixMMVideo = canvas.PixelsPerInchX() / 25.4;
-    const DeviceTransform t = DeviceTransform::Screen(dm);
-    for (size_t i = 0; i < 2 && i < dm.Print().lstStampa.size(); ++i) {
-        const TRecStampa& e = dm.Print().lstStampa[i];
-        DrawOutline(ReadCharacterOutline(dm.ProgramDirectory(), e.sFileSagoma), canvas, t, e.dX + 10,
+void RenderPairView(const PrintLists& lists, const std::filesystem::path& programDirectory, Canvas& canvas) {
+    const DeviceTransform t = DeviceTransform::Screen(canvas.PixelsPerMM());
+    for (size_t i = 0; i < 2 && i < lists.lstStampa.size(); ++i) {
+        const TRecStampa& e = lists.lstStampa[i];
+        DrawOutline(ReadCharacterOutline(programDirectory, e.sFileSagoma), canvas, t, e.dX + 10,
                     e.dY + 10 + e.dAltezza);
     }
 }

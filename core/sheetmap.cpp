@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "datamodule.h"
+#include "messages.h"
 #include "proof.h"
 #include "slablimits.h"
 
 namespace vorna {
 
-std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice) {
-    return PlanPrintList(dm, paper, choice).sheets;
+std::vector<PrintedSheet> PlanPrintSheets(const TemplateInput& input, const PrintJob& paper,
+                                          const SheetChoice& choice) {
+    return PlanPrintList(input, paper, choice).sheets;
 }
 
 std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, double width, double height) {
@@ -19,9 +20,10 @@ std::optional<PrintedSheet::Box> PlaceSheetLabel(const PrintedSheet& sheet, doub
     return PlaceOnSheet(sheet, width, height, also);
 }
 
-SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed, bool mapChosen,
-                   bool wholeTemplate, std::string code)
-    : dm_(dm),
+SheetMap::SheetMap(const TGestMessaggi& messages, const SlabSettings& slab, std::vector<PrintedSheet> plan,
+                   std::vector<TRecStampa> composed, bool mapChosen, bool wholeTemplate, std::string code)
+    : messages_(messages),
+      slab_(slab),
       plan_(std::move(plan)),
       composed_(std::move(composed)),
       mapChosen_(mapChosen),
@@ -30,7 +32,7 @@ SheetMap::SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vect
 
 std::string SheetMap::LabelText(const PrintedSheet& sheet) const {
     const auto columns = std::count_if(plan_.begin(), plan_.end(), [&](const PrintedSheet& s) { return s.band == sheet.band; });
-    const std::string label = FillIn(dm_.Lookup("EtichettaFoglio"),
+    const std::string label = FillIn(messages_.Lookup("EtichettaFoglio"),
                                      {std::to_string(sheet.band), std::to_string(sheet.column), std::to_string(columns),
                                       std::to_string(sheet.page), std::to_string(plan_.size() + (mapChosen_ ? 1 : 0))});
     // The slab's code: a sheet of another slab, or of the slab before a change, is seen at once.
@@ -50,7 +52,7 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     if (plan_.empty() || !mapChosen_ || !wholeTemplate_) return;  // nothing to assemble, no map, or a reprint
     job.NewPage();
     const double pageW = job.PrintableWidthMM(), pageH = job.PrintableHeightMM();
-    const double W = dm_.iLarghezza, H = dm_.iAltezza;
+    const double W = slab_.iLarghezza, H = slab_.iAltezza;
     double minX = 0, minY = 0, maxX = W, maxY = H;
     for (const PrintedSheet& s : plan_) {
         minX = std::min(minX, s.slabX), minY = std::min(minY, s.slabY);
@@ -64,15 +66,15 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     auto pen = [&](Rgb colour, double mm) { job.SetPen(colour, static_cast<int>(mm * t.pixelsPerMM + 0.5), true); };
 
     job.TextOut(t.X(10), t.Y(8),
-                FillIn(dm_.Lookup("MappaTitolo"), {std::to_string(dm_.iLarghezza), std::to_string(dm_.iAltezza),
+                FillIn(messages_.Lookup("MappaTitolo"), {std::to_string(slab_.iLarghezza), std::to_string(slab_.iAltezza),
                                                    std::to_string(plan_.size()), std::to_string(n)}));
-    job.TextOut(t.X(10), t.Y(13), dm_.Lookup("MappaLegenda"));
-    if (!code_.empty()) job.TextOut(t.X(10), t.Y(18), FillIn(dm_.Lookup("CodiceLastra"), {code_}));
+    job.TextOut(t.X(10), t.Y(13), messages_.Lookup("MappaLegenda"));
+    if (!code_.empty()) job.TextOut(t.X(10), t.Y(18), FillIn(messages_.Lookup("CodiceLastra"), {code_}));
 
     // The pieces' boxes, then the slab, then the sheets over them.
     pen({150, 150, 150}, 0.1);
     job.SetBrush({205, 205, 205}, true);
-    const double offX = dm_.iBLat - kTemplateOffsetX, offY = dm_.iBSup - kTemplateOffsetY;
+    const double offX = slab_.iBLat - kTemplateOffsetX, offY = slab_.iBSup - kTemplateOffsetY;
     for (const TRecStampa& e : composed_)
         job.Rectangle(X(e.dX + offX), Y(e.dY + offY), X(e.dX + offX + e.dLarghezza), Y(e.dY + offY + e.dAltezza));
     job.SetBrush({255, 255, 255}, false);
@@ -98,15 +100,13 @@ void SheetMap::JobDone(PrintJob& job, const DeviceTransform& t) {
     }
 }
 
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
-                   const SheetChoice& choice, bool map, const std::string& code) {
-    SheetMap labels(dm, PlanPrintSheets(dm, job, choice), dm.Print().lstStampa, map, choice.only.empty(), code);
-    RenderPrintList(dm, job, warn, &labels, choice);
-}
-
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
-                            const SheetChoice& choice) {
-    PrintTemplate(dm, job, warn, choice, true);
+void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
+                   const std::filesystem::path& programDirectory, PrintJob& job,
+                   const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
+                   const std::string& code) {
+    SheetMap labels(messages, input.slab, PlanPrintSheets(input, job, choice), input.lists.lstStampa, map,
+                    choice.only.empty(), code);
+    RenderPrintList(messages, input, programDirectory, job, warn, &labels, choice);
 }
 
 }  // namespace vorna

@@ -4,6 +4,7 @@
 // at the end, the assembly map: the slab to scale with the sheets in place.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,12 +15,13 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TGestMessaggi;
 
-// Every sheet of the template the module's print list takes on the paper
-// of `paper` with the overlap of `choice`, as the print job would print
-// them; the list is left as it was. Throws IoError as the print job would.
-std::vector<PrintedSheet> PlanPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
+// Every sheet of the template the print list takes on the paper of `paper`
+// with the overlap of `choice`, as the print job would print them. Throws
+// IoError as the print job would.
+std::vector<PrintedSheet> PlanPrintSheets(const TemplateInput& input, const PrintJob& paper,
+                                          const SheetChoice& choice = {});
 
 // Where a label of width x height mm goes on a sheet: inside its printable
 // area, clear of every piece's box, of the registration mark with its
@@ -36,8 +38,10 @@ public:
     // after the last sheet, unless `wholeTemplate` is false (a reprint of
     // some sheets: labelled as in the whole template, no map).
     // `code` is the slab's code, printed beside every label and on the map.
-    SheetMap(const TdmVorna& dm, std::vector<PrintedSheet> plan, std::vector<TRecStampa> composed,
-             bool mapChosen = true, bool wholeTemplate = true, std::string code = {});
+    // The texts come from `messages`; the map draws the slab of `slab` (its
+    // size, and its borders that place the pieces).
+    SheetMap(const TGestMessaggi& messages, const SlabSettings& slab, std::vector<PrintedSheet> plan,
+             std::vector<TRecStampa> composed, bool mapChosen = true, bool wholeTemplate = true, std::string code = {});
 
     void SheetDone(PrintJob& job, const DeviceTransform& t, const PrintedSheet& sheet) override;
     void JobDone(PrintJob& job, const DeviceTransform& t) override;
@@ -49,7 +53,8 @@ public:
     const std::vector<std::optional<PrintedSheet::Box>>& Labels() const { return labels_; }
 
 private:
-    const TdmVorna& dm_;
+    const TGestMessaggi& messages_;
+    SlabSettings slab_;
     std::vector<PrintedSheet> plan_;
     std::vector<TRecStampa> composed_;
     std::vector<std::optional<PrintedSheet::Box>> labels_;
@@ -58,15 +63,13 @@ private:
     std::string code_;
 };
 
-// Prints the template as the operator gets it: the module's print list as
+// Prints the template as the operator gets it: the print list as
 // RenderPrintList does with `choice`, every sheet labelled, and with `map`
 // the assembly map after the last sheet when every sheet is printed.
 // `code`, the slab's code, is printed beside every sheet's label and on the map.
-void PrintTemplate(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn,
-                   const SheetChoice& choice, bool map, const std::string& code = {});
-
-// PrintTemplate with the map.
-void RenderPrintListWithMap(TdmVorna& dm, PrintJob& job, const std::function<void(const Utf8Text&)>& warn = {},
-                            const SheetChoice& choice = {});
+void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
+                   const std::filesystem::path& programDirectory, PrintJob& job,
+                   const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
+                   const std::string& code = {});
 
 }  // namespace vorna

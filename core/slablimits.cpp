@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "canvas.h"
-#include "datamodule.h"
 #include "files.h"
 #include "layout.h"
+#include "messages.h"
 #include "numbers.h"
 #include "render.h"
 #include "text.h"
@@ -64,18 +64,20 @@ bool BoundLayout(Layout& layout) {
     return changed;
 }
 
-int CountPrintSheets(const TdmVorna& dm, const PrintJob& paper, int limit, const SheetChoice& choice) {
+int CountPrintSheets(const TemplateInput& input, const PrintJob& paper, int limit, const SheetChoice& choice) {
     if (choice.only.empty()) {
-        const TemplatePaging paging = PlanPrintList(dm, paper, choice, static_cast<size_t>(std::max(limit, 0)));
+        const TemplatePaging paging = PlanPrintList(input, paper, choice, static_cast<size_t>(std::max(limit, 0)));
         return static_cast<int>(paging.sheets.size());
     }
     // The chosen sheets are numbered as in the whole template.
-    const TemplatePaging paging = PlanPrintList(dm, paper, choice);
+    const TemplatePaging paging = PlanPrintList(input, paper, choice);
     return std::min(limit + 1, static_cast<int>(ChosenSheets(paging.sheets, choice.only).size()));
 }
 
-void CheckPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice) {
-    if (CountPrintSheets(dm, paper, kMaxPrintSheets, choice) > kMaxPrintSheets) throw IoError(Cp1252ToUtf8(dm.Lookup("FogliKO")));
+void CheckPrintSheets(const TGestMessaggi& messages, const TemplateInput& input, const PrintJob& paper,
+                      const SheetChoice& choice) {
+    if (CountPrintSheets(input, paper, kMaxPrintSheets, choice) > kMaxPrintSheets)
+        throw IoError(Cp1252ToUtf8(messages.Lookup("FogliKO")));
 }
 
 }  // namespace vorna

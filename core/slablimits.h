@@ -12,8 +12,9 @@
 namespace vorna {
 
 class PrintJob;
-class TdmVorna;
+class TGestMessaggi;
 struct Layout;
+struct TemplateInput;
 
 // Dimensions, margins, the fixed date width, character spacings, prefix
 // gaps and row spacings: 0 to 99,999 mm (a slab of almost a hundred
@@ -31,16 +32,18 @@ constexpr int kMaxPrintSheets = 2000;
 // characters. True when something had to change.
 bool BoundLayout(Layout& layout);
 
-// The sheets the module's print list takes on the paper of `paper` with the
-// choice of sheets and overlap of `choice`: only the sheets that will be
-// printed count. Counting stops past `limit`, which then gives limit + 1.
-// Nothing is printed and the list is left as it was. Throws IoError as the
-// print job would before it prints (no printable area, an overlap too wide).
-int CountPrintSheets(const TdmVorna& dm, const PrintJob& paper, int limit = kMaxPrintSheets,
+// The sheets the print list takes on the paper of `paper` with the choice
+// of sheets and overlap of `choice`: only the sheets that will be printed
+// count. Counting stops past `limit`, which then gives limit + 1. Nothing
+// is printed. Throws IoError as the print job would before it prints (no
+// printable area, an overlap too wide).
+int CountPrintSheets(const TemplateInput& input, const PrintJob& paper, int limit = kMaxPrintSheets,
                      const SheetChoice& choice = {});
 
 // Refuses a print job that would need more than kMaxPrintSheets sheets:
-// IoError with the text of "FogliKO", before anything is printed.
-void CheckPrintSheets(const TdmVorna& dm, const PrintJob& paper, const SheetChoice& choice = {});
+// IoError with the text of "FogliKO" in `messages`, before anything is
+// printed.
+void CheckPrintSheets(const TGestMessaggi& messages, const TemplateInput& input, const PrintJob& paper,
+                      const SheetChoice& choice = {});
 
 }  // namespace vorna

@@ -173,16 +173,18 @@ void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& ta
                       const SheetChoice& choice) {
     dm.Print().lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
     PdfPrintJob job(target, paper, dotsPerInch);
-    CheckPrintSheets(dm, job, choice);  // before the file is begun
-    PrintTemplate(dm, job, warn, choice, sheetMap, SlabCode(slab));
+    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+    CheckPrintSheets(dm.Messaggi, input, job, choice);  // before the file is begun
+    PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, warn, choice, sheetMap, SlabCode(slab));
 }
 
 void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
     PdfPrintJob job(target, paper, dotsPerInch);
-    CheckPrintSheets(dm, job, choice);  // before the file is begun
-    PrintTemplate(dm, job, warn, choice, sheetMap);
+    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+    CheckPrintSheets(dm.Messaggi, input, job, choice);  // before the file is begun
+    PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, warn, choice, sheetMap);
 }
 
 }  // namespace vorna

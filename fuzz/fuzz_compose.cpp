@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.Print().lstStampa = slab.PrintList();
         MemoryJob job;
-        vorna::CheckPrintSheets(dm, job);
-        vorna::RenderPrintList(dm, job, [](const vorna::Utf8Text&) {});
+        const vorna::TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+        vorna::CheckPrintSheets(dm.Messaggi, input, job);
+        vorna::RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), job, [](const vorna::Utf8Text&) {});
     } catch (const vorna::CompositionError&) {
     } catch (const vorna::IoError&) {
     }

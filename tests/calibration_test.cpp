@@ -41,12 +41,11 @@ public:
 TEST(CalibrationTest, DrawnWithTheModulesFactorsAndTheCanvasResolution) {
     ProgramDir p;
     TdmVorna dm{p.Path()};
-    dm.dFattScalaX = 1.02;
-    dm.dFattScalaY = 0.98;
+    dm.Scale().x = 1.02;
+    dm.Scale().y = 0.98;
     SquareCanvas canvas;
     canvas.ppi = 600;
-    const SquareEdges e = DrawCalibrationSquare(dm, canvas, 4960, 7016);
-    EXPECT_DOUBLE_EQ(dm.dPixMMStampante, 600 / 25.4);
+    const SquareEdges e = DrawCalibrationSquare(dm.Messaggi, dm.Scale(), canvas, 4960, 7016);
     ASSERT_EQ(canvas.rectangles.size(), 1u);
     EXPECT_EQ(canvas.rectangles[0], e);
     EXPECT_EQ(e, (SquareEdges{1275, 2351, 3685, 4665}));
@@ -102,9 +101,9 @@ TEST(CalibrationTest, EachPrinterKeepsItsOwnFactorsAndFallsBackToTheGeneralPair)
     EXPECT_DOUBLE_EQ(again.ScaleFactors().x, 1.01);  // the general pair is untouched
     TdmVorna dm{p.Path()};
     dm.ReadScaleFactors("Ufficio");
-    EXPECT_DOUBLE_EQ(dm.dFattScalaX, 1.02);
+    EXPECT_DOUBLE_EQ(dm.Scale().x, 1.02);
     dm.ReadScaleFactors();
-    EXPECT_DOUBLE_EQ(dm.dFattScalaX, 1.01);
+    EXPECT_DOUBLE_EQ(dm.Scale().x, 1.01);
 }
 
 TEST(CalibrationTest, ThePrintedSquareSaysWhatToDoInTheOperatorsLanguage) {
@@ -112,7 +111,7 @@ TEST(CalibrationTest, ThePrintedSquareSaysWhatToDoInTheOperatorsLanguage) {
     TdmVorna dm{p.Path()};
     SquareCanvas canvas;
     canvas.ppi = 600;
-    DrawCalibrationSquare(dm, canvas, 4960, 7016);
+    DrawCalibrationSquare(dm.Messaggi, dm.Scale(), canvas, 4960, 7016);
     ASSERT_GE(canvas.texts.size(), 2u);
     EXPECT_EQ(canvas.texts[0].text, "Misurare il quadrato: deve essere di 100 mm.");
     EXPECT_GT(canvas.texts[0].y, 4689);  // below the square

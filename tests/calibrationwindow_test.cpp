@@ -91,7 +91,7 @@ TEST_F(CalibrationWindowTest, FieldsShowTheFactorsOfVornaIni) {
             test::WriteFile(program / "Vorna.ini", content);
         }
         dm_.reset();
-        Module().dFattScalaX = 3;  // the fields come from the file, not the module
+        Module().Scale().x = 3;  // the fields come from the file, not the module
         Open();
         EXPECT_EQ(Field("edFattoreScalaX"), c.shownX);
         EXPECT_EQ(Field("edFattoreScalaY"), c.shownY);
@@ -106,8 +106,8 @@ TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
     Click(w, "btDefault");
     EXPECT_EQ(Field("edFattoreScalaX"), "1");
     EXPECT_EQ(Field("edFattoreScalaY"), "1");
-    EXPECT_EQ(Module().dFattScalaX, 1.0);
-    EXPECT_EQ(Module().dFattScalaY, 1.0);
+    EXPECT_EQ(Module().Scale().x, 1.0);
+    EXPECT_EQ(Module().Scale().y, 1.0);
     EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaX", 0), 1.02);  // the file keeps its values
 
     Click(w, "btSalva");
@@ -120,8 +120,8 @@ TEST_F(CalibrationWindowTest, DefaultSetsTheModuleAndSaveStoresTheFields) {
     Click(w, "btSalva");
     EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaX", 0), 1.015);
     EXPECT_EQ(Ini().ReadFloat(kSection, "FattScalaY", 0), 2.0);
-    EXPECT_EQ(Module().dFattScalaX, 1.015);
-    EXPECT_EQ(Module().dFattScalaY, 2.0);
+    EXPECT_EQ(Module().Scale().x, 1.015);
+    EXPECT_EQ(Module().Scale().y, 2.0);
     EXPECT_TRUE(prompter.Messages().empty());
 }
 
@@ -165,8 +165,8 @@ TEST_F(CalibrationWindowTest, TypedFactorsTakeACommaOrAPointOnEverySystem) {
         Type(w, "edFattoreScalaY", "0.985");
         Click(w, "btSalva");
         EXPECT_TRUE(prompter.Messages().empty());
-        EXPECT_EQ(Module().dFattScalaX, 1.015);
-        EXPECT_EQ(Module().dFattScalaY, 0.985);
+        EXPECT_EQ(Module().Scale().x, 1.015);
+        EXPECT_EQ(Module().Scale().y, 0.985);
         EXPECT_EQ(Ini().ReadString(kSection, "FattScalaX", ""), c.storedX);
         EXPECT_EQ(Ini().ReadString(kSection, "FattScalaY", ""), c.storedY);
         // The arrows step from the typed value as well.
@@ -190,7 +190,7 @@ TEST_F(CalibrationWindowTest, FactorsThatAreNoPositiveNumbersAreNotSaved) {
         ASSERT_EQ(prompter.Messages().size(), 1u);
         EXPECT_EQ(prompter.Messages()[0], FromCp1252(Module().Lookup("FATTOREKO")));
         EXPECT_EQ(test::ReadFile(program / "Vorna.ini"), before);
-        EXPECT_EQ(Module().dFattScalaY, 0.98);
+        EXPECT_EQ(Module().Scale().y, 0.98);
     }
 }
 
@@ -247,7 +247,6 @@ TEST_F(CalibrationWindowTest, TestSquareMeasuresThroughTheSavedFactors) {
     Click(w, "btStampa");
     EXPECT_EQ(prompter.Dialogs("save-file"), 1);
     ASSERT_TRUE(prompter.Errors().empty()) << prompter.Errors().front().toStdString();
-    EXPECT_DOUBLE_EQ(Module().dPixMMStampante, 600 / 25.4);
 
     const Box box = MeasurePage(out / "square.pdf", out);
     EXPECT_NEAR(box.width, 102, 0.15);
@@ -337,10 +336,10 @@ TEST_F(CalibrationWindowTest, TheMeasuredSquareGivesTheFactorsThatMakeItAHundred
     EXPECT_EQ(prompter.Messages().size(), 1u);
     EXPECT_NEAR(Ini().ReadFloat(kSection, "FattScalaX", 0), 100.0 / 98, 1e-4);
     EXPECT_NEAR(Ini().ReadFloat(kSection, "FattScalaY", 0), 100.0 / 101, 1e-4);
-    EXPECT_NEAR(Module().dFattScalaX, 100.0 / 98, 1e-4);
+    EXPECT_NEAR(Module().Scale().x, 100.0 / 98, 1e-4);
     double shown = 0;
     ASSERT_TRUE(FieldNumber(Find<QLineEdit>(w, "edFattoreScalaX"), shown));
-    EXPECT_EQ(shown, Module().dFattScalaX);
+    EXPECT_EQ(shown, Module().Scale().x);
     // The measures belong to the square printed before.
     EXPECT_TRUE(Field("edLarghezzaMisurata").isEmpty());
     EXPECT_TRUE(Field("edAltezzaMisurata").isEmpty());

@@ -344,8 +344,9 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     const auto printer = cups_->Printer();
     {
         QtPrintJob job(*printer);
-        CheckPrintSheets(dm, job);
-        PrintTemplate(dm, job, {}, {}, false);
+        const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+        CheckPrintSheets(dm.Messaggi, input, job);
+        PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, {}, {}, false);
     }
     const fs::path printed = cups_->WaitForPdf();
     ASSERT_FALSE(printed.empty());

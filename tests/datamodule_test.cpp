@@ -145,13 +145,13 @@ TEST(StyleCatalogue, ReadsTheScaleFactors) {
     ProgramDir none;
     TdmVorna dm1(none.Path());
     dm1.ReadScaleFactors();
-    EXPECT_EQ(dm1.dFattScalaX, 1.0);
-    EXPECT_EQ(dm1.dFattScalaY, 1.0);
+    EXPECT_EQ(dm1.Scale().x, 1.0);
+    EXPECT_EQ(dm1.Scale().y, 1.0);
     ProgramDir set(IniWith({"[Fattori di Scala]", "FattScalaX=0.98", "FattScalaY=1.02", "[Vorna]"}));
     TdmVorna dm2(set.Path());
     dm2.ReadScaleFactors();
-    EXPECT_EQ(dm2.dFattScalaX, 0.98);
-    EXPECT_EQ(dm2.dFattScalaY, 1.02);
+    EXPECT_EQ(dm2.Scale().x, 0.98);
+    EXPECT_EQ(dm2.Scale().y, 1.02);
 }
 
 TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {

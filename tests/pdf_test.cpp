@@ -80,8 +80,8 @@ TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
 }
 
 TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
-    dm.dFattScalaX = 1.02;
-    dm.dFattScalaY = 0.98;
+    dm.Scale().x = 1.02;
+    dm.Scale().y = 0.98;
     Add(50, 60);
     PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
@@ -152,6 +152,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     const QString chosen = QString::fromStdString(pdf.string());
     printer.setOutputFileName(chosen);
     test::WriteFile(pdf, "last week's template");
+    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
     auto compose = [&](bool withMissingOutline) {
         dm.Print().lstStampa.clear();
         for (double y : {5.0, 220.0})
@@ -163,7 +164,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     compose(true);
     {
         QtPrintJob job(printer);
-        EXPECT_THROW(RenderPrintList(dm, job), IoError);
+        EXPECT_THROW(RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), job), IoError);
     }
     EXPECT_TRUE(test::ReadFile(pdf) == "last week's template") << "the old template was replaced";
     EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
@@ -172,7 +173,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     compose(false);
     {
         QtPrintJob job(printer);
-        RenderPrintList(dm, job);
+        RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), job);
     }
     EXPECT_EQ(PageCount(pdf), 4);
     EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
@@ -189,7 +190,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
         compose(false);
         {
             QtPrintJob second(other);
-            RenderPrintList(dm, second);
+            RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), second);
         }
         EXPECT_EQ(PageCount(pdf), 4);
         first.NewPage();

@@ -43,6 +43,7 @@ protected:
     void Add(double x, double y, double w, double h, const std::string& file = "S\\1\\65.STA") {
         dm.Print().lstStampa.push_back({file, x, y, w, h, 1});
     }
+    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
     // Outline sides drawn per page (the two arms of a mark excluded).
     std::map<int, int> SidesPerPage(const RecordingJob& job) {
         std::map<int, int> sides;
@@ -59,7 +60,7 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     Add(40, 5, 20, 30);
     RecordingJob job;
     std::vector<std::string> warnings;
-    RenderPrintList(dm, job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
     EXPECT_TRUE(job.begun && job.ended && !job.aborted);
     EXPECT_EQ(job.pages, 1);
     ASSERT_EQ(MarkLabels(job).size(), 2u);
@@ -67,12 +68,11 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
     EXPECT_EQ(job.texts[1].text, "20");  // iBSup
     EXPECT_EQ(SidesPerPage(job)[1], 8);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_DOUBLE_EQ(dm.dPixMMStampante, 10);
     // The job reads the pieces and leaves them: a second print gives the same template.
     ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
     for (const auto& e : dm.Print().lstStampa) EXPECT_FALSE(e.sFileSagoma.empty());
     RecordingJob again;
-    RenderPrintList(dm, again);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), again);
     EXPECT_EQ(again.pages, job.pages);
     EXPECT_EQ(again.texts.size(), job.texts.size());
 }
@@ -80,7 +80,7 @@ TEST_F(PrintJobTest, ASlabThatFitsTakesOnePageWithOneMark) {
 TEST_F(PrintJobTest, DrawsTheMarkAtItsPlace) {
     Add(10, 5, 20, 30);
     RecordingJob job;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     ASSERT_FALSE(job.ovals.empty());
     const auto& circle = job.ovals[0];  // centre (5, 5) mm, radius 2.5 mm
     EXPECT_EQ(circle.left, 25);
@@ -105,7 +105,7 @@ TEST_F(PrintJobTest, ALineWiderThanThePageGoesOnOnThePageToTheRight) {
     Add(120, 5, 30, 30);  // wholly on page 2
     RecordingJob job;
     job.widthMM = 100;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     EXPECT_EQ(job.pages, 2);
     const auto sides = SidesPerPage(job);
     EXPECT_EQ(sides.at(1), 8);
@@ -125,7 +125,7 @@ TEST_F(PrintJobTest, APieceLeftOfTheTemplatesOriginIsPrintedWholeOnASheetOfItsOw
     Add(-30, 5, 20, 30);  // a row wider than the slab, started left of the side margin
     Add(10, 5, 20, 30);
     RecordingJob job;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     ASSERT_EQ(job.pages, 2);
     // Page 1 starts 210 mm left of the origin: the square from 180 to 190
     // mm, whole; page 2 at the origin.
@@ -145,13 +145,13 @@ TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
     for (double x : {10.0, 250.0, 480.0, 700.0}) Add(x, 5, 20, 30);
     const auto list = dm.Print().lstStampa;
     RecordingJob whole;
-    RenderPrintList(dm, whole);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), whole);
     ASSERT_EQ(whole.pages, 4);
     dm.Print().lstStampa = list;
     RecordingJob some;
     SheetChoice choice;
     choice.only = {2, 4};
-    RenderPrintList(dm, some, {}, nullptr, choice);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), some, {}, nullptr, choice);
     ASSERT_EQ(some.pages, 2);
     auto page = [](const RecordingJob& job, int n) {
         std::vector<std::tuple<int, int, int, int>> lines;
@@ -168,14 +168,14 @@ TEST_F(PrintJobTest, ChosenSheetsAreDrawnAsInTheWholeTemplate) {
     dm.Print().lstStampa = list;
     RecordingJob none;
     choice.only = {5};
-    EXPECT_THROW(RenderPrintList(dm, none, {}, nullptr, choice), IoError);
+    EXPECT_THROW(RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), none, {}, nullptr, choice), IoError);
     EXPECT_TRUE(none.aborted);
 }
 
 TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
     Add(10, 5, 20, 30);
     RecordingJob job;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     ASSERT_EQ(job.polylines.size(), 52u);  // the scale and its 51 ticks
     const auto& scale = job.polylines[0];
     ASSERT_EQ(scale.size(), 2u);
@@ -189,11 +189,11 @@ TEST_F(PrintJobTest, EverySheetCarriesAFiftyMillimetreRuler) {
 TEST_F(PrintJobTest, ASheetHoldsOnlyTheTemplateThatTheCalibrationFactorsLeaveOnThePaper) {
     // A factor of 1.25 on a 100 mm page: 80 mm of the template per sheet,
     // so that nothing is drawn past the paper's edge and lost.
-    dm.dFattScalaX = 1.25;
+    dm.Scale().x = 1.25;
     for (double x : {10.0, 90.0, 170.0}) Add(x, 5, 20, 30);
     RecordingJob job;
     job.widthMM = 100;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     ASSERT_EQ(job.pages, 3);
     std::vector<std::string> across;
     for (const auto& t : MarkLabels(job))
@@ -209,7 +209,7 @@ TEST_F(PrintJobTest, ASlabTallerThanThePageStartsNewBandsWithMarks) {
     Add(10, 300, 20, 30);  // two pages further down
     RecordingJob job;
     job.heightMM = 100;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     EXPECT_EQ(job.pages, 3);
     std::vector<std::string> labels;
     for (const auto& t : MarkLabels(job)) labels.push_back(t.text);
@@ -225,7 +225,7 @@ TEST_F(PrintJobTest, APieceAboveTheSheetMovesTheBandDownToItsTopMargin) {
     Add(40, 2, 20, 30);
     Add(10, -3, 20, 30);  // above the top edge (a negative row spacing)
     RecordingJob job;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
     EXPECT_EQ(job.pages, 1);
     ASSERT_EQ(MarkLabels(job).size(), 2u);
     EXPECT_EQ(job.texts[1].text, "12");  // iBSup less the 8 mm the band moved down
@@ -246,7 +246,7 @@ TEST_F(PrintJobTest, ACharacterTallerThanABandIsReportedAndLeftOut) {
     RecordingJob job;
     job.heightMM = 100;
     std::vector<std::string> warnings;
-    RenderPrintList(dm, job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job, [&](const Utf8Text& w) { warnings.push_back(w.str()); });
     EXPECT_TRUE(job.ended);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("65.STA"), std::string::npos) << warnings[0];
@@ -260,7 +260,7 @@ TEST_F(PrintJobTest, AMissingOutlineAbortsTheJobAndNamesTheFile) {
     Add(40, 5, 20, 30, "S\\1\\66.STA");
     RecordingJob job;
     try {
-        RenderPrintList(dm, job);
+        RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job);
         FAIL() << "the job must fail";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("66.STA"), std::string::npos) << e.what();
@@ -276,7 +276,7 @@ TEST_F(PrintJobTest, APrinterWithoutAPrintableAreaEndsTheJobInsteadOfHanging) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         RecordingJob job;
         job.widthMM = width, job.heightMM = height;
-        EXPECT_THROW(RenderPrintList(dm, job), IoError);
+        EXPECT_THROW(RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), job), IoError);
         EXPECT_TRUE(job.aborted);
         EXPECT_FALSE(job.ended);
     }
@@ -370,7 +370,7 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 
     RecordingJob job;
     job.widthMM = 297, job.heightMM = 210;
-    RenderPrintList(dm, job);
+    RenderPrintList(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), job);
     ASSERT_TRUE(job.ended);
 
     // Band 1: the first three rows over two sheets; band 2: the fourth row,
@@ -415,13 +415,12 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 TEST_F(PrintJobTest, ThePairViewDrawsTwoEntriesAtTrueSizeOnTheScreen) {
     Add(0, 0, 20, 30);
     Add(15, 0, 20, 30);
-    dm.dFattScalaX = 1.5;  // ignored on the screen
+    dm.Scale().x = 1.5;  // ignored on the screen
     RecordingJob screen;
-    RenderPairView(dm, screen);
+    RenderPairView(dm.Print(), dm.ProgramDirectory(), screen);
     ASSERT_EQ(screen.segments.size(), 8u);
     EXPECT_EQ(screen.segments[0].from, (DevicePoint{100, 400}));  // 10 mm in, baseline at 10 + 30 mm
     EXPECT_EQ(screen.segments[4].from, (DevicePoint{250, 400}));
-    EXPECT_DOUBLE_EQ(dm.dPixMMVideo, 10);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ protected:
         for (double y : {5.0, 120.0, 250.0, 280.0, 400.0, 530.0, 700.0})
             for (double x = 10; x < 1150; x += 95) dm.Print().lstStampa.push_back({"S\\1\\65.STA", x, y, 90, 60, 1});
     }
+    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
     ProgramDir p{ProgramDir::DefaultIni(), Messages()};
     TdmVorna dm{p.Path()};
 };
@@ -59,13 +60,13 @@ protected:
 TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLast) {
     const std::vector<TRecStampa> composed = dm.Print().lstStampa;
     RecordingJob plain;
-    RenderPrintList(dm, plain);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), plain);
 
     dm.Print().lstStampa = composed;
     RecordingJob labelled;
-    SheetMap map(dm, PlanPrintSheets(dm, labelled), dm.Print().lstStampa);
+    SheetMap map(dm.Messaggi, dm.Slab(), PlanPrintSheets(Input(), labelled), dm.Print().lstStampa);
     EXPECT_EQ(dm.Print().lstStampa.size(), composed.size()) << "planning leaves the list as it was";
-    RenderPrintList(dm, labelled, {}, &map);
+    RenderPrintList(dm.Messaggi, Input(), dm.ProgramDirectory(), labelled, {}, &map);
 
     ASSERT_GT(plain.pages, 4);
     EXPECT_EQ(labelled.pages, plain.pages + 1);
@@ -81,7 +82,7 @@ TEST_F(SheetMapTest, EverySheetIsLabelledClearOfItsPiecesAndMarkAndTheMapComesLa
     // One label per sheet, numbered as printed, with its band and column.
     ASSERT_EQ(map.Labels().size(), static_cast<size_t>(plain.pages));
     // The job leaves the pieces it printed: planning again gives the same sheets.
-    const std::vector<PrintedSheet> sheets = PlanPrintSheets(dm, labelled);
+    const std::vector<PrintedSheet> sheets = PlanPrintSheets(Input(), labelled);
     ASSERT_EQ(sheets.size(), map.Labels().size());
     int columnsOfBand1 = 0;
     for (const PrintedSheet& s : sheets) columnsOfBand1 += s.band == 1;

@@ -11,6 +11,7 @@
 #include "layout.h"
 #include "outline.h"
 #include "recording_canvas.h"
+#include "render.h"
 #include "slablimits.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,7 @@ protected:
         WriteOutlineFile(p.Path() / "S/5/65.STA", dot);
     }
     void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 5, 5, 1}); }
+    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
 
     ProgramDir p{ProgramDir::DefaultIni(), {{"FogliKO", "Troppi fogli"}}};
     TdmVorna dm{p.Path()};
@@ -102,32 +104,32 @@ TEST_F(PrintSheets, AreCountedWithoutPrintingAndWithoutTouchingTheList) {
     Add(20 + 210, 20);          // the page to the right
     Add(20, 20 + 297 * 2);      // two bands down
     const auto list = dm.Print().lstStampa;
-    EXPECT_EQ(CountPrintSheets(dm, paper), 3);
+    EXPECT_EQ(CountPrintSheets(Input(), paper), 3);
     EXPECT_EQ(dm.Print().lstStampa.size(), list.size());
     for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(dm.Print().lstStampa[i].sFileSagoma, list[i].sFileSagoma);
     EXPECT_FALSE(paper.begun);
-    EXPECT_NO_THROW(CheckPrintSheets(dm, paper));
+    EXPECT_NO_THROW(CheckPrintSheets(dm.Messaggi, Input(), paper));
 }
 
 TEST_F(PrintSheets, OnlyTheSheetsThatCarryPiecesCount) {
     // 250 characters 100 m apart (476 sheet widths): kilometres of paper,
     // 250 sheets of it printed.
     for (int i = 0; i < 250; ++i) Add(20 + i * 476 * 210.0, 20);
-    EXPECT_EQ(CountPrintSheets(dm, paper), 250);
-    EXPECT_NO_THROW(CheckPrintSheets(dm, paper));
+    EXPECT_EQ(CountPrintSheets(Input(), paper), 250);
+    EXPECT_NO_THROW(CheckPrintSheets(dm.Messaggi, Input(), paper));
     // Reprinting two of them counts two.
     SheetChoice choice;
     choice.only = {3, 200};
-    EXPECT_EQ(CountPrintSheets(dm, paper, kMaxPrintSheets, choice), 2);
+    EXPECT_EQ(CountPrintSheets(Input(), paper, kMaxPrintSheets, choice), 2);
 }
 
 TEST_F(PrintSheets, AJobOfTooManySheetsIsRefusedQuicklyBeforeItBegins) {
     // More characters than sheets allowed, each on a sheet of its own.
     for (int i = 0; i < kMaxPrintSheets + 50; ++i) Add(20 + (i % 250) * 99999.0, 20 + (i / 250) * 400.0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CountPrintSheets(dm, paper), kMaxPrintSheets + 1);
+    EXPECT_EQ(CountPrintSheets(Input(), paper), kMaxPrintSheets + 1);
     try {
-        CheckPrintSheets(dm, paper);
+        CheckPrintSheets(dm.Messaggi, Input(), paper);
         FAIL() << "the job must be refused";
     } catch (const IoError& e) {
         EXPECT_STREQ(e.what(), "Troppi fogli");

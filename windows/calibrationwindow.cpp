@@ -132,8 +132,7 @@ void TfrTest::FormShow() {
     lbStampante_->setText(key.empty() ? Text(dm_, "StampanteGenerale") : FromCp1252(key));
     // The square prints through the printer's own factors, or the general ones.
     const PrinterScale stored = dm_.Config().ScaleFactors(key);
-    dm_.dFattScalaX = stored.x;
-    dm_.dFattScalaY = stored.y;
+    dm_.Scale() = stored;
     edFattoreScalaX_->setText(FromCp1252(FormatLocaleReal(stored.x)));
     edFattoreScalaY_->setText(FromCp1252(FormatLocaleReal(stored.y)));
     NameControls();
@@ -163,8 +162,7 @@ void TfrTest::NameControls() {
 }
 
 void TfrTest::acDefaultExecute() {
-    dm_.dFattScalaX = 1.0;
-    dm_.dFattScalaY = 1.0;
+    dm_.Scale() = {1.0, 1.0};
     edFattoreScalaX_->setText("1");
     edFattoreScalaY_->setText("1");
 }
@@ -187,8 +185,7 @@ std::string TfrTest::PrinterKey() const {
 
 void TfrTest::SaveFactors(double x, double y) {
     dm_.Config().SetScaleFactors(PrinterKey(), {x, y});
-    dm_.dFattScalaX = x;
-    dm_.dFattScalaY = y;
+    dm_.Scale() = {x, y};
 }
 
 void TfrTest::acSalvaExecute() {
@@ -202,7 +199,7 @@ void TfrTest::btCalcolaExecute() {
     const bool read = FieldNumber(edLarghezzaMisurata_, width) && FieldNumber(edAltezzaMisurata_, height);
     // The square was printed through the factors in force.
     const std::optional<PrinterScale> scale =
-        read ? CalibratedScale({dm_.dFattScalaX, dm_.dFattScalaY}, width, height) : std::nullopt;
+        read ? CalibratedScale(dm_.Scale(), width, height) : std::nullopt;
     if (!scale) {
         Prompter::Current().Information(this, Text(dm_, "MisuraKO"));
         const bool widthRight = FieldNumber(edLarghezzaMisurata_, width) && width >= kMinMeasuredSideMM &&
@@ -245,7 +242,7 @@ void TfrTest::acStampaExecute() {
         throw IoError(OperatorText("StampaInizioKO", "Unable to start printing on %1",
                                    {file.WritesFile() ? DisplayName(file.Target()) : ToUtf8(PrinterName(printer))}));
     QtCanvas canvas(painter);
-    DrawCalibrationSquare(dm_, canvas, printer.width(), printer.height());
+    DrawCalibrationSquare(dm_.Messaggi, dm_.Scale(), canvas, printer.width(), printer.height());
     const bool ok = painter.end();
     if (!ok && file.WritesFile()) file.Fail();
     file.Finish(ok);

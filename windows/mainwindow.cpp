@@ -1371,9 +1371,10 @@ void TfrVorna::StampaExecute() {
         LeaveOutMissingOutlines(printed, files);
         dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
-        CheckPrintSheets(dm_, job, choice);
+        const TemplateInput input{dm_.Slab(), dm_.Print(), dm_.Scale()};
+        CheckPrintSheets(dm_.Messaggi, input, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
-        PrintTemplate(dm_, job, warn, choice, sheetMap, SlabCode(slab));
+        PrintTemplate(dm_.Messaggi, input, dm_.ProgramDirectory(), job, warn, choice, sheetMap, SlabCode(slab));
     }
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;

@@ -89,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         QtCanvas canvas(p);
-        const DeviceTransform screen{scale_, 1, 1};
+        const DeviceTransform screen = DeviceTransform::Screen(scale_);
         for (const PlacedPicture& placed : pictures_) {
             if (!event->rect().intersects(placed.box)) continue;
             if (placed.picture) {

@@ -458,7 +458,7 @@ void TfrImposta::btDisegnaClick() {
     QPainter painter(&image);
     QtCanvas canvas(painter);
     try {
-        RenderPairView(dm_, canvas);
+        RenderPairView(dm_.Print(), dm_.ProgramDirectory(), canvas);
     } catch (...) {
         painter.end();
         pairPicture_->setPixmap(QPixmap::fromImage(image));
