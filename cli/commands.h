@@ -37,7 +37,9 @@ using PdfPrinter = std::function<void(TdmVorna& dm, const ComposedSlab& slab, co
                                       bool a3, bool map, const SheetChoice& choice,
                                       const std::function<void(const Utf8Text&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
-using ProofWriter = std::function<void(const TdmVorna& dm, const ProofPage& page, const std::filesystem::path& file)>;
+// Its pieces' outline files are those of the program directory.
+using ProofWriter = std::function<void(const std::filesystem::path& programDirectory, const ProofPage& page,
+                                       const std::filesystem::path& file)>;
 
 // Whether the command draws: "compose" with --pdf or --proof. Only those
 // need Qt; the others run on the core alone.

@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
         startQt();
         vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map, choice);
     };
-    const vorna::cli::ProofWriter writeProof = [&](const vorna::TdmVorna& dm, const vorna::ProofPage& page,
-                                                   const std::filesystem::path& file) {
+    const vorna::cli::ProofWriter writeProof = [&](const std::filesystem::path& programDirectory,
+                                                   const vorna::ProofPage& page, const std::filesystem::path& file) {
         startQt();
-        vorna::WriteProof(dm, page, file);
+        vorna::WriteProof(programDirectory, page, file);
     };
 
     std::vector<std::string> args(argv + 1, argv + argc);

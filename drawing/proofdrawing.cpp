@@ -66,7 +66,7 @@ QPainterPath OutlinePath(const Outline& outline, double x0, double y0, double sc
     return path;
 }
 
-void PaintPieces(QPainter& painter, const TdmVorna& dm, const ProofPage& page, double dots) {
+void PaintPieces(QPainter& painter, const fs::path& programDirectory, const ProofPage& page, double dots) {
     std::map<std::string, std::optional<Outline>> outlines;
     std::map<fs::path, std::optional<Picture>> pictures;
     QtCanvas canvas(painter);
@@ -75,7 +75,7 @@ void PaintPieces(QPainter& painter, const TdmVorna& dm, const ProofPage& page, d
         if (o == outlines.end()) {
             std::optional<Outline> read;
             try {
-                read = ReadOutlineFile(dm.Locate(piece.outline));
+                read = ReadOutlineFile(ResolvePath(programDirectory, piece.outline));
             } catch (const std::exception&) {
             }
             o = outlines.emplace(piece.outline, std::move(read)).first;
@@ -126,7 +126,7 @@ void PaintText(QPainter& painter, const ProofText& text, double dots) {
 
 }  // namespace
 
-void PaintProof(QPainter& painter, const TdmVorna& dm, const ProofPage& page, double dots) {
+void PaintProof(QPainter& painter, const fs::path& programDirectory, const ProofPage& page, double dots) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QRectF slab(page.slabLeft * dots, page.slabTop * dots, page.slabWidth * dots, page.slabHeight * dots);
@@ -141,7 +141,7 @@ void PaintProof(QPainter& painter, const TdmVorna& dm, const ProofPage& page, do
         painter.drawRect(QRectF(page.marginLeft * dots, page.marginTop * dots, page.marginWidth * dots,
                                 page.marginHeight * dots));
     }
-    PaintPieces(painter, dm, page, dots);
+    PaintPieces(painter, programDirectory, page, dots);
     painter.setBrush(Qt::NoBrush);
     for (const ProofLine& line : page.lines) {
         painter.setPen(QPen(Qt::black, line.width * dots, Qt::SolidLine, Qt::FlatCap));
@@ -150,7 +150,7 @@ void PaintProof(QPainter& painter, const TdmVorna& dm, const ProofPage& page, do
     for (const ProofText& text : page.texts) PaintText(painter, text, dots);
 }
 
-void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& target) {
+void WriteProof(const fs::path& programDirectory, const ProofPage& page, const fs::path& target) {
     if (EndsWithPng(target)) {
         const double dots = kPngDotsPerInch / 25.4;
         QImage image(static_cast<int>(page.width * dots + 0.5), static_cast<int>(page.height * dots + 0.5),
@@ -160,7 +160,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            PaintProof(painter, dm, page, dots);
+            PaintProof(painter, programDirectory, page, dots);
         }
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -185,7 +185,7 @@ void WriteProof(const TdmVorna& dm, const ProofPage& page, const fs::path& targe
         QPainter painter;
         if (painter.begin(&writer)) {
             try {
-                PaintProof(painter, dm, page, kPdfDotsPerInch / 25.4);
+                PaintProof(painter, programDirectory, page, kPdfDotsPerInch / 25.4);
             } catch (...) {
                 painter.end();
                 throw;

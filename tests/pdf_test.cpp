@@ -286,8 +286,8 @@ const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const ComposedSlab& slab, cons
                                    const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
     PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
 };
-const cli::ProofWriter kProof = [](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
-    WriteProof(dm, page, file);
+const cli::ProofWriter kProof = [](const fs::path& programDirectory, const ProofPage& page, const fs::path& file) {
+    WriteProof(programDirectory, page, file);
 };
 
 TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
@@ -295,7 +295,7 @@ TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
     const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     ASSERT_EQ(page.scale, 5);
-    WriteProof(dm, page, out / "bozza.pdf");
+    WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
     EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
     EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595 pts (A4)"), std::string::npos) << PageSize(out / "bozza.pdf");
     const auto pages = Render(out / "bozza.pdf", out);
@@ -311,7 +311,7 @@ TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     EXPECT_TRUE(pages[0].Dark(Px(page.X(350)), Px(page.Y(250))));
 
     // A picture to send by mail, written as a PNG.
-    WriteProof(dm, page, out / "bozza.png");
+    WriteProof(dm.ProgramDirectory(), page, out / "bozza.png");
     EXPECT_EQ(test::ReadFile(out / "bozza.png").substr(1, 3), "PNG");
 }
 
@@ -329,10 +329,16 @@ TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
             std::optional<ProofPage> proof;
             // The proof the command-line tool composes, with every detail
             // the family's page can carry.
-            const cli::ProofWriter write = [&](const TdmVorna& dm, const ProofPage& page, const fs::path& file) {
+            const cli::ProofWriter write = [&](const fs::path& programDirectory, const ProofPage& page,
+                                               const fs::path& file) {
+                TdmVorna dm(programDirectory);
+                Layout layout;
+                Utf8Text error;
+                ASSERT_TRUE(ReadLayoutFile(demo / sample, layout, error));
+                ApplyLayoutSettings(dm, layout);
                 proof = LayoutProof(dm, page.pieces, "28/12/2026",
                                     {"Famiglia Esposito \xC0\xC9\xD6", "2026/0118", "7F3A-19C2", true, "27/12/2026"});
-                WriteProof(dm, *proof, file);
+                WriteProof(programDirectory, *proof, file);
             };
             std::ostringstream o, e;
             ASSERT_EQ(cli::Run({"compose", "--dir", demo.Path().string(), (demo / sample).string(), "--proof",
@@ -360,7 +366,7 @@ TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
                     {
                         QPainter painter(&image);
                         painter.translate(border - box.left * dots, border - box.top * dots);
-                        PaintProof(painter, dm, alone, dots);
+                        PaintProof(painter, dm.ProgramDirectory(), alone, dots);
                     }
                     int inked = 0, outside = 0;
                     for (int y = 0; y < image.height(); ++y)
@@ -437,7 +443,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
             if (std::string(name) == "sagoma.pdf")
                 PrintPdfTemplate(dm, file, Paper::A4, {});
             else
-                WriteProof(dm, page, file);
+                WriteProof(dm.ProgramDirectory(), page, file);
             ADD_FAILURE() << "written on a full disk";
         } catch (const IoError& e) {
             EXPECT_EQ(e.Fault(), IoFault::DiskFull) << e.what();
@@ -448,7 +454,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
         fs::remove(file);
     }
     // With room again each is written whole.
-    WriteProof(dm, page, out / "bozza.pdf");
+    WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
     EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
 }
 

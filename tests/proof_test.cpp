@@ -177,7 +177,7 @@ struct Composed {
 };
 Composed ComposeProof(const fs::path& dir, const fs::path& layout, std::vector<std::string> more = {}) {
     Composed c;
-    const cli::ProofWriter keep = [&](const TdmVorna&, const ProofPage& page, const fs::path&) { c.page = page; };
+    const cli::ProofWriter keep = [&](const fs::path&, const ProofPage& page, const fs::path&) { c.page = page; };
     std::vector<std::string> args = {"compose", "--dir", dir.string(), layout.string(), "--proof", "p.pdf"};
     args.insert(args.end(), more.begin(), more.end());
     std::ostringstream out, err;
