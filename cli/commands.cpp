@@ -329,7 +329,7 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         localtime_r(&now, &today);
         const std::string date = FormatDate(dm->Messaggi, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
-        writeProof(dm->ProgramDirectory(), LayoutProof(*dm, ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
+        writeProof(dm->ProgramDirectory(), LayoutProof(dm->Messaggi, dm->Config(), dm->Slab(), ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
     }
     if (a.Value("dxf")) WriteDxfFile(slab, Utf8Path(Utf8Text(*a.Value("dxf"))), files.Outlines());
     return kOk;

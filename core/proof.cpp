@@ -62,7 +62,7 @@ constexpr uint16_t kBoldAdvances[224] = {
     688, 713, 688, 688, 688, 688, 688, 839, 688, 713, 713, 713, 713, 652, 716, 652,
 };
 
-std::string Millimetres(const TdmVorna& dm, int32_t mm) { return std::to_string(mm) + " " + dm.Lookup("MM"); }
+std::string Millimetres(const TGestMessaggi& messages, int32_t mm) { return std::to_string(mm) + " " + messages.Lookup("MM"); }
 
 double Em(double points) { return points * kPoint; }
 
@@ -201,7 +201,7 @@ private:
 // no other text, no line and no piece.
 class Drawing {
 public:
-    Drawing(const TdmVorna& dm, ProofPage& page, const ProofBox& extent) : dm_(dm), page_(page) {
+    Drawing(const TGestMessaggi& messages, ProofPage& page, const ProofBox& extent) : messages_(messages), page_(page) {
         // `extent` in slab mm: the slab with every piece.
         page_.slabLeft = -extent.left / page_.scale;
         page_.slabTop = -extent.top / page_.scale;
@@ -310,7 +310,7 @@ private:
     // Places the label of segment i of the chain at the cheapest free place.
     bool Label(Side side, const std::vector<Segment>& chain, size_t i, double out, bool compact) {
         const Segment& s = chain[i];
-        const std::string text = Millimetres(dm_, s.length);
+        const std::string text = Millimetres(messages_, s.length);
         const double width = TextWidthMM(text, kDimPoints), em = Em(kDimPoints);
         const double a1 = Along(side, s.from), a2 = Along(side, s.to);
         const bool outer1 = i == 0, outer2 = i + 1 == chain.size();
@@ -361,7 +361,7 @@ private:
         return true;
     }
 
-    const TdmVorna& dm_;
+    const TGestMessaggi& messages_;
     ProofPage& page_;
     ProofBox drawn_;               // the slab and its pieces, page mm
     std::vector<ProofBox> taken_;     // what a label must not meet
@@ -466,10 +466,11 @@ void SetProofApproval(const TdmVorna& dm, const ComposedSlab& slab, const std::s
         details.approvedOn = FormatDate(dm.Messaggi, year, month, day);
 }
 
-ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const std::string& date,
+ProofPage LayoutProof(const TGestMessaggi& messages, const VornaConfig& config, const SlabSettings& slab,
+                      std::vector<ProofPiece> pieces, const std::string& date,
                       const ProofDetails& details) {
-    const int32_t W = dm.iLarghezza, H = dm.iAltezza;
-    if (W < 1 || H < 1) throw IoError(Cp1252ToUtf8(dm.Lookup("DimGenKO")));
+    const int32_t W = slab.iLarghezza, H = slab.iAltezza;
+    if (W < 1 || H < 1) throw IoError(Cp1252ToUtf8(messages.Lookup("DimGenKO")));
     // What is drawn, slab mm: the slab and every piece, also one beyond its edge.
     ProofBox extent{0, 0, static_cast<double>(W), static_cast<double>(H)};
     for (const ProofPiece& p : pieces)
@@ -485,30 +486,30 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
     // report has them; under a rule, what the page shows and whether it is
     // approved; whom it is for.
     Rows heading(kEdge, w - kEdge);
-    std::string state = dm.Lookup("BozzaDaApprovare");
+    std::string state = messages.Lookup("BozzaDaApprovare");
     if (details.approved)
-        state = details.approvedOn.empty() ? dm.Lookup("BozzaApprovata")
-                                           : FillIn(dm.Lookup("BozzaApprovataIl"), {details.approvedOn});
+        state = details.approvedOn.empty() ? messages.Lookup("BozzaApprovata")
+                                           : FillIn(messages.Lookup("BozzaApprovataIl"), {details.approvedOn});
     heading.Add({date, 10, false, true});
-    heading.Add({dm.Config().ReportProgramName(), 14, true});
+    heading.Add({config.ReportProgramName(), 14, true});
     heading.Break();
     heading.Add({state, 12, true, true});
-    heading.Add({dm.Config().ReportCompanyName(), 10});
+    heading.Add({config.ReportCompanyName(), 10});
     const double rule = heading.Set(sheet, kEdge) + 1.5;
     sheet.lines.push_back({kEdge, rule, w - kEdge, rule, 0.4});
     Rows about(kEdge, w - kEdge);
-    about.Add({FillIn(dm.Lookup("BozzaTitolo"), {std::to_string(W), std::to_string(H)}), 12, true});
-    if (!details.order.empty()) about.Add({FillIn(dm.Lookup("BozzaOrdine"), {details.order}), 10, false, true});
-    if (!details.customer.empty()) about.Add({FillIn(dm.Lookup("BozzaCliente"), {details.customer}), 10, false, true});
+    about.Add({FillIn(messages.Lookup("BozzaTitolo"), {std::to_string(W), std::to_string(H)}), 12, true});
+    if (!details.order.empty()) about.Add({FillIn(messages.Lookup("BozzaOrdine"), {details.order}), 10, false, true});
+    if (!details.customer.empty()) about.Add({FillIn(messages.Lookup("BozzaCliente"), {details.customer}), 10, false, true});
     const double areaTop = about.Set(sheet, rule + 3) + 4;
 
     // Footer, from the bottom: the scale and the slab's code under a rule,
     // and above it the line to sign and date.
-    const std::string code = details.code.empty() ? "" : FillIn(dm.Lookup("BozzaCodice"), {details.code});
+    const std::string code = details.code.empty() ? "" : FillIn(messages.Lookup("BozzaCodice"), {details.code});
     auto footer = [&](int scale) {
         Rows rows(kEdge, w - kEdge);
         rows.Add({code, 10, true, true});
-        rows.Add({FillIn(dm.Lookup("BozzaScala"), {std::to_string(scale)}), 10, true});
+        rows.Add({FillIn(messages.Lookup("BozzaScala"), {std::to_string(scale)}), 10, true});
         return rows;
     };
     // The widest scale's text decides the footer's height.
@@ -516,8 +517,8 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
     const double footerRule = footerTop - 2;
     sheet.lines.push_back({kEdge, footerRule, w - kEdge, footerRule, 0.4});
 
-    const std::string sign = Cut(dm.Lookup("BozzaFirma"), 10, false, 90);
-    const std::string dated = Cut(dm.Lookup("BozzaData"), 10, false, 40);
+    const std::string sign = Cut(messages.Lookup("BozzaFirma"), 10, false, 90);
+    const std::string dated = Cut(messages.Lookup("BozzaData"), 10, false, 40);
     const double signWidth = TextWidthMM(sign, 10), datedWidth = TextWidthMM(dated, 10);
     constexpr double kDateLine = 35, kMinSignLine = 40, kSignGap = 8;
     const double writing = w - 2 * kEdge;
@@ -537,8 +538,8 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
 
     // The drawing: the slab with two chains of dimensions above it and two
     // on its left, at the smallest standard scale at which all of it fits.
-    const std::vector<Segment> across = Chain(W, dm.iBLat, dm.iBLat);
-    const std::vector<Segment> down = Chain(H, dm.iBSup, dm.iBInf);
+    const std::vector<Segment> across = Chain(W, slab.iBLat, slab.iBLat);
+    const std::vector<Segment> down = Chain(H, slab.iBSup, slab.iBInf);
     const std::vector<Segment> width = {{0, static_cast<double>(W), W}};
     const std::vector<Segment> height = {{0, static_cast<double>(H), H}};
     const double areaW = std::max(1.0, area.right - area.left), areaH = std::max(1.0, area.bottom - area.top);
@@ -546,7 +547,7 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
     // Laid out apart from the heading and the footer, then moved into place.
     auto draw = [&](int scale, bool compactAbove, bool compactLeft, ProofPage& page) {
         page.scale = scale;
-        Drawing drawing(dm, page, extent);
+        Drawing drawing(messages, page, extent);
         const bool placed = drawing.Chains(Drawing::Side::Above, {across, width}, compactAbove) &&
                             drawing.Chains(Drawing::Side::Left, {down, height}, compactLeft) && drawing.Clean();
         const ProofBox bounds = drawing.Bounds();
@@ -571,10 +572,10 @@ ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const 
 
     page.slabWidth = static_cast<double>(W) / page.scale;
     page.slabHeight = static_cast<double>(H) / page.scale;
-    page.marginLeft = page.X(dm.iBLat);
-    page.marginTop = page.Y(dm.iBSup);
-    page.marginWidth = static_cast<double>(W - 2 * dm.iBLat) / page.scale;
-    page.marginHeight = static_cast<double>(H - dm.iBSup - dm.iBInf) / page.scale;
+    page.marginLeft = page.X(slab.iBLat);
+    page.marginTop = page.Y(slab.iBSup);
+    page.marginWidth = static_cast<double>(W - 2 * slab.iBLat) / page.scale;
+    page.marginHeight = static_cast<double>(H - slab.iBSup - slab.iBInf) / page.scale;
     page.pieces = std::move(pieces);
     return page;
 }

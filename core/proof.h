@@ -19,6 +19,8 @@ namespace vorna {
 
 class TdmVorna;
 class TGestMessaggi;
+class VornaConfig;
+struct SlabSettings;
 
 // The smallest scale 1:n of the series 1, 2, 5, 10, 20, 50, ... with n at
 // least `ratio` (at least 1).
@@ -118,13 +120,14 @@ ProofBox TextBox(const ProofText& text);
 // Where a line is drawn, its width included.
 ProofBox LineBox(const ProofLine& line);
 
-// Lays out the proof of the module's slab (dimensions and margins) with the
-// pieces placed by its composition (slab mm, also beyond the slab's edge),
-// the date of the day (as FormatDate gives it) and the details. The scale is
+// Lays out the proof of a slab (its dimensions and margins) with the pieces
+// placed by its composition (slab mm, also beyond the slab's edge), the date
+// of the day (as FormatDate gives it) and the details, captioned from
+// `messages` under the program's and the company's names of `config`. The scale is
 // the smallest standard one at which the slab, every piece and the
 // dimensions fit; landscape when all that is at least as wide as tall.
 // Throws IoError with "DimGenKO" for a slab smaller than 1 mm.
-ProofPage LayoutProof(const TdmVorna& dm, std::vector<ProofPiece> pieces, const std::string& date,
-                      const ProofDetails& details = {});
+ProofPage LayoutProof(const TGestMessaggi& messages, const VornaConfig& config, const SlabSettings& slab,
+                      std::vector<ProofPiece> pieces, const std::string& date, const ProofDetails& details = {});
 
 }  // namespace vorna

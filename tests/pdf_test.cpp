@@ -293,7 +293,7 @@ const cli::ProofWriter kProof = [](const fs::path& programDirectory, const Proof
 TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     // A 1000 x 600 mm slab with one 100 mm square piece at (300, 200).
     dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
-    const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     ASSERT_EQ(page.scale, 5);
     WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
     EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
@@ -331,12 +331,11 @@ TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
             // the family's page can carry.
             const cli::ProofWriter write = [&](const fs::path& programDirectory, const ProofPage& page,
                                                const fs::path& file) {
-                TdmVorna dm(programDirectory);
+                const TdmVorna dm(programDirectory);
                 Layout layout;
                 Utf8Text error;
                 ASSERT_TRUE(ReadLayoutFile(demo / sample, layout, error));
-                ApplyLayoutSettings(dm, layout);
-                proof = LayoutProof(dm, page.pieces, "28/12/2026",
+                proof = LayoutProof(dm.Messaggi, dm.Config(), layout, page.pieces, "28/12/2026",
                                     {"Famiglia Esposito \xC0\xC9\xD6", "2026/0118", "7F3A-19C2", true, "27/12/2026"});
                 WriteProof(programDirectory, *proof, file);
             };
@@ -431,7 +430,7 @@ private:
 
 TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOldFile) {
     dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
-    const ProofPage page = LayoutProof(dm, {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     for (const char* name : {"bozza.pdf", "bozza.png", "sagoma.pdf"}) {
         SCOPED_TRACE(name);
         const fs::path file = out / name;

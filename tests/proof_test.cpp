@@ -107,7 +107,7 @@ TEST(ProofPage, OddSlabsAreDrawnWithEveryLabelApartAndOnThePage) {
             SCOPED_TRACE(std::string(language) + ", " + slab.what);
             dm.Slab().iLarghezza = slab.width, dm.Slab().iAltezza = slab.height;
             dm.Slab().iBLat = slab.side, dm.Slab().iBSup = slab.top, dm.Slab().iBInf = slab.bottom;
-            const ProofPage page = LayoutProof(dm, slab.pieces, "05/03/2026", details);
+            const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), slab.pieces, "05/03/2026", details);
             ExpectClean(page);
             // Not drawn smaller than it needs: at the next smaller
             // standard scale (at most 2.5 times larger) it would not fit.
@@ -141,7 +141,7 @@ TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.details.customer + "|" + c.details.order + "|" + c.details.code);
-        const ProofPage page = LayoutProof(dm, pieces, "05/03/2026", c.details);
+        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), pieces, "05/03/2026", c.details);
         ExpectClean(page);
         for (const std::string& text : c.shown) EXPECT_TRUE(Find(page, text)) << text;
         for (const std::string& text : c.notShown) EXPECT_FALSE(Find(page, text)) << text;
@@ -159,7 +159,7 @@ TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
     while (name.size() + 9 <= kProofCustomerChars) name += "WWWWWWWW ";
     for (int32_t height : {600, 2000}) {
         dm.Slab().iAltezza = height;
-        const ProofPage page = LayoutProof(dm, pieces, "05/03/2026", {name, std::string(kProofOrderChars, 'M'), "7F3A-19C2", false, ""});
+        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), pieces, "05/03/2026", {name, std::string(kProofOrderChars, 'M'), "7F3A-19C2", false, ""});
         ExpectClean(page);
         std::string printed;
         for (const ProofText& t : page.texts)
