@@ -232,7 +232,7 @@ std::string LayoutName(const fs::path& file) { return Utf8ToCp1252Reversible(Dis
 // A layout file composed as the preview composes it: the module's print
 // records filled from it, and the slab. Information messages go to `err`.
 ComposedSlab ComposeFile(TdmVorna& dm, const Layout& layout, std::ostream& err) {
-    ApplyLayoutSettings(dm, layout);
+    dm.Slab() = layout;
     BuildPrintLists(dm, layout);
     return ComposeSlab(dm, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
 }

@@ -37,9 +37,6 @@ bool HalfLinesOf(const TdmVorna& dm, size_t& left, size_t& right) {
 
 }  // namespace
 
-void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings) { dm.Slab() = settings; }
-
-void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout) { ApplySlabSettings(dm, layout); }
 
 namespace {
 Utf8Text NoSuchLayoutType(int32_t type) {
@@ -47,6 +44,55 @@ Utf8Text NoSuchLayoutType(int32_t type) {
                         {Utf8Text::Number(static_cast<int64_t>(type) + 1)});
 }
 }  // namespace
+
+int32_t AutoLineSpacing(PrintLists& lists, const SlabSettings& slab, const TypefaceCatalogue& catalogue) {
+    if (slab.iInterlinea != 0) return -1;
+    // Row heights: typeface 0 takes the first slot's heights, any other the second's.
+    auto height = [&](int32_t typeface, int32_t heightIndex) {
+        const auto& heights = catalogue.CorpiOrSecond(typeface);
+        if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
+        return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
+    };
+    int64_t free = static_cast<int64_t>(slab.iAltezza) - slab.iBSup - slab.iBInf;
+    int64_t rows = 0;
+    for (const PrintLine& line : lists.lstRighe) {
+        const InscriptionRow& r = line.row;
+        if (!(r.text + r.prefix).empty()) free -= height(r.font, r.height);
+        ++rows;
+    }
+    for (const TRecDateStampa& d : lists.lstDate) {
+        if (!d.sData.empty()) free -= height(d.iFont, d.iCorpo);
+        ++rows;
+    }
+    // Records that stand on one row count once, as their layout says.
+    auto record = [&](const PrintRecord& r) -> std::optional<std::pair<const std::string*, int32_t>> {
+        if (r.date) {
+            if (r.index >= lists.lstDate.size()) return std::nullopt;
+            const TRecDateStampa& d = lists.lstDate[r.index];
+            return std::pair{&d.sData, height(d.iFont, d.iCorpo)};
+        }
+        if (r.index >= lists.lstRighe.size()) return std::nullopt;
+        const InscriptionRow& l = lists.lstRighe[r.index].row;
+        return std::pair{&l.text, height(l.font, l.height)};
+    };
+    if (const LayoutDescription* desc = FindLayoutType(slab.iTipoLastra))
+        for (const SharedRow& shared : desc->sharedRows) {
+            const auto first = record(shared.first), second = record(shared.second), given = record(shared.givenBack);
+            if (!given) continue;
+            if (shared.always || (first && second && !first->first->empty() && !second->first->empty())) {
+                free += given->second;
+                --rows;
+            }
+        }
+    const int64_t gaps = std::max<int64_t>(rows - 1, 1);
+    double gap = RoundHalfEven(static_cast<double>(free) / static_cast<double>(gaps));
+    // Slab dimensions at the ends of their range still give a gap.
+    gap = std::clamp(gap, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
+    const auto result = static_cast<int32_t>(gap);
+    for (PrintLine& r : lists.lstRighe) r.lineGap = result;
+    for (TRecDateStampa& d : lists.lstDate) d.iIntLinea = result;
+    return result;
+}
 
 void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     const int32_t type = dm.iTipoLastra;
@@ -134,7 +180,7 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
         }
         dm.Print().lstInterlinee.push_back(entry);
     }
-    dm.AutoLineSpacing();
+    AutoLineSpacing(dm.Print(), dm.Slab(), dm.Catalogue());
 }
 
 namespace {

@@ -19,6 +19,7 @@
 namespace vorna {
 
 class TdmVorna;
+class TypefaceCatalogue;
 
 // A layout that cannot be composed (a line with text but no height chosen,
 // records missing for the layout type); the message is for the operator.
@@ -39,12 +40,11 @@ std::string PrintDateText(const std::string& shown);
 // then applies the automatic line spacing.
 void BuildPrintLists(TdmVorna& dm, const Layout& layout);
 
-// Makes `settings` the module's slab settings.
-void ApplySlabSettings(TdmVorna& dm, const SlabSettings& settings);
-// Puts the slab settings of a layout file into the module, as opening the
-// file in the main window does (the gap between half-lines is the print
-// records', see BuildPrintLists).
-void ApplyLayoutSettings(TdmVorna& dm, const Layout& layout);
+// The automatic gap between rows of the slab, written into every line and
+// date record of the lists; -1 (and the records left alone) when line
+// spacing is manual. Rows take their heights from the catalogue.
+int32_t AutoLineSpacing(PrintLists& lists, const SlabSettings& slab, const TypefaceCatalogue& catalogue);
+
 
 // One piece of a composed slab: which piece it is, what it belongs to and
 // where it stands.

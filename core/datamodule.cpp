@@ -111,55 +111,6 @@ void TdmVorna::LoadStyleCatalogue(const std::string& typefaceName) {
     }
 }
 
-int32_t TdmVorna::AutoLineSpacing() {
-    if (iInterlinea != 0) return -1;
-    // Row heights: typeface 0 takes the first slot's heights, any other the second's.
-    auto height = [&](int32_t typeface, int32_t heightIndex) {
-        const auto& heights = catalogue_.CorpiOrSecond(typeface);
-        if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size()) return 0;
-        return heights[static_cast<size_t>(heightIndex)].iAltezzaMM;
-    };
-    int64_t free = static_cast<int64_t>(iAltezza) - iBSup - iBInf;
-    int64_t rows = 0;
-    for (const PrintLine& line : print_.lstRighe) {
-        const InscriptionRow& r = line.row;
-        if (!(r.text + r.prefix).empty()) free -= height(r.font, r.height);
-        ++rows;
-    }
-    for (const TRecDateStampa& d : print_.lstDate) {
-        if (!d.sData.empty()) free -= height(d.iFont, d.iCorpo);
-        ++rows;
-    }
-    // Records that stand on one row count once, as their layout says.
-    auto record = [&](const PrintRecord& r) -> std::optional<std::pair<const std::string*, int32_t>> {
-        if (r.date) {
-            if (r.index >= print_.lstDate.size()) return std::nullopt;
-            const TRecDateStampa& d = print_.lstDate[r.index];
-            return std::pair{&d.sData, height(d.iFont, d.iCorpo)};
-        }
-        if (r.index >= print_.lstRighe.size()) return std::nullopt;
-        const InscriptionRow& l = print_.lstRighe[r.index].row;
-        return std::pair{&l.text, height(l.font, l.height)};
-    };
-    if (const LayoutDescription* desc = FindLayoutType(iTipoLastra))
-        for (const SharedRow& shared : desc->sharedRows) {
-            const auto first = record(shared.first), second = record(shared.second), given = record(shared.givenBack);
-            if (!given) continue;
-            if (shared.always || (first && second && !first->first->empty() && !second->first->empty())) {
-                free += given->second;
-                --rows;
-            }
-        }
-    const int64_t gaps = std::max<int64_t>(rows - 1, 1);
-    double gap = RoundHalfEven(static_cast<double>(free) / static_cast<double>(gaps));
-    // Slab dimensions at the ends of their range still give a gap.
-    gap = std::clamp(gap, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
-    const auto result = static_cast<int32_t>(gap);
-    for (PrintLine& r : print_.lstRighe) r.lineGap = result;
-    for (TRecDateStampa& d : print_.lstDate) d.iIntLinea = result;
-    return result;
-}
-
 void TdmVorna::SetStockLabels() {
     stockCaptions[0] = " ";
     stockCaptions[1] = Lookup("Car");

@@ -131,9 +131,6 @@ public:
     // --- defaults file ---
     std::filesystem::path DefaultsFile() const { return Locate("DEFAULT.SET"); }
 
-    // The automatic gap between rows, written into every line and date
-    // record; -1 when line spacing is manual.
-    int32_t AutoLineSpacing();
 
     // --- stock ---
     // The column captions and the minimum row's caption, in the language in

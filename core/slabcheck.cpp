@@ -301,7 +301,7 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
         for (size_t pair = 0; pair < desc->DatesRows().size(); ++pair)
             for (LayoutDates& dates = layout.Dates(pair); std::string* date : {&dates.birth, &dates.death})
                 if (CheckDateText(*date) != DateState::Valid) date->clear();
-    ApplyLayoutSettings(dm, layout);
+    dm.Slab() = layout;
     BuildPrintLists(dm, layout);
     report.pieces = CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files);
     try {

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // covers what it would compose.
     (void)vorna::BoundLayout(layout);
     try {
-        vorna::ApplyLayoutSettings(dm, layout);
+        dm.Slab() = layout;
         dm.bStampa = true;
         vorna::BuildPrintLists(dm, layout);
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});

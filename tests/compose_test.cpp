@@ -508,7 +508,7 @@ namespace {
 class SlabTest : public ComposeTest {
 protected:
     ComposedSlab Compose(const Layout& layout) {
-        ApplyLayoutSettings(dm, layout);
+        dm.Slab() = layout;
         BuildPrintLists(dm, layout);
         return ComposeSlab(dm);
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "catalogue.h"
+#include "compose.h"
 #include "datamodule.h"
 #include "files.h"
 #include "fixture.h"
@@ -199,7 +200,7 @@ TEST(AutoLineSpacing, SpreadsTheFreeHeightOverTheGaps) {
         dm.Slab().iAltezza = c.altezza, dm.Slab().iBSup = c.bsup, dm.Slab().iBInf = c.binf;
         dm.Print().lstRighe = c.lines;
         dm.Print().lstDate = c.dates;
-        EXPECT_EQ(dm.AutoLineSpacing(), c.gap) << c.what;
+        EXPECT_EQ(AutoLineSpacing(dm.Print(), dm.Slab(), dm.Catalogue()), c.gap) << c.what;
         for (const auto& r : dm.Print().lstRighe) EXPECT_EQ(r.lineGap, c.gap) << c.what;
         for (const auto& d : dm.Print().lstDate) EXPECT_EQ(d.iIntLinea, c.gap) << c.what;
     }
@@ -213,7 +214,7 @@ TEST(AutoLineSpacing, LeavesManualSpacingAlone) {
     PrintLine r;
     r.row.text = "A", r.lineGap = 33;
     dm.Print().lstRighe = {r};
-    EXPECT_EQ(dm.AutoLineSpacing(), -1);
+    EXPECT_EQ(AutoLineSpacing(dm.Print(), dm.Slab(), dm.Catalogue()), -1);
     EXPECT_EQ(dm.Print().lstRighe[0].lineGap, 33);
 }
 

@@ -26,7 +26,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     // À of Romano Classico has a picture, and an outline only at height "5".
     layout.lines[1].text = "PAP\xC0 GIOVANNI";
     layout.lines[1].height = 2;
-    ApplyLayoutSettings(dm, layout);
+    dm.Slab() = layout;
     BuildPrintLists(dm, layout);
 
     PieceFiles files(dm.ProgramDirectory());

@@ -540,7 +540,7 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     Layout layout;
     Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(file, layout, error)) << error;
-    ApplyLayoutSettings(reader, layout);
+    reader.Slab() = layout;
     BuildPrintLists(reader, layout);
     Composer(reader).ComposeLayout();
     EXPECT_EQ(PrintLists(reader), printed);

@@ -997,7 +997,7 @@ void TfrVorna::ApplyDefaults() {
     for (QAbstractButton* b : layoutButtons_->buttons()) b->setChecked(false);
     layoutButtons_->setExclusive(true);
 
-    ApplySlabSettings(dm_, *defaults);
+    dm_.Slab() = *defaults;
     ShowSlabSettings(defaults->bInterlineaAbilitata);
 }
 
@@ -1066,7 +1066,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
         }
     } done{this};
     const int32_t shown = dm_.iTipoLastra;
-    ApplyLayoutSettings(dm_, layout);
+    dm_.Slab() = layout;
     // An unknown layout type leaves the page, and the type that goes with
     // it, as they were: saving and printing go on with the page shown.
     if (!FindLayoutType(layout.iTipoLastra)) dm_.Slab().iTipoLastra = shown;

@@ -473,7 +473,7 @@ void TfrAnteprima::ComposeSlab() {
         Inform(Text(dm_, "DimGenKO"));
         return;
     }
-    const int32_t gap = dm_.AutoLineSpacing();
+    const int32_t gap = AutoLineSpacing(dm_.Print(), dm_.Slab(), dm_.Catalogue());
     if (gap != -1)
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (e->objectName().startsWith("edIntLinea")) e->setText(QString::number(gap));

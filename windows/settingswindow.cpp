@@ -520,7 +520,7 @@ void TfrImposta::acSalvaStretteExecute() {
 void TfrImposta::acSalvaAttualeExecute() {
     SlabSettings slab = dm_.Slab();
     TakeChoices(attuale_, slab);
-    ApplySlabSettings(dm_, slab);
+    dm_.Slab() = slab;
     TakeChoices(attuale_, attualeShown_);
 }
 
