@@ -329,7 +329,9 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
         localtime_r(&now, &today);
         const std::string date = FormatDate(dm->Messaggi, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
         SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
-        writeProof(dm->ProgramDirectory(), LayoutProof(dm->Messaggi, dm->Config(), dm->Slab(), ProofPieces(slab), date, details), Utf8Path(Utf8Text(*a.Value("proof"))));
+        writeProof(dm->ProgramDirectory(),
+                   LayoutProof(dm->Messaggi, dm->Config(), dm->Slab(), ProofPieces(slab), date, details),
+                   Utf8Path(Utf8Text(*a.Value("proof"))));
     }
     if (a.Value("dxf")) WriteDxfFile(slab, Utf8Path(Utf8Text(*a.Value("dxf"))), files.Outlines());
     return kOk;
@@ -341,7 +343,8 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
     PieceFiles files(dm->ProgramDirectory());
-    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files).Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
+    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files)
+                                         .Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
     // Damaged kerning pairs would have changed the rows' widths.
     for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));
     if (lines.empty()) {

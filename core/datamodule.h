@@ -131,7 +131,6 @@ public:
     // --- defaults file ---
     std::filesystem::path DefaultsFile() const { return Locate("DEFAULT.SET"); }
 
-
     // --- stock ---
     // The column captions and the minimum row's caption, in the language in
     // use; called again after a change of language.

@@ -62,7 +62,9 @@ constexpr uint16_t kBoldAdvances[224] = {
     688, 713, 688, 688, 688, 688, 688, 839, 688, 713, 713, 713, 713, 652, 716, 652,
 };
 
-std::string Millimetres(const TGestMessaggi& messages, int32_t mm) { return std::to_string(mm) + " " + messages.Lookup("MM"); }
+std::string Millimetres(const TGestMessaggi& messages, int32_t mm) {
+    return std::to_string(mm) + " " + messages.Lookup("MM");
+}
 
 double Em(double points) { return points * kPoint; }
 
@@ -500,7 +502,8 @@ ProofPage LayoutProof(const TGestMessaggi& messages, const VornaConfig& config, 
     Rows about(kEdge, w - kEdge);
     about.Add({FillIn(messages.Lookup("BozzaTitolo"), {std::to_string(W), std::to_string(H)}), 12, true});
     if (!details.order.empty()) about.Add({FillIn(messages.Lookup("BozzaOrdine"), {details.order}), 10, false, true});
-    if (!details.customer.empty()) about.Add({FillIn(messages.Lookup("BozzaCliente"), {details.customer}), 10, false, true});
+    if (!details.customer.empty())
+        about.Add({FillIn(messages.Lookup("BozzaCliente"), {details.customer}), 10, false, true});
     const double areaTop = about.Set(sheet, rule + 3) + 4;
 
     // Footer, from the bottom: the scale and the slab's code under a rule,

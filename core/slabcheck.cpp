@@ -130,7 +130,8 @@ std::vector<PieceProblem> CheckPieces(const std::vector<SlabRun>& runs, const Ty
     for (const SlabRun& run : runs) {
         if (run.font != 0 && run.font != 1) continue;
         const auto& heights = catalogue.Corpi(run.font);
-        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(catalogue.Stili(run.font).size(), run.style)) continue;
+        if (!ValidIndex(heights.size(), run.height) || !ValidIndex(catalogue.Stili(run.font).size(), run.style))
+            continue;
         const std::string& height = heights[static_cast<size_t>(run.height)].sCorpo;
         const std::string styleDir = config.StyleFolder(run.font, run.style);
         for (char ch : run.characters) {

@@ -293,7 +293,8 @@ const cli::ProofWriter kProof = [](const fs::path& programDirectory, const Proof
 TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
     // A 1000 x 600 mm slab with one 100 mm square piece at (300, 200).
     dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
-    const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    const ProofPage page =
+        LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     ASSERT_EQ(page.scale, 5);
     WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
     EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
@@ -430,7 +431,8 @@ private:
 
 TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOldFile) {
     dm.Slab().iLarghezza = 1000, dm.Slab().iAltezza = 600, dm.Slab().iBLat = 20, dm.Slab().iBSup = 20, dm.Slab().iBInf = 20;
-    const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
+    const ProofPage page =
+        LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     for (const char* name : {"bozza.pdf", "bozza.png", "sagoma.pdf"}) {
         SCOPED_TRACE(name);
         const fs::path file = out / name;

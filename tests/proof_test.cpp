@@ -159,7 +159,8 @@ TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
     while (name.size() + 9 <= kProofCustomerChars) name += "WWWWWWWW ";
     for (int32_t height : {600, 2000}) {
         dm.Slab().iAltezza = height;
-        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), pieces, "05/03/2026", {name, std::string(kProofOrderChars, 'M'), "7F3A-19C2", false, ""});
+        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), pieces, "05/03/2026",
+                                           {name, std::string(kProofOrderChars, 'M'), "7F3A-19C2", false, ""});
         ExpectClean(page);
         std::string printed;
         for (const ProofText& t : page.texts)

@@ -193,7 +193,8 @@ TEST(ProofLayout, TheScaleIsTheSmallestStandardOneThatFitsAndTheTextsAreTheLangu
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         dm.Slab().iLarghezza = c.width, dm.Slab().iAltezza = c.height, dm.Slab().iBLat = c.side, dm.Slab().iBSup = c.top, dm.Slab().iBInf = c.bottom;
-        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\1\\65.STA", 100, 50, 30, 60}}, FormatDate(dm.Messaggi, 2026, 3, 5));
+        const ProofPage page = LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\1\\65.STA", 100, 50, 30, 60}},
+                                           FormatDate(dm.Messaggi, 2026, 3, 5));
         EXPECT_EQ(page.width > page.height, c.landscape);
         EXPECT_EQ(page.scale, c.scale);
         EXPECT_DOUBLE_EQ(page.slabWidth, static_cast<double>(c.width) / c.scale);

@@ -143,7 +143,8 @@ protected:
     std::vector<std::string> Problems() {
         PieceFiles files(dm.ProgramDirectory());
         std::vector<std::string> out;
-        for (const PieceProblem& pr : CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files))
+        const std::vector<SlabRun> runs = SlabRuns(dm.Print(), dm.iTipoLastra);
+        for (const PieceProblem& pr : CheckPieces(runs, dm.Catalogue(), dm.Config(), files))
             out.push_back(PieceProblemText(dm.Messaggi, dm.iTipoLastra, dm.ProgramDirectory(), pr));
         return out;
     }

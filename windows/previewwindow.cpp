@@ -702,7 +702,10 @@ void TfrAnteprima::SaveProof() {
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
     SetProofApproval(dm_, slab_, dm_.sFileLayout, details);
-    WriteProof(dm_.ProgramDirectory(), LayoutProof(dm_.Messaggi, dm_.Config(), dm_.Slab(), ProofPieces(slab_), TodayForProof(dm_.Messaggi), details), file);
+    WriteProof(dm_.ProgramDirectory(),
+               LayoutProof(dm_.Messaggi, dm_.Config(), dm_.Slab(), ProofPieces(slab_), TodayForProof(dm_.Messaggi),
+                           details),
+               file);
     Inform(FromCp1252(FillIn(dm_.Lookup("BozzaScritta"), {Utf8ToCp1252(DisplayName(file))})));
 }
 
