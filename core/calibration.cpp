@@ -31,10 +31,7 @@ SquareEdges DrawCalibrationSquare(const TGestMessaggi& messages, const PrinterSc
     const SquareEdges e = CalibrationSquare(width, height, pixelsPerMM, scale.x, scale.y);
     canvas.Rectangle(e.left, e.top, e.right, e.bottom);
     // The instruction, centred below the square, then the factors in force.
-    auto text = [&](const char* key, const char* english) {
-        const std::string t = messages.Lookup(key);
-        return t.starts_with("E - ") || t.starts_with("B - ") ? std::string(english) : t;
-    };
+    auto text = [&](const char* key, const char* english) { return messages.Find(key).value_or(english); };
     const std::string lines[] = {
         text("IstruzioniQuadrato", "Measure the square: it must be 100 mm wide and 100 mm high."),
         text("IstruzioniQuadrato2", "Type the measured width and height in the calibration window, then print it again."),

@@ -118,12 +118,10 @@ Utf8Text ErrorText(const std::exception& error) {
 
 Utf8Text OperatorText(const char* key, const char* english, std::initializer_list<Utf8Text> args) {
     std::string pattern = english;
-    if (operatorCatalogue && operatorCatalogue->IsOpen()) {
-        // A language file older than the message still tells what failed
-        // and where, in English, rather than only the missing key.
-        const std::string text = operatorCatalogue->Lookup(key);
-        if (!text.starts_with("E - ") && !text.starts_with("B - ")) pattern = Cp1252ToUtf8(text).str();
-    }
+    // A language file older than the message still tells what failed and
+    // where, in English, rather than only the missing key.
+    if (const std::optional<std::string> text = operatorCatalogue ? operatorCatalogue->Find(key) : std::nullopt)
+        pattern = Cp1252ToUtf8(*text).str();
     std::string text;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
@@ -142,24 +140,38 @@ Utf8Text CharacterName(unsigned char c) {
     return "\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(c))) + "\"";
 }
 
-std::string TGestMessaggi::Lookup(const std::string& key) const {
-    const std::string search = MessageSearchKey(key);
-    if (search.empty()) return {};
-    if (!open_) return "E - " + search;
+std::optional<size_t> TGestMessaggi::RecordOf(const std::string& search) const {
     long low = 0, high = static_cast<long>(keys_.size()) - 1;
     while (low <= high) {
         const long middle = (low + high) / 2;
         const int cmp = keys_[static_cast<size_t>(middle)].compare(search);
-        if (cmp == 0) {
-            const std::string text = RecordText(static_cast<size_t>(middle));
-            return text.empty() ? "B - " + search : text;
-        }
+        if (cmp == 0) return static_cast<size_t>(middle);
         if (cmp < 0)
             low = middle + 1;
         else
             high = middle - 1;
     }
-    return "E - " + search;
+    return std::nullopt;
+}
+
+std::string TGestMessaggi::Lookup(const std::string& key) const {
+    const std::string search = MessageSearchKey(key);
+    if (search.empty()) return {};
+    if (!open_) return "E - " + search;
+    const std::optional<size_t> record = RecordOf(search);
+    if (!record) return "E - " + search;
+    const std::string text = RecordText(*record);
+    return text.empty() ? "B - " + search : text;
+}
+
+std::optional<std::string> TGestMessaggi::Find(const std::string& key) const {
+    const std::string search = MessageSearchKey(key);
+    if (search.empty() || !open_) return std::nullopt;
+    const std::optional<size_t> record = RecordOf(search);
+    if (!record) return std::nullopt;
+    std::string text = RecordText(*record);
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 void WriteLanguageFile(const fs::path& file, std::vector<MessageEntry> entries) {

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -43,10 +44,15 @@ public:
     // The text of a key (Windows-1252), "E - KEY" when there is none,
     // "B - KEY" when its text is blank, the empty text for a blank key.
     std::string Lookup(const std::string& key) const;
+    // The text of a key when the open file has one that is not blank;
+    // nothing otherwise, so that the caller can say it another way.
+    std::optional<std::string> Find(const std::string& key) const;
 
 private:
     // The text of record `index`, trimmed.
     std::string RecordText(size_t index) const;
+    // The record of a search key (MessageSearchKey), if the file has one.
+    std::optional<size_t> RecordOf(const std::string& search) const;
 
     std::filesystem::path name_;
     bool open_ = false;

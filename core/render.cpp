@@ -68,8 +68,7 @@ namespace {
 // A text of the sheets (Windows-1252) from the language file, or `english`
 // when the file lacks it.
 std::string SheetText(const TGestMessaggi& messages, const char* key, const char* english) {
-    const std::string text = messages.Lookup(key);
-    return text.starts_with("E - ") || text.starts_with("B - ") ? std::string(english) : text;
+    return messages.Find(key).value_or(english);
 }
 
 }  // namespace

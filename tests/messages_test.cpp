@@ -66,6 +66,20 @@ TEST_F(CatalogueTest, LooksUpKeysWithoutRegardToCaseOrBlanks) {
     for (const auto& [key, text] : cases) EXPECT_EQ(cat.Lookup(key), text) << "key: \"" << key << "\"";
 }
 
+// Find gives a key's text only when the file has one, so that the caller can
+// say it another way: a missing key, a blank text, a blank key and a closed
+// file give nothing, whatever the text begins with.
+TEST_F(CatalogueTest, FindsOnlyTextsTheFileHas) {
+    WriteLanguageFile(t / "VORNA.XYZ", {{"Errore", "E - come errore"}, {"Font", "Carattere"}, {"Vuoto", ""}});
+    TGestMessaggi marked;
+    ASSERT_TRUE(marked.Open(t / "VORNA.XYZ"));
+    EXPECT_EQ(marked.Find("errore"), "E - come errore");
+    EXPECT_EQ(marked.Find(" font "), "Carattere");
+    for (const char* key : {"Vuoto", "Xyz", "", "  "}) EXPECT_EQ(marked.Find(key), std::nullopt) << key;
+    marked.Close();
+    EXPECT_EQ(marked.Find("Font"), std::nullopt);
+}
+
 TEST_F(CatalogueTest, OpenKeepsTheOpenFileWhenTheNewOneIsMissing) {
     EXPECT_FALSE(cat.Open(t / "VORNA.XYZ"));
     EXPECT_EQ(cat.Lookup("Font"), "Carattere");

@@ -287,8 +287,8 @@ TfrSplash::Texts TfrSplash::OperatorTexts(std::shared_ptr<const TGestMessaggi>* 
     if (IsRegularFile(file)) messages->Open(file);
     if (catalogue) *catalogue = messages;
     return [messages](const char* key, const char* english) {
-        const std::string t = messages->IsOpen() ? messages->Lookup(key) : std::string();
-        return t.empty() || t.starts_with("E - ") || t.starts_with("B - ") ? QString(english) : FromCp1252(t);
+        const std::optional<std::string> text = messages->Find(key);
+        return text ? FromCp1252(*text) : QString(english);
     };
 }
 
