@@ -144,14 +144,15 @@ BENCHMARK(BM_StockSaveWithJournal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_StockReportPrepare(benchmark::State& state) {
     vorna::TdmVorna dm(Program().Path());
     int pages = 0;
-    for (auto _ : state) pages = vorna::PrepareStockReport(dm).PageCount();
+    for (auto _ : state) pages = vorna::PrepareStockReport(dm.Messaggi, dm.Config(), dm.Stock().Table()).PageCount();
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_StockReportPrepare)->Unit(benchmark::kMillisecond);
 
 void BM_StockReportPdf(benchmark::State& state) {
     vorna::TdmVorna dm(Program().Path());
-    const vorna::report::PreparedReport report = vorna::PrepareStockReport(dm);
+    const vorna::report::PreparedReport report =
+        vorna::PrepareStockReport(dm.Messaggi, dm.Config(), dm.Stock().Table());
     const QString file = QString::fromStdString((Program().Path() / "Magazzino.pdf").string());
     for (auto _ : state) vorna::report::WritePdf(report, file);
     state.counters["pages"] = report.PageCount();

@@ -168,23 +168,20 @@ PdfPrintJob::~PdfPrintJob() {
     if (Active()) Abort();  // while its printer is still there
 }
 
+void PrintPdfTemplate(const TGestMessaggi& messages, const TemplateInput& input, const fs::path& programDirectory,
+                      const fs::path& target, Paper paper, const std::function<void(const Utf8Text&)>& warn,
+                      int dotsPerInch, bool sheetMap, const SheetChoice& choice, const std::string& code) {
+    PdfPrintJob job(target, paper, dotsPerInch);
+    CheckPrintSheets(messages, input, job, choice);  // before the file is begun
+    PrintTemplate(messages, input, programDirectory, job, warn, choice, sheetMap, code);
+}
+
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
     dm.Print().lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
-    PdfPrintJob job(target, paper, dotsPerInch);
-    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
-    CheckPrintSheets(dm.Messaggi, input, job, choice);  // before the file is begun
-    PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, warn, choice, sheetMap, SlabCode(slab));
-}
-
-void PrintPdfTemplate(TdmVorna& dm, const fs::path& target, Paper paper,
-                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
-                      const SheetChoice& choice) {
-    PdfPrintJob job(target, paper, dotsPerInch);
-    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
-    CheckPrintSheets(dm.Messaggi, input, job, choice);  // before the file is begun
-    PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, warn, choice, sheetMap);
+    PrintPdfTemplate(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), target, paper, warn,
+                     dotsPerInch, sheetMap, choice, SlabCode(slab));
 }
 
 }  // namespace vorna

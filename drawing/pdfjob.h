@@ -106,17 +106,23 @@ private:
 };
 
 class TdmVorna;
+class TGestMessaggi;
 struct ComposedSlab;
+struct TemplateInput;
 
-// Prints the module's print list as a PDF placing template at 1:1 (needs a
-// QGuiApplication). Throws IoError; no file is left behind on failure. A
-// job of more than kMaxPrintSheets sheets is refused before it begins. With
-// Every sheet is labelled; with `sheetMap` the assembly map follows them.
-// `choice` gives the overlap and the sheets to print (all when it names none).
-void PrintPdfTemplate(TdmVorna& dm, const std::filesystem::path& target, Paper paper,
+// Prints the print list of `input` as a PDF placing template at 1:1 (needs a
+// QGuiApplication), the outlines read from `programDirectory`. Throws IoError;
+// no file is left behind on failure. A job of more than kMaxPrintSheets sheets
+// is refused before it begins. Every sheet is labelled (with the slab's
+// `code` beside the label when it is given); with `sheetMap` the assembly map
+// follows them. `choice` gives the overlap and the sheets to print (all when
+// it names none).
+void PrintPdfTemplate(const TGestMessaggi& messages, const TemplateInput& input,
+                      const std::filesystem::path& programDirectory, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
-                      bool sheetMap = false, const SheetChoice& choice = {});
-// The same for a composed slab.
+                      bool sheetMap = false, const SheetChoice& choice = {}, const std::string& code = {});
+// The same for a composed slab: its pieces become the module's print list,
+// and the sheets carry the slab's code.
 void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
                       bool sheetMap = false, const SheetChoice& choice = {});

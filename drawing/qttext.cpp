@@ -12,7 +12,8 @@ std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString
 QString FromUtf8(const Utf8Text& text) { return QString::fromStdString(text.str()); }
 Utf8Text ToUtf8(const QString& text) { return Utf8Text(text.toStdString()); }
 
-QString Text(const TdmVorna& dm, const char* key) { return FromCp1252(dm.Lookup(key)); }
+QString Text(const TGestMessaggi& messages, const char* key) { return FromCp1252(messages.Lookup(key)); }
+QString Text(const TdmVorna& dm, const char* key) { return Text(dm.Messaggi, key); }
 
 QString FromPath(const std::filesystem::path& path) { return FromUtf8(DisplayName(path)); }
 std::filesystem::path ToPath(const QString& name) { return Utf8Path(ToUtf8(name)); }

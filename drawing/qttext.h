@@ -11,6 +11,7 @@
 namespace vorna {
 
 class TdmVorna;
+class TGestMessaggi;
 
 // Windows-1252 bytes of the core as a QString, and back.
 QString FromCp1252(const std::string& text);
@@ -22,6 +23,7 @@ QString FromUtf8(const Utf8Text& text);
 Utf8Text ToUtf8(const QString& text);
 
 // The text of a key of the language file, as the windows show it.
+QString Text(const TGestMessaggi& messages, const char* key);
 QString Text(const TdmVorna& dm, const char* key);
 
 // A file's name as a QString (UTF-8), and a name from a window or a dialog

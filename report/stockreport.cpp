@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "datamodule.h"
+#include "config.h"
+#include "messages.h"
+#include "stockbook.h"
 #include "qttext.h"
 #include "journal.h"
 #include "languages.h"
@@ -27,18 +29,18 @@ QString ConfiguredPath(const std::string& value) {
 enum : int { kFieldFont = 0, kFieldStyle = 1, kFieldHeight = 2, kFieldInc = 3, kFieldCounters = 4 };
 
 // Dates in the report read as the operator's language writes them.
-QLocale ReportLocale(const TdmVorna& dm) {
-    const std::string language = LanguageOfFile(dm.Messaggi.FileName());
+QLocale ReportLocale(const TGestMessaggi& messages) {
+    const std::string language = LanguageOfFile(messages.FileName());
     return language.empty() ? QLocale::system() : QLocale(QString::fromStdString(language));
 }
 
 }  // namespace
 
-QString StockReportTemplateFile(const TdmVorna& dm) {
-    return ConfiguredPath(dm.Config().ReportTemplatePrefix()) + "Magazzino.fr3";
+QString StockReportTemplateFile(const VornaConfig& config) {
+    return ConfiguredPath(config.ReportTemplatePrefix()) + "Magazzino.fr3";
 }
 
-int StockDataSet::RowCount() const { return static_cast<int>(dm_.Stock().Table().Size()); }
+int StockDataSet::RowCount() const { return static_cast<int>(table_.Size()); }
 
 int StockDataSet::FieldIndex(const QString& name) const {
     if (name.compare("sFont", Qt::CaseInsensitive) == 0) return kFieldFont;
@@ -50,7 +52,7 @@ int StockDataSet::FieldIndex(const QString& name) const {
 }
 
 QString StockDataSet::Value(int row, int field) const {
-    const StockRow& r = dm_.Stock().Table().Row(static_cast<size_t>(row));
+    const StockRow& r = table_.Row(static_cast<size_t>(row));
     switch (field) {
         case kFieldFont: return FromCp1252(r.sFont);
         // The report shows no typeface: the minimum row is named in the style's column.
@@ -67,10 +69,10 @@ QString StockDataSet::Value(int row, int field) const {
 // A report template with the workshop's heading: the configured logo when
 // that picture exists (otherwise the template's own), the program's and the
 // company's names of the configuration.
-static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, const QString& file) {
+static std::shared_ptr<report::Template> HeadedTemplate(const VornaConfig& config, const QString& file) {
     if (!QFileInfo(file).isFile()) throw StockTemplateMissing(file);
     auto tmpl = std::make_shared<report::Template>(report::LoadTemplate(file));
-    const QString logo = ConfiguredPath(dm.Config().ReportLogo());
+    const QString logo = ConfiguredPath(config.ReportLogo());
     if (!logo.isEmpty() && QFileInfo(logo).isFile()) {
         // A logo beyond the limits of a picture is refused, and the report
         // with it, so that the operator learns why; one that is no picture
@@ -79,18 +81,19 @@ static std::shared_ptr<report::Template> HeadedTemplate(const TdmVorna& dm, cons
         if (auto picture = report::Picture::FromFile(logo, &refusal)) tmpl->SetPicture("Logo", picture);
         if (!refusal.empty()) throw report::ReportError(refusal);
     }
-    tmpl->SetText("mProgramma", FromCp1252(dm.Config().ReportProgramName()));
-    tmpl->SetText("lbDitta", FromCp1252(dm.Config().ReportCompanyName()));
+    tmpl->SetText("mProgramma", FromCp1252(config.ReportProgramName()));
+    tmpl->SetText("lbDitta", FromCp1252(config.ReportCompanyName()));
     return tmpl;
 }
 
-report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& now) {
+report::PreparedReport PrepareStockReport(const TGestMessaggi& messages, const VornaConfig& config,
+                                          const StockTable& table, const QDateTime& now) {
     // 1.-3. The template, the logo, the program's and the company's names.
-    auto tmpl = HeadedTemplate(dm, StockReportTemplateFile(dm));
+    auto tmpl = HeadedTemplate(config, StockReportTemplateFile(config));
 
     // 4. The captions of the typeface and height columns.
-    tmpl->SetText("lbCarattere", Text(dm, "Car"));
-    tmpl->SetText("lbCorpo", Text(dm, "Corpo"));
+    tmpl->SetText("lbCarattere", Text(messages, "Car"));
+    tmpl->SetText("lbCorpo", Text(messages, "Corpo"));
 
     // 5. The 42 header boxes, one character each, in counter order.
     for (int k = 0; k < kStockCounters; ++k) {
@@ -100,8 +103,8 @@ report::PreparedReport PrepareStockReport(const TdmVorna& dm, const QDateTime& n
     }
 
     // 6. The pages.
-    StockDataSet data(dm);
-    return report::Prepare(tmpl, &data, now, ReportLocale(dm));
+    StockDataSet data(table);
+    return report::Prepare(tmpl, &data, now, ReportLocale(messages));
 }
 
 namespace {
@@ -150,18 +153,19 @@ private:
 
 }  // namespace
 
-QString OrderReportTemplateFile(const TdmVorna& dm) {
-    return ConfiguredPath(dm.Config().ReportTemplatePrefix()) + "Ordine.fr3";
+QString OrderReportTemplateFile(const VornaConfig& config) {
+    return ConfiguredPath(config.ReportTemplatePrefix()) + "Ordine.fr3";
 }
 
-report::PreparedReport PrepareOrderReport(const TdmVorna& dm, const QDateTime& now) {
-    auto tmpl = HeadedTemplate(dm, OrderReportTemplateFile(dm));
+report::PreparedReport PrepareOrderReport(const TGestMessaggi& messages, const VornaConfig& config,
+                                          const StockBook& stock, const QDateTime& now) {
+    auto tmpl = HeadedTemplate(config, OrderReportTemplateFile(config));
     const std::pair<const char*, const char*> captions[] = {
         {"lbTitolo", "OrdineTitolo"}, {"lbCarattere", "Car"},     {"lbStile", "Stile"},      {"lbCorpo", "Corpo"},
         {"lbPezzo", "MovCarattere"},  {"lbQuantita", "Quantita"}, {"lbMinimo", "QtaMin"},    {"lbOrdinare", "DaOrdinare"}};
-    for (const auto& [object, key] : captions) tmpl->SetText(object, Text(dm, key));
-    OrderDataSet data(dm.Stock().OrderList(dm.Config().OrderReserve()));
-    return report::Prepare(tmpl, &data, now, ReportLocale(dm));
+    for (const auto& [object, key] : captions) tmpl->SetText(object, Text(messages, key));
+    OrderDataSet data(stock.OrderList(config.OrderReserve()));
+    return report::Prepare(tmpl, &data, now, ReportLocale(messages));
 }
 
 }  // namespace vorna

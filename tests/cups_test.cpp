@@ -354,7 +354,8 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     // The same template written straight to a file, where it is known true.
     TempDir out;
     list();
-    PrintPdfTemplate(dm, out / "file.pdf", Paper::A4, {});
+    PrintPdfTemplate(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), out / "file.pdf",
+                     Paper::A4, {});
     const std::vector<Page> expected = Render(out / "file.pdf", out);
     const std::vector<Page> pages = Render(printed, out);
     ASSERT_EQ(expected.size(), 4u);

@@ -56,6 +56,7 @@ protected:
         dm.Slab().iBSup = 5;
     }
     void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1}); }
+    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
 
     ProgramDir p;
     TdmVorna dm{p.Path()};
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(PdfTemplateTest, AHundredMillimetreOutlineMeasuresAHundredMillimetres) {
     Add(50, 60);
-    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NEAR(Mm(pages[0].width), 210, 0.1);
@@ -83,7 +84,7 @@ TEST_F(PdfTemplateTest, TheCalibrationFactorsStretchTheAxes) {
     dm.Scale().x = 1.02;
     dm.Scale().y = 0.98;
     Add(50, 60);
-    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
     const Box b = DarkBox(pages[0], Px(30), Px(30), pages[0].width, Px(275));
@@ -95,7 +96,7 @@ TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkOnEverySheet) {
     // Two rows of three squares: 330 mm wide and 320 mm tall on A4.
     for (double y : {5.0, 220.0})
         for (double x : {10.0, 120.0, 230.0}) Add(x, y);
-    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     // Each band: the page with the first two squares and the one to the right.
     ASSERT_EQ(pages.size(), 4u);
@@ -111,11 +112,13 @@ TEST_F(PdfTemplateTest, ASlabLargerThanThePaperIsTiledWithAMarkOnEverySheet) {
 
 TEST_F(PdfTemplateTest, FailuresLeaveNoFileBehind) {
     Add(50, 60);
-    EXPECT_THROW(PrintPdfTemplate(dm, out / "missing-dir/t.pdf", Paper::A4, {}), IoError);
+    EXPECT_THROW(
+        PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "missing-dir/t.pdf", Paper::A4, {}),
+        IoError);
 
     dm.Print().lstStampa.push_back({"S\\5\\66.STA", 10, 200, 50, 50, 1});  // no such outline
     try {
-        PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+        PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
         FAIL() << "the print must fail";
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("66.STA"), std::string::npos) << e.what();
@@ -442,7 +445,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
         try {
             FullDisk full(2048);
             if (std::string(name) == "sagoma.pdf")
-                PrintPdfTemplate(dm, file, Paper::A4, {});
+                PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), file, Paper::A4, {});
             else
                 WriteProof(dm.ProgramDirectory(), page, file);
             ADD_FAILURE() << "written on a full disk";
@@ -552,7 +555,7 @@ namespace {
 
 TEST_F(PdfTemplateTest, TheRulerMeasuresFiftyMillimetresAtOneToOne) {
     Add(50, 60);
-    PrintPdfTemplate(dm, out / "t.pdf", Paper::A4, {});
+    PrintPdfTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
     const auto pages = Render(out / "t.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
     // In the bottom-left corner: the scale, 0.2 mm wide, and its caption above it.

@@ -807,7 +807,7 @@ TEST_F(StockReportTest, ThreeTypefaceRowsAndTheMinimumRowMakeFourDataRows) {
                 (tmp / "four").string() + "/");
     dir = tmp / "four";
     Open();
-    const report::PreparedReport r = PrepareStockReport(*dm);
+    const report::PreparedReport r = PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table());
     ASSERT_EQ(r.PageCount(), 1);
     int dataMemos = 0;
     for (const auto& placed : r.pages[0].objects)
@@ -833,7 +833,9 @@ TEST_F(StockReportTest, TheDateOfBothReportsReadsInTheOperatorsLanguage) {
         SCOPED_TRACE(file);
         dm->Messaggi.Close();
         ASSERT_TRUE(dm->Messaggi.Open(dir / file));
-        for (const report::PreparedReport& r : {PrepareStockReport(*dm, when), PrepareOrderReport(*dm, when)}) {
+        for (const report::PreparedReport& r :
+             {PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table(), when),
+              PrepareOrderReport(dm->Messaggi, dm->Config(), dm->Stock(), when)}) {
             std::vector<QString> shown;
             for (const report::PlacedObject& p : r.pages[0].objects)
                 if (p.object->text.contains("[Date]")) shown.push_back(p.text);
@@ -851,7 +853,7 @@ TEST_F(StockReportTest, AGroupOfTheOrderListContinuedOnANewPageIsNamedAgain) {
                 (tmp / "order").string() + "/");
     dir = tmp / "order";
     Open();
-    const report::PreparedReport r = PrepareOrderReport(*dm);
+    const report::PreparedReport r = PrepareOrderReport(dm->Messaggi, dm->Config(), dm->Stock());
     ASSERT_GE(r.PageCount(), 3);
     int named = 0;
     for (size_t page = 0; page < static_cast<size_t>(r.PageCount()); ++page) {
@@ -873,7 +875,7 @@ TEST_F(StockReportTest, ALongStockRunsOverAsManyPagesAsItNeeds) {
     MakeProgram(tmp / "long", lines, (tmp / "long").string() + "/");
     dir = tmp / "long";
     Open();
-    const report::PreparedReport r = PrepareStockReport(*dm);
+    const report::PreparedReport r = PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table());
     const fs::path pdf = Pdf(r);
     ASSERT_EQ(PdfPages(pdf), 4);
     for (int page = 1; page <= 4; ++page) {
@@ -913,13 +915,13 @@ TEST_F(StockReportTest, AnUnreadableTemplateIsReportedAsAnError) {
 
 TEST_F(StockReportTest, TheTemplateIsStampaMagFollowedByItsName) {
     // A folder with a trailing separator: that folder's template.
-    EXPECT_EQ(StockReportTemplateFile(*dm), QString::fromStdString(dir.string()) + "/Magazzino.fr3");
+    EXPECT_EQ(StockReportTemplateFile(dm->Config()), QString::fromStdString(dir.string()) + "/Magazzino.fr3");
     // Empty: the template in the current directory.
     MakeProgram(tmp / "cwd", Stock(), "");
     dir = tmp / "cwd";
     Open();
     window->onShowReport = [this](const report::PreparedReport& r) { shownReports.push_back(r); };
-    EXPECT_EQ(StockReportTemplateFile(*dm), "Magazzino.fr3");
+    EXPECT_EQ(StockReportTemplateFile(dm->Config()), "Magazzino.fr3");
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir.string()));
     window->findChild<QAction*>("acStampa")->trigger();
@@ -930,7 +932,7 @@ TEST_F(StockReportTest, TheTemplateIsStampaMagFollowedByItsName) {
 
 TEST_F(StockReportTest, TheLogoComesFromIconaWhenThatFileExists) {
     // The template's own picture.
-    report::PreparedReport own = PrepareStockReport(*dm);
+    report::PreparedReport own = PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table());
     const report::Object* logo = own.source->Find("LOGO");
     ASSERT_NE(logo, nullptr);
     ASSERT_NE(logo->picture, nullptr);
@@ -942,7 +944,7 @@ TEST_F(StockReportTest, TheLogoComesFromIconaWhenThatFileExists) {
     MakeProgram(tmp / "logo", Stock(), (tmp / "logo").string() + "/", (tmp / "ImgLogo.png").string());
     dir = tmp / "logo";
     Open();
-    report::PreparedReport withLogo = PrepareStockReport(*dm);
+    report::PreparedReport withLogo = PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table());
     ASSERT_NE(withLogo.source->Find("logo")->picture, nullptr);
     EXPECT_FALSE(withLogo.source->Find("logo")->picture->IsVector());
 
@@ -950,7 +952,9 @@ TEST_F(StockReportTest, TheLogoComesFromIconaWhenThatFileExists) {
     MakeProgram(tmp / "nologo", Stock(), (tmp / "nologo").string() + "/", (tmp / "missing.png").string());
     dir = tmp / "nologo";
     Open();
-    EXPECT_TRUE(PrepareStockReport(*dm).source->Find("logo")->picture->IsVector());
+    EXPECT_TRUE(PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table())
+                    .source->Find("logo")
+                    ->picture->IsVector());
 }
 
 TEST_F(StockReportTest, PreviewSavesAPdf) {

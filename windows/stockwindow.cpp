@@ -325,11 +325,13 @@ void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& pre
 }
 
 void TfrMagazzino::acStampaExecute() {
-    ShowReport([this] { return PrepareStockReport(dm_); }, "NoStampaMag", "Magazzino");
+    ShowReport([this] { return PrepareStockReport(dm_.Messaggi, dm_.Config(), dm_.Stock().Table()); },
+               "NoStampaMag", "Magazzino");
 }
 
 void TfrMagazzino::acOrdineExecute() {
-    ShowReport([this] { return PrepareOrderReport(dm_); }, "NoStampaOrdine", "OrdineTitolo");
+    ShowReport([this] { return PrepareOrderReport(dm_.Messaggi, dm_.Config(), dm_.Stock()); },
+               "NoStampaOrdine", "OrdineTitolo");
 }
 
 void TfrMagazzino::acRimettiExecute() {
