@@ -1,5 +1,6 @@
 #include "datamodule.h"
 #include "slabcheck.h"
+#include "render.h"
 
 #include <algorithm>
 #include <ctime>
@@ -74,6 +75,8 @@ TdmVorna::~TdmVorna() {
 }
 
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
+
+TemplateInput TdmVorna::Template() const { return {Slab(), print_, scale_}; }
 
 void TdmVorna::ReadScaleFactors(const std::string& printer) { scale_ = config_.ScaleFactors(printer); }
 

@@ -30,6 +30,7 @@
 namespace vorna {
 
 struct ComposedSlab;
+struct TemplateInput;
 
 // A start-up failure after which the program cannot run; the message is the
 // fixed English text to show before ending.
@@ -74,6 +75,9 @@ public:
     // The calibrated scale factors the template is printed through.
     PrinterScale& Scale() { return scale_; }
     const PrinterScale& Scale() const { return scale_; }
+    // What the placing template is printed from: the slab settings, the
+    // print lists and the scale, as the module holds them now.
+    TemplateInput Template() const;
 
     // --- the typeface catalogue: heights, styles, kerning pairs ---
     TypefaceCatalogue& Catalogue() { return catalogue_; }

@@ -180,7 +180,7 @@ void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& ta
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
     dm.Print().lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
-    PrintPdfTemplate(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), target, paper, warn,
+    PrintPdfTemplate(dm.Messaggi, dm.Template(), dm.ProgramDirectory(), target, paper, warn,
                      dotsPerInch, sheetMap, choice, SlabCode(slab));
 }
 

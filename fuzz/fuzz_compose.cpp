@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.Print().lstStampa = slab.PrintList();
         MemoryJob job;
-        const vorna::TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+        const vorna::TemplateInput input = dm.Template();
         vorna::CheckPrintSheets(dm.Messaggi, input, job);
         vorna::RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), job, [](const vorna::Utf8Text&) {});
     } catch (const vorna::CompositionError&) {

@@ -344,7 +344,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     const auto printer = cups_->Printer();
     {
         QtPrintJob job(*printer);
-        const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+        const TemplateInput input = dm.Template();
         CheckPrintSheets(dm.Messaggi, input, job);
         PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, {}, {}, false);
     }
@@ -354,7 +354,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     // The same template written straight to a file, where it is known true.
     TempDir out;
     list();
-    PrintPdfTemplate(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), out / "file.pdf",
+    PrintPdfTemplate(dm.Messaggi, dm.Template(), dm.ProgramDirectory(), out / "file.pdf",
                      Paper::A4, {});
     const std::vector<Page> expected = Render(out / "file.pdf", out);
     const std::vector<Page> pages = Render(printed, out);

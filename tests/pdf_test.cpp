@@ -56,7 +56,7 @@ protected:
         dm.Slab().iBSup = 5;
     }
     void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 100, 100, 1}); }
-    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
+    TemplateInput Input() const { return dm.Template(); }
 
     ProgramDir p;
     TdmVorna dm{p.Path()};
@@ -155,7 +155,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     const QString chosen = QString::fromStdString(pdf.string());
     printer.setOutputFileName(chosen);
     test::WriteFile(pdf, "last week's template");
-    const TemplateInput input{dm.Slab(), dm.Print(), dm.Scale()};
+    const TemplateInput input = dm.Template();
     auto compose = [&](bool withMissingOutline) {
         dm.Print().lstStampa.clear();
         for (double y : {5.0, 220.0})

@@ -43,7 +43,7 @@ protected:
     void Add(double x, double y, double w, double h, const std::string& file = "S\\1\\65.STA") {
         dm.Print().lstStampa.push_back({file, x, y, w, h, 1});
     }
-    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
+    TemplateInput Input() const { return dm.Template(); }
     // Outline sides drawn per page (the two arms of a mark excluded).
     std::map<int, int> SidesPerPage(const RecordingJob& job) {
         std::map<int, int> sides;
@@ -370,7 +370,7 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
 
     RecordingJob job;
     job.widthMM = 297, job.heightMM = 210;
-    RenderPrintList(dm.Messaggi, {dm.Slab(), dm.Print(), dm.Scale()}, dm.ProgramDirectory(), job);
+    RenderPrintList(dm.Messaggi, dm.Template(), dm.ProgramDirectory(), job);
     ASSERT_TRUE(job.ended);
 
     // Band 1: the first three rows over two sheets; band 2: the fourth row,

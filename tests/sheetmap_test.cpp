@@ -52,7 +52,7 @@ protected:
         for (double y : {5.0, 120.0, 250.0, 280.0, 400.0, 530.0, 700.0})
             for (double x = 10; x < 1150; x += 95) dm.Print().lstStampa.push_back({"S\\1\\65.STA", x, y, 90, 60, 1});
     }
-    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
+    TemplateInput Input() const { return dm.Template(); }
     ProgramDir p{ProgramDir::DefaultIni(), Messages()};
     TdmVorna dm{p.Path()};
 };

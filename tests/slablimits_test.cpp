@@ -92,7 +92,7 @@ protected:
         WriteOutlineFile(p.Path() / "S/5/65.STA", dot);
     }
     void Add(double x, double y) { dm.Print().lstStampa.push_back({"S\\5\\65.STA", x, y, 5, 5, 1}); }
-    TemplateInput Input() const { return {dm.Slab(), dm.Print(), dm.Scale()}; }
+    TemplateInput Input() const { return dm.Template(); }
 
     ProgramDir p{ProgramDir::DefaultIni(), {{"FogliKO", "Troppi fogli"}}};
     TdmVorna dm{p.Path()};

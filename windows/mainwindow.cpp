@@ -1371,7 +1371,7 @@ void TfrVorna::StampaExecute() {
         LeaveOutMissingOutlines(printed, files);
         dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
-        const TemplateInput input{dm_.Slab(), dm_.Print(), dm_.Scale()};
+        const TemplateInput input = dm_.Template();
         CheckPrintSheets(dm_.Messaggi, input, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
         PrintTemplate(dm_.Messaggi, input, dm_.ProgramDirectory(), job, warn, choice, sheetMap, SlabCode(slab));
