@@ -69,8 +69,8 @@ vorna::ComposedSlab Compose(vorna::TdmVorna& dm) {
     }
     dm.Slab().iTipoLastra = 3, dm.Slab().iInterlinea = 0, dm.Slab().iAltezza = 900, dm.Slab().iLarghezza = 1600;
     dm.Slab().iBSup = 50, dm.Slab().iBInf = 50, dm.Slab().iBLat = 50;
-    vorna::BuildPrintLists(dm, layout);
-    return vorna::ComposeSlab(dm);
+    vorna::BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
+    return vorna::ComposeSlab(dm.Composition());
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -119,7 +119,7 @@ void BM_PrintPdf600Dpi(benchmark::State& state) {
             for (const auto& entity : vorna::ReadOutlineFile(dm.Locate(e.sFileSagoma)).entities)
                 segments += entity.polyline.vertices.empty() ? 1 : entity.polyline.vertices.size() - 1;
         auto t0 = Clock::now();
-        vorna::PrintPdfTemplate(dm, slab, out, vorna::Paper::A4, {});
+        vorna::PrintPdfTemplate(dm.Messaggi, slab, dm.Scale(), dm.ProgramDirectory(), out, vorna::Paper::A4, {});
         auto t1 = Clock::now();
         // The floor: as many pages and strokes, drawn without reading anything.
         QPrinter printer(QPrinter::HighResolution);

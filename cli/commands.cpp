@@ -233,8 +233,8 @@ std::string LayoutName(const fs::path& file) { return Utf8ToCp1252Reversible(Dis
 // records filled from it, and the slab. Information messages go to `err`.
 ComposedSlab ComposeFile(TdmVorna& dm, const Layout& layout, std::ostream& err) {
     dm.Slab() = layout;
-    BuildPrintLists(dm, layout);
-    return ComposeSlab(dm, [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
+    BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
+    return ComposeSlab(dm.Composition(), [&](const std::string& text) { err << Cp1252ToUtf8(text) << '\n'; });
 }
 
 int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, std::ostream& out, std::ostream& err,
@@ -321,14 +321,16 @@ int Compose(const std::vector<std::string>& args, const fs::path& defaultDir, st
     // The template goes first: a print job that is refused (too many
     // sheets) leaves no file at all behind.
     if (a.Value("pdf"))
-        printPdf(*dm, slab, Utf8Path(Utf8Text(*a.Value("pdf"))), a3, a.flags.count("map") > 0, choice,
-                 [&](const Utf8Text& text) { err << text << '\n'; });
+        printPdf(dm->Messaggi, slab, dm->Scale(), dm->ProgramDirectory(), Utf8Path(Utf8Text(*a.Value("pdf"))), a3,
+                 a.flags.count("map") > 0, choice, [&](const Utf8Text& text) { err << text << '\n'; });
     if (a.Value("proof")) {
         const std::time_t now = std::time(nullptr);
         std::tm today{};
         localtime_r(&now, &today);
         const std::string date = FormatDate(dm->Messaggi, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-        SetProofApproval(*dm, slab, LayoutName(layoutFile), details);
+        SetProofApproval(
+            dm->Messaggi, slab,
+            [&](const std::string& code) { return dm->CheckApproval(LayoutName(layoutFile), code); }, details);
         writeProof(dm->ProgramDirectory(),
                    LayoutProof(dm->Messaggi, dm->Config(), dm->Slab(), ProofPieces(slab), date, details),
                    Utf8Path(Utf8Text(*a.Value("proof"))));
@@ -343,7 +345,8 @@ int Check(const std::vector<std::string>& args, const fs::path& defaultDir, std:
     std::vector<std::string> typefaces;
     const auto dm = Load(a, defaultDir, typefaces, nullptr, kReadingStock);
     PieceFiles files(dm->ProgramDirectory());
-    std::vector<std::string> lines = CheckSlab(*dm, ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files)
+    std::vector<std::string> lines = CheckSlab(dm->Catalogue(), dm->Config(), dm->Messaggi, dm->Stock(),
+                                               ReadSlab(*dm, Utf8Path(Utf8Text(a.words[0]))), files)
                                          .Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
     // Damaged kerning pairs would have changed the rows' widths.
     for (const Utf8Text& text : dm->Catalogue().lstStretteScartate) lines.push_back(Utf8ToCp1252(text));

@@ -21,8 +21,9 @@ constexpr int kChanged = 4;   // "compose": the slab is not the one approved; no
 }  // namespace vorna::cli
 
 namespace vorna {
-class TdmVorna;
+class TGestMessaggi;
 struct ComposedSlab;
+struct PrinterScale;
 struct ProofPage;
 struct SheetChoice;
 }
@@ -31,11 +32,13 @@ namespace vorna::cli {
 
 // Prints a composed slab as a PDF placing template on A4 or A3 paper, with
 // labelled sheets and the assembly map when `map` is set, the overlap and
-// the sheets of `choice`; `warn` receives what the print job reports and
-// goes on after.
-using PdfPrinter = std::function<void(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& pdf,
-                                      bool a3, bool map, const SheetChoice& choice,
-                                      const std::function<void(const Utf8Text&)>& warn)>;
+// the sheets of `choice`, through the printer scale `scale`, its outlines
+// read from `programDirectory`; `warn` receives what the print job reports
+// and goes on after.
+using PdfPrinter =
+    std::function<void(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                       const std::filesystem::path& programDirectory, const std::filesystem::path& pdf, bool a3,
+                       bool map, const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn)>;
 // Writes the proof of a slab: a PNG for a name ending in ".png", else a PDF.
 // Its pieces' outline files are those of the program directory.
 using ProofWriter = std::function<void(const std::filesystem::path& programDirectory, const ProofPage& page,

@@ -43,13 +43,14 @@ int main(int argc, char** argv) {
             std::setlocale(LC_NUMERIC, "");
         }
     };
-    const vorna::cli::PdfPrinter printPdf = [&](vorna::TdmVorna& dm, const vorna::ComposedSlab& slab,
-                                                const std::filesystem::path& pdf, bool a3, bool map,
-                                                const vorna::SheetChoice& choice,
-                                                const std::function<void(const vorna::Utf8Text&)>& warn) {
-        startQt();
-        vorna::PrintPdfTemplate(dm, slab, pdf, a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map, choice);
-    };
+    const vorna::cli::PdfPrinter printPdf =
+        [&](const vorna::TGestMessaggi& messages, const vorna::ComposedSlab& slab, const vorna::PrinterScale& scale,
+            const std::filesystem::path& programDirectory, const std::filesystem::path& pdf, bool a3, bool map,
+            const vorna::SheetChoice& choice, const std::function<void(const vorna::Utf8Text&)>& warn) {
+            startQt();
+            vorna::PrintPdfTemplate(messages, slab, scale, programDirectory, pdf,
+                                    a3 ? vorna::Paper::A3 : vorna::Paper::A4, warn, 600, map, choice);
+        };
     const vorna::cli::ProofWriter writeProof = [&](const std::filesystem::path& programDirectory,
                                                    const vorna::ProofPage& page, const std::filesystem::path& file) {
         startQt();

@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "catalogue.h"
-#include "datamodule.h"
+#include "config.h"
 #include "files.h"
-#include "messages.h"
 #include "measure.h"
+#include "messages.h"
 #include "numbers.h"
 #include "text.h"
 
@@ -30,9 +30,9 @@ int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 
 // The line records of the half-lines of the module's layout, when it has
 // them and they are recorded.
-bool HalfLinesOf(const TdmVorna& dm, size_t& left, size_t& right) {
-    const LayoutDescription* desc = FindLayoutType(dm.iTipoLastra);
-    return desc && desc->HalfLines(left, right) && left < dm.Print().lstRighe.size() && right < dm.Print().lstRighe.size();
+bool HalfLinesOf(int32_t layoutType, const PrintLists& lists, size_t& left, size_t& right) {
+    const LayoutDescription* desc = FindLayoutType(layoutType);
+    return desc && desc->HalfLines(left, right) && left < lists.lstRighe.size() && right < lists.lstRighe.size();
 }
 
 }  // namespace
@@ -94,8 +94,9 @@ int32_t AutoLineSpacing(PrintLists& lists, const SlabSettings& slab, const Typef
     return result;
 }
 
-void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
-    const int32_t type = dm.iTipoLastra;
+void BuildPrintLists(PrintLists& lists, const SlabSettings& slab, const TypefaceCatalogue& catalogue,
+                     const Layout& layout) {
+    const int32_t type = slab.iTipoLastra;
     const LayoutDescription* desc = FindLayoutType(type);
     if (!desc) throw CompositionError(NoSuchLayoutType(type));
     const size_t count = desc->lines.size();
@@ -120,7 +121,7 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     // The gap between the half-lines, the layout's own; 10 mm where there are none.
     size_t left = 0, right = 0;
     const bool halves = desc->HalfLines(left, right);
-    dm.Print().dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
+    lists.dIntRighe = halves ? IntOr(layout.halfLineGap, 0) : 10;
 
     // Every line as the editor shows it.
     std::vector<InscriptionRow> shown;
@@ -131,19 +132,19 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
     auto gauge = [&](size_t i) {
         if (halves && i == left) {
             const RightHalfLine rightHalf{shown[right].text, SpacingOf(layout.halfLineGap)};
-            return MeasureRow(dm.Catalogue(), shown[i], &rightHalf);
+            return MeasureRow(catalogue, shown[i], &rightHalf);
         }
-        return MeasureRow(dm.Catalogue(), shown[i]);
+        return MeasureRow(catalogue, shown[i]);
     };
 
-    dm.Print().lstRighe.clear();
-    dm.Print().lstDate.clear();
+    lists.lstRighe.clear();
+    lists.lstDate.clear();
     for (size_t i = 0; i < count; ++i) {
         PrintLine line;
         line.row = shown[i];
         line.width = gauge(desc->ChoicesLine(i));
         line.lineGap = lineSpacing(desc->PrintLineSpacing(i));
-        dm.Print().lstRighe.push_back(std::move(line));
+        lists.lstRighe.push_back(std::move(line));
     }
     for (size_t pair = 0; pair < pairs; ++pair) {
         const LayoutDates& dates = layout.Dates(pair);
@@ -155,12 +156,12 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
             d.iCorpo = dates.height;
             d.iInterspazio = dates.spacing;
             d.iIntLinea = SpacingOf(dates.lineSpacing);
-            dm.Print().lstDate.push_back(d);
+            lists.lstDate.push_back(d);
         }
     }
 
     // The rows of spacing controls, top to bottom.
-    dm.Print().lstInterlinee.clear();
+    lists.lstInterlinee.clear();
     for (size_t r = 0; r < desc->rows.size(); ++r) {
         const RowDescription& row = desc->rows[r];
         if (!row.previewSpacing) continue;
@@ -178,9 +179,9 @@ void BuildPrintLists(TdmVorna& dm, const Layout& layout) {
             entry.bPresente =
                 !IsBlank(L[i].text) || (desc->LineHasPrefix(i) && !row.previewByText && !IsBlank(L[i].prefix));
         }
-        dm.Print().lstInterlinee.push_back(entry);
+        lists.lstInterlinee.push_back(entry);
     }
-    AutoLineSpacing(dm.Print(), dm.Slab(), dm.Catalogue());
+    AutoLineSpacing(lists, slab, catalogue);
 }
 
 namespace {
@@ -231,8 +232,8 @@ void RespacePrintLists(PrintLists& lists, int32_t layoutType, const Composer& co
     }
 }
 
-ComposedSlab ComposeSlab(TdmVorna& dm, const std::function<void(const std::string&)>& inform) {
-    Composer composer(dm);
+ComposedSlab ComposeSlab(const CompositionInput& input, const std::function<void(const std::string&)>& inform) {
+    Composer composer(input);
     composer.ComposeLayout({}, inform);
     return composer.Slab();
 }
@@ -306,20 +307,20 @@ void TakeSpacingRows(Layout& layout, const std::vector<SpacingRowValues>& values
 // ---------------------------------------------------------------------------
 
 const PrintLine& Composer::Line(size_t k) const {
-    if (k >= dm_.Print().lstRighe.size())
+    if (k >= in_.lists.lstRighe.size())
         throw CompositionError(OperatorText("RigaManca", "Line %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
-    return dm_.Print().lstRighe[k];
+    return in_.lists.lstRighe[k];
 }
 
 const TRecDateStampa& Composer::Date(size_t k) const {
-    if (k >= dm_.Print().lstDate.size())
+    if (k >= in_.lists.lstDate.size())
         throw CompositionError(OperatorText("DataManca", "Date %1 of the layout is missing", {Utf8Text::Number(k + 1)}));
-    return dm_.Print().lstDate[k];
+    return in_.lists.lstDate[k];
 }
 
 Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightIndex, const char* key,
                                     const char* english, size_t line) const {
-    const auto& heights = dm_.Catalogue().CorpiOrSecond(font);
+    const auto& heights = in_.catalogue.CorpiOrSecond(font);
     if (heightIndex < 0 || static_cast<size_t>(heightIndex) >= heights.size())
         throw CompositionError(OperatorText(key, english, {Utf8Text::Number(line)}));
     const TRecCorpi& c = heights[static_cast<size_t>(heightIndex)];
@@ -329,7 +330,7 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
     h.index = heightIndex;
     h.name = c.sCorpo;
     h.h = c.iAltezzaMM;
-    h.styleDir = dm_.Config().StyleFolder(font, style);
+    h.styleDir = in_.config.StyleFolder(font, style);
     h.outlineDir = h.styleDir + c.sCorpo + "\\";
     return h;
 }
@@ -339,7 +340,7 @@ const Composer::Picture& Composer::PictureOf(const std::string& styleDir, unsign
     auto it = pictures_.find(name);
     if (it == pictures_.end()) {
         Picture picture;
-        picture.file = dm_.Locate(name);
+        picture.file = ResolvePath(in_.programDirectory, name);
         std::error_code ec;
         picture.exists = fs::exists(picture.file, ec);
         it = pictures_.emplace(name, std::move(picture)).first;
@@ -348,7 +349,7 @@ const Composer::Picture& Composer::PictureOf(const std::string& styleDir, unsign
 }
 
 double Composer::Advance(int32_t font, int32_t style, int32_t height, unsigned char c) const {
-    return dm_.Catalogue().CharAdvance(font, style, height, c);
+    return in_.catalogue.CharAdvance(font, style, height, c);
 }
 
 void Composer::Place(unsigned char c, double x, double top, double advance, const Height& height,
@@ -358,7 +359,7 @@ void Composer::Place(unsigned char c, double x, double top, double advance, cons
     const fs::path& picture = found.file;
     if (!pictureChecked && !found.exists)
         throw IoError(OperatorText("FiguraKO", "The picture of the character %1 is missing: %2",
-                                   {CharacterName(c), DisplayNameIn(dm_.ProgramDirectory(), picture)}));
+                                   {CharacterName(c), DisplayNameIn(in_.programDirectory, picture)}));
     TRecStampa e;
     e.sFileSagoma = height.outlineDir + std::to_string(c) + ".STA";
     if (display_) display_(picture, e.sFileSagoma, x, top, advance, h);
@@ -383,7 +384,7 @@ void Composer::Place(unsigned char c, double x, double top, double advance, cons
     piece.templateX = e.dX;
     piece.templateY = e.dY;
     slab_.pieces.push_back(std::move(piece));
-    dm_.Print().lstStampa.push_back(std::move(e));
+    in_.lists.lstStampa.push_back(std::move(e));
 }
 
 void Composer::ComposeLayout(const Display& display, const Inform& inform) {
@@ -391,15 +392,15 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
     inform_ = inform;
     pictures_.clear();  // files may have come or gone since the last composition
     lstDateBlocco.clear();
-    dm_.Print().lstStampa.clear();
+    in_.lists.lstStampa.clear();
     slab_ = {};
-    slab_.settings = dm_.Slab();
-    dOffX = dm_.iBLat - kTemplateOffsetX;
-    dOffY = dm_.iBSup - kTemplateOffsetY;
+    slab_.settings = in_.slab;
+    dOffX = in_.slab.iBLat - kTemplateOffsetX;
+    dOffY = in_.slab.iBSup - kTemplateOffsetY;
 
-    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
-    if (!desc) throw CompositionError(NoSuchLayoutType(dm_.iTipoLastra));
-    double y = dm_.iBSup;
+    const LayoutDescription* desc = FindLayoutType(in_.slab.iTipoLastra);
+    if (!desc) throw CompositionError(NoSuchLayoutType(in_.slab.iTipoLastra));
+    double y = in_.slab.iBSup;
     double leftEnd = y;  // where the date left of the centre ends
     for (const ComposeStep& step : desc->composition) {
         switch (step.kind) {
@@ -419,11 +420,11 @@ void Composer::ComposeLayout(const Display& display, const Inform& inform) {
 double Composer::ComposeLine(size_t k, double y) {
     const PrintLine& printed = Line(k);
     const InscriptionRow& r = printed.row;
-    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const LayoutDescription* desc = FindLayoutType(in_.slab.iTipoLastra);
     const bool rightHalf = desc && desc->IsRightHalf(k);
     if (rightHalf) {
         if (!r.text.empty())
-            y = dm_.iBSup;  // the second half-line stands on the top row
+            y = in_.slab.iBSup;  // the second half-line stands on the top row
         else
             y += printed.lineGap;
     }
@@ -434,14 +435,15 @@ double Composer::ComposeLine(size_t k, double y) {
     const double baseline = RoundHalfEven(bottom);
     const double top = baseline - line.h;
 
-    const double width = dm_.iLarghezza;
+    const double width = in_.slab.iLarghezza;
     double x;
     switch (r.alignment) {
         case 1:
             x = width / 2 - printed.width / 2.0;
             break;
         case 2:
-            x = (desc && desc->IsLeftHalf(k)) ? width / 2 - printed.width / 2.0 : width - printed.width - dm_.iBLat;
+            x = (desc && desc->IsLeftHalf(k)) ? width / 2 - printed.width / 2.0
+                                              : width - printed.width - in_.slab.iBLat;
             break;
         default:
             if (rightHalf) {
@@ -451,13 +453,13 @@ double Composer::ComposeLine(size_t k, double y) {
                 for (size_t i = 0; i < first.size(); ++i) {
                     w0 += Advance(r.font, r.style, r.height, static_cast<unsigned char>(first[i]));
                     if (i > 0)
-                        w0 -= dm_.Catalogue().PairApproach(r.font, r.style, r.height,
-                                               std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
+                        w0 -= in_.catalogue.PairApproach(r.font, r.style, r.height,
+                                                         std::string{UpperAscii(first[i - 1]), UpperAscii(first[i])});
                 }
                 if (!first.empty()) w0 += static_cast<double>(r.spacing) * static_cast<double>(first.size() - 1);
-                x = width / 2 - printed.width / 2.0 + dm_.Print().dIntRighe + WholeMillimetres(w0);
+                x = width / 2 - printed.width / 2.0 + in_.lists.dIntRighe + WholeMillimetres(w0);
             } else {
-                x = dm_.iBLat;
+                x = in_.slab.iBLat;
             }
             break;
     }
@@ -473,8 +475,8 @@ double Composer::ComposeLine(size_t k, double y) {
         for (size_t i = 0; i < r.prefix.size(); ++i) {
             const auto c = static_cast<unsigned char>(r.prefix[i]);
             if (i > 0)
-                x -= dm_.Catalogue().PairApproach(r.font, r.style, r.prefixHeight,
-                                      std::string{UpperAscii(r.prefix[i - 1]), UpperAscii(r.prefix[i])});
+                x -= in_.catalogue.PairApproach(r.font, r.style, r.prefixHeight,
+                                                std::string{UpperAscii(r.prefix[i - 1]), UpperAscii(r.prefix[i])});
             const double a = Advance(r.font, r.style, r.prefixHeight, c);
             Place(c, x, baseline - pre.h, a, pre, false);
             x = x + a + r.spacing;
@@ -486,8 +488,8 @@ double Composer::ComposeLine(size_t k, double y) {
     for (size_t i = 0; i < r.text.size(); ++i) {
         const auto c = static_cast<unsigned char>(r.text[i]);
         if (i > 0)
-            x -= dm_.Catalogue().PairApproach(r.font, r.style, r.height,
-                                  std::string{UpperAscii(r.text[i - 1]), UpperAscii(r.text[i])});
+            x -= in_.catalogue.PairApproach(r.font, r.style, r.height,
+                                            std::string{UpperAscii(r.text[i - 1]), UpperAscii(r.text[i])});
         if (!PictureOf(line.styleDir, c).exists) break;  // a piece the style does not have ends the line
         const double a = Advance(r.font, r.style, r.height, c);
         Place(c, x, top, a, line, true);
@@ -513,7 +515,7 @@ void Composer::ComposeDateBlock(size_t pair) {
     sModoDate = texts[0].size() <= 4 ? "S" : "N";
     dLargDate = 0;
 
-    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const LayoutDescription* desc = FindLayoutType(in_.slab.iTipoLastra);
     const bool sideBySide = desc && desc->DatesSideBySide(pair);
     if (!sideBySide) {  // dates on rows of their own carry their symbols
         const char symbols[2] = {'*', '+'};
@@ -554,12 +556,12 @@ void Composer::ComposeDateBlock(size_t pair) {
     rec[0].dColAnno = rec[1].dColAnno = std::max(rec[0].dAnno, rec[1].dAnno);
     dLargDate += rec[0].dColAnno;
 
-    if (dm_.iLargDate > 0) {
-        if (dm_.iLargDate >= dLargDate) {
-            dExtraDate = (dm_.iLargDate - dLargDate) / 5;
-            dLargDate = dm_.iLargDate;
+    if (in_.slab.iLargDate > 0) {
+        if (in_.slab.iLargDate >= dLargDate) {
+            dExtraDate = (in_.slab.iLargDate - dLargDate) / 5;
+            dLargDate = in_.slab.iLargDate;
         } else {
-            if (inform_) inform_(dm_.Lookup("LargFissa"));
+            if (inform_) inform_(in_.messages.Lookup("LargFissa"));
             dExtraDate = 0;
         }
     } else {
@@ -591,12 +593,12 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
         }
     };
     const double sep = adv(' ') + adv('-') + adv(' ');
-    const double half = dm_.iLarghezza / 2.0;
+    const double half = in_.slab.iLarghezza / 2.0;
     double x = place == DatePlace::LeftOfCentre ? half - dLargDate - sep / 2
                : place == DatePlace::Centre    ? half - dLargDate / 2
                                                : half + sep / 2;
 
-    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const LayoutDescription* desc = FindLayoutType(in_.slab.iTipoLastra);
     const bool sideBySide = desc && desc->DatesSideBySide(pair);
     if (!sideBySide && !t.sSimbolo.empty()) {
         place1(static_cast<unsigned char>(t.sSimbolo[0]),
@@ -625,18 +627,19 @@ double Composer::ComposeDate(DatePlace place, size_t k, double y) {
 }
 
 int32_t Composer::LineWidth(const InscriptionRow& r, WidthOf what) const {
-    double w = IsBlank(r.text) ? 0 : RunWidth(dm_.Catalogue(), r.font, r.style, r.height, r.text, r.spacing);
+    double w = IsBlank(r.text) ? 0 : RunWidth(in_.catalogue, r.font, r.style, r.height, r.text, r.spacing);
     if (what == WidthOf::WithPrefix && !IsBlank(r.prefix)) {
-        w += RunWidth(dm_.Catalogue(), r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
+        w += RunWidth(in_.catalogue, r.font, r.style, r.prefixHeight, r.prefix, r.spacing);
         if (!IsBlank(r.text)) w += r.prefixGap;
-    } else if (size_t left = 0, right = 0; what == WidthOf::WholeRow && HalfLinesOf(dm_, left, right) &&
-                                          !IsBlank(dm_.Print().lstRighe[left].row.text + dm_.Print().lstRighe[right].row.text)) {
-        const std::string& second = dm_.Print().lstRighe[right].row.text;
+    } else if (size_t left = 0, right = 0;
+               what == WidthOf::WholeRow && HalfLinesOf(in_.slab.iTipoLastra, in_.lists, left, right) &&
+               !IsBlank(in_.lists.lstRighe[left].row.text + in_.lists.lstRighe[right].row.text)) {
+        const std::string& second = in_.lists.lstRighe[right].row.text;
         if (!second.empty()) {
             for (char c : second) w += RoundHalfEven(Advance(r.font, r.style, r.height, static_cast<unsigned char>(c)));
             w += static_cast<double>(r.spacing) * static_cast<double>(second.size() - 1);
         }
-        w += dm_.Print().dIntRighe;
+        w += in_.lists.dIntRighe;
     }
     return WholeMillimetres(w);
 }

@@ -18,8 +18,9 @@
 
 namespace vorna {
 
-class TdmVorna;
+class TGestMessaggi;
 class TypefaceCatalogue;
+class VornaConfig;
 
 // A layout that cannot be composed (a line with text but no height chosen,
 // records missing for the layout type); the message is for the operator.
@@ -33,12 +34,13 @@ public:
 // zeros of month and day (05-03-1950 -> 5-3-1950).
 std::string PrintDateText(const std::string& shown);
 
-// Fills lstRighe, lstDate and lstInterlinee of the module from the layout
-// (its layout type is the module's iTipoLastra), with every row's width
-// measured as its gauge shows it, and the module's gap between half-lines
-// (dIntRighe) from the layout's (10 mm for a layout without half-lines),
-// then applies the automatic line spacing.
-void BuildPrintLists(TdmVorna& dm, const Layout& layout);
+// Fills lstRighe, lstDate and lstInterlinee of the lists from the layout
+// (its layout type is the slab's iTipoLastra), with every row's width
+// measured by the catalogue as its gauge shows it, and the lists' gap
+// between half-lines (dIntRighe) from the layout's (10 mm for a layout
+// without half-lines), then applies the slab's automatic line spacing.
+void BuildPrintLists(PrintLists& lists, const SlabSettings& slab, const TypefaceCatalogue& catalogue,
+                     const Layout& layout);
 
 // The automatic gap between rows of the slab, written into every line and
 // date record of the lists; -1 (and the records left alone) when line
@@ -88,9 +90,23 @@ struct ComposedSlab {
 // another.
 std::string SlabCode(const ComposedSlab& slab);
 
-// Composes the module's print records (lstRighe, lstDate) into a slab; the
-// texts of information messages go to `inform`. Throws as ComposeLayout.
-ComposedSlab ComposeSlab(TdmVorna& dm, const std::function<void(const std::string&)>& inform = {});
+// What a slab is composed from: its settings and its print records
+// (lstRighe, lstDate), the catalogue that gives the heights and advances,
+// the configuration that names the style folders, the messages the
+// operator is told, and the program folder the pictures lie in. A
+// composition fills the lists' print list (lstStampa).
+struct CompositionInput {
+    const SlabSettings& slab;
+    PrintLists& lists;
+    const TypefaceCatalogue& catalogue;
+    const VornaConfig& config;
+    const TGestMessaggi& messages;
+    const std::filesystem::path& programDirectory;
+};
+
+// Composes the print records into a slab; the texts of information
+// messages go to `inform`. Throws as ComposeLayout.
+ComposedSlab ComposeSlab(const CompositionInput& input, const std::function<void(const std::string&)>& inform = {});
 
 class Composer;
 
@@ -144,10 +160,10 @@ public:
     // Receives the texts of information messages ("LargFissa").
     using Inform = std::function<void(const std::string& text)>;
 
-    explicit Composer(TdmVorna& dm) : dm_(dm) {}
+    explicit Composer(const CompositionInput& input) : in_(input) {}
 
     // Composes the slab anew from lstRighe and lstDate (and refills the
-    // module's print list with it). Throws CompositionError for a layout it
+    // input's print list with it). Throws CompositionError for a layout it
     // cannot compose and IoError when the picture of a prefix or date
     // character is missing.
     void ComposeLayout(const Display& display = {}, const Inform& inform = {});
@@ -198,7 +214,7 @@ private:
     const PrintLine& Line(size_t k) const;
     const TRecDateStampa& Date(size_t k) const;
 
-    TdmVorna& dm_;
+    CompositionInput in_;
     ComposedSlab slab_;
     SlabPlace place_;  // of the pieces being placed
     Display display_;

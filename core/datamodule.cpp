@@ -1,22 +1,23 @@
 #include "datamodule.h"
-#include "slabcheck.h"
-#include "render.h"
 
 #include <algorithm>
-#include <ctime>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <system_error>
 
 #include "advances.h"
 #include "catalogue.h"
+#include "compose.h"
 #include "files.h"
 #include "layout.h"
 #include "messages.h"
 #include "numbers.h"
 #include "pgstockstore.h"
+#include "render.h"
+#include "slabcheck.h"
 #include "stockstore.h"
 #include "text.h"
 
@@ -77,6 +78,8 @@ TdmVorna::~TdmVorna() {
 fs::path TdmVorna::Locate(const std::string& relativeCp1252) const { return ResolvePath(programDir_, relativeCp1252); }
 
 TemplateInput TdmVorna::Template() const { return {Slab(), print_, scale_}; }
+
+CompositionInput TdmVorna::Composition() { return {Slab(), print_, catalogue_, config_, Messaggi, programDir_}; }
 
 void TdmVorna::ReadScaleFactors(const std::string& printer) { scale_ = config_.ScaleFactors(printer); }
 

@@ -30,6 +30,7 @@
 namespace vorna {
 
 struct ComposedSlab;
+struct CompositionInput;
 struct TemplateInput;
 
 // A start-up failure after which the program cannot run; the message is the
@@ -87,6 +88,10 @@ public:
     // The print lists of the composition.
     PrintLists& Print() { return print_; }
     const PrintLists& Print() const { return print_; }
+    // What the slab is composed from: the slab settings, the print lists,
+    // the typeface catalogue, the configuration, the messages and the
+    // program directory, as the module holds them now.
+    CompositionInput Composition();
 
     // --- the run's print command ---
     // Whether the slab is being printed (the preview then shows its print

@@ -8,8 +8,9 @@
 
 #include "approval.h"
 #include "compose.h"
-#include "datamodule.h"
+#include "config.h"
 #include "files.h"
+#include "messages.h"
 #include "text.h"
 
 namespace vorna {
@@ -452,20 +453,21 @@ std::vector<ProofPiece> ProofPieces(const ComposedSlab& slab) {
     return pieces;
 }
 
-void SetProofApproval(const TdmVorna& dm, const ComposedSlab& slab, const std::string& layout, ProofDetails& details) {
+void SetProofApproval(const TGestMessaggi& messages, const ComposedSlab& slab,
+                      const std::function<ApprovalState(const std::string& code)>& approvalOf, ProofDetails& details) {
     details.code = SlabCode(slab);
     // Approvals that cannot be looked at (the shared stock's server out of
     // reach) leave the proof a draft for approval.
     ApprovalState state;
     try {
-        state = dm.CheckApproval(layout, details.code);
+        state = approvalOf(details.code);
     } catch (const IoError&) {
     }
     details.approved = state.approved && state.matches;
     details.approvedOn.clear();
     int year = 0, month = 0, day = 0;
     if (details.approved && std::sscanf(state.last.time.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3)
-        details.approvedOn = FormatDate(dm.Messaggi, year, month, day);
+        details.approvedOn = FormatDate(messages, year, month, day);
 }
 
 ProofPage LayoutProof(const TGestMessaggi& messages, const VornaConfig& config, const SlabSettings& slab,

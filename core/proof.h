@@ -9,15 +9,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "approval.h"
 #include "canvas.h"
 #include "text.h"
 
 namespace vorna {
 
-class TdmVorna;
 class TGestMessaggi;
 class VornaConfig;
 struct SlabSettings;
@@ -63,9 +64,12 @@ struct ComposedSlab;
 
 // The pieces of a composed slab, as the proof draws them.
 std::vector<ProofPiece> ProofPieces(const ComposedSlab& slab);
-// The slab's code into `details`, and, when the last approval of the layout
-// file `layout` (its name) carries that code, that it was approved and when.
-void SetProofApproval(const TdmVorna& dm, const ComposedSlab& slab, const std::string& layout, ProofDetails& details);
+// The slab's code into `details`, and, when `approvalOf` says that the last
+// approval of the slab's layout file carries that code, that it was
+// approved and when (a date as `messages` write dates). Approvals that
+// cannot be looked at (`approvalOf` throws IoError) leave a draft.
+void SetProofApproval(const TGestMessaggi& messages, const ComposedSlab& slab,
+                      const std::function<ApprovalState(const std::string& code)>& approvalOf, ProofDetails& details);
 
 struct ProofLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // page mm

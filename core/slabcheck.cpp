@@ -7,14 +7,14 @@
 #include <tuple>
 
 #include "catalogue.h"
-#include "layoutfile.h"
-#include "slablimits.h"
 #include "compose.h"
-#include "proof.h"
-#include "datamodule.h"
+#include "config.h"
 #include "files.h"
+#include "layoutfile.h"
 #include "messages.h"
 #include "outline.h"
+#include "proof.h"
+#include "slablimits.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -293,7 +293,8 @@ OpenedLayout OpenLayoutFile(const fs::path& file) {
     return opened;
 }
 
-SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
+SlabReport CheckSlab(const TypefaceCatalogue& catalogue, const VornaConfig& config, const TGestMessaggi& messages,
+                     const StockBook& stock, Layout layout, PieceFiles& files) {
     SlabReport report;
     report.layoutType = layout.iTipoLastra;
     report.dates = CheckLayoutDates(layout);
@@ -302,17 +303,19 @@ SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files) {
         for (size_t pair = 0; pair < desc->DatesRows().size(); ++pair)
             for (LayoutDates& dates = layout.Dates(pair); std::string* date : {&dates.birth, &dates.death})
                 if (CheckDateText(*date) != DateState::Valid) date->clear();
-    dm.Slab() = layout;
-    BuildPrintLists(dm, layout);
-    report.pieces = CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files);
+    // The layout is its own slab, composed on print records of its own.
+    PrintLists lists;
+    BuildPrintLists(lists, layout.Slab(), catalogue, layout);
+    report.pieces = CheckPieces(SlabRuns(lists, layout.iTipoLastra), catalogue, config, files);
     try {
-        const ComposedSlab slab = ComposeSlab(dm);
+        const ComposedSlab slab =
+            ComposeSlab({layout.Slab(), lists, catalogue, config, messages, files.ProgramDirectory()});
         report.composed = true;
-        report.fit = CheckFit(dm.Print(), slab);
-        if (dm.Stock().Unavailable().empty())
-            report.stock = CheckStock(dm.Stock(), ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab));
+        report.fit = CheckFit(lists, slab);
+        if (stock.Unavailable().empty())
+            report.stock = CheckStock(stock, ComputeStockNeeds(catalogue, stock, slab));
         else
-            report.stockUnavailable = dm.Stock().Unavailable();
+            report.stockUnavailable = stock.Unavailable();
     } catch (const IoError& e) {
         report.composition = Utf8ToCp1252(ErrorText(e));
     } catch (const CompositionError& e) {

@@ -20,7 +20,6 @@
 
 namespace vorna {
 
-class TdmVorna;
 class TGestMessaggi;
 class VornaConfig;
 struct ComposedSlab;
@@ -52,6 +51,7 @@ class PieceFiles {
 public:
     // The files of the program directory `programDir`.
     explicit PieceFiles(const std::filesystem::path& programDir) : programDir_(programDir), outlines_(programDir) {}
+    const std::filesystem::path& ProgramDirectory() const { return programDir_; }
     bool Exists(const std::string& relativeCp1252);
     // An outline file that exists but cannot be used (ReadOutlineFile refuses
     // it: unreadable, oversized, or a coordinate that is no sane number).
@@ -207,9 +207,13 @@ struct SlabReport {
 };
 
 // Checks a layout as the editor and the command-line tool check it: the
-// module's slab settings and print records are filled from it; a date that
-// is not a calendar date is named and left out of the rest.
-SlabReport CheckSlab(TdmVorna& dm, Layout layout, PieceFiles& files);
+// layout is composed as its own slab, with the catalogue's heights and
+// advances and the configuration's style folders, in the files' program
+// directory, and its pieces are looked for in the stock. A date that is
+// not a calendar date is named and left out of the rest. Nothing outside
+// the report is changed.
+SlabReport CheckSlab(const TypefaceCatalogue& catalogue, const VornaConfig& config, const TGestMessaggi& messages,
+                     const StockBook& stock, Layout layout, PieceFiles& files);
 
 // --- texts for the operator (Windows-1252, from the catalogue) ---
 

@@ -1,7 +1,7 @@
 #include "pdfjob.h"
 
-#include "compose.h"
-#include "datamodule.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,11 +9,11 @@
 #include <string_view>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "compose.h"
+#include "config.h"
 #include "files.h"
 #include "messages.h"
+#include "printlists.h"
 #include "qttext.h"
 #include "render.h"
 #include "sheetmap.h"
@@ -176,11 +176,13 @@ void PrintPdfTemplate(const TGestMessaggi& messages, const TemplateInput& input,
     PrintTemplate(messages, input, programDirectory, job, warn, choice, sheetMap, code);
 }
 
-void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const fs::path& target, Paper paper,
+void PrintPdfTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                      const fs::path& programDirectory, const fs::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
-    dm.Print().lstStampa = slab.PrintList();  // the print job works through its own copy of the pieces
-    PrintPdfTemplate(dm.Messaggi, dm.Template(), dm.ProgramDirectory(), target, paper, warn,
+    PrintLists lists;
+    lists.lstStampa = slab.PrintList();
+    PrintPdfTemplate(messages, TemplateInput{slab.settings, lists, scale}, programDirectory, target, paper, warn,
                      dotsPerInch, sheetMap, choice, SlabCode(slab));
 }
 

@@ -105,9 +105,9 @@ private:
     std::unique_ptr<Output> output_;
 };
 
-class TdmVorna;
 class TGestMessaggi;
 struct ComposedSlab;
+struct PrinterScale;
 struct TemplateInput;
 
 // Prints the print list of `input` as a PDF placing template at 1:1 (needs a
@@ -121,10 +121,11 @@ void PrintPdfTemplate(const TGestMessaggi& messages, const TemplateInput& input,
                       const std::filesystem::path& programDirectory, const std::filesystem::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
                       bool sheetMap = false, const SheetChoice& choice = {}, const std::string& code = {});
-// The same for a composed slab: its pieces become the module's print list,
-// and the sheets carry the slab's code.
-void PrintPdfTemplate(TdmVorna& dm, const ComposedSlab& slab, const std::filesystem::path& target, Paper paper,
-                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600,
-                      bool sheetMap = false, const SheetChoice& choice = {});
+// The same for a composed slab: its pieces and its settings, printed
+// through `scale`; the sheets carry the slab's code.
+void PrintPdfTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                      const std::filesystem::path& programDirectory, const std::filesystem::path& target, Paper paper,
+                      const std::function<void(const Utf8Text&)>& warn, int dotsPerInch = 600, bool sheetMap = false,
+                      const SheetChoice& choice = {});
 
 }  // namespace vorna

@@ -1,7 +1,7 @@
 #include "qttext.h"
 
-#include "datamodule.h"
 #include "files.h"
+#include "messages.h"
 #include "text.h"
 
 namespace vorna {
@@ -13,7 +13,6 @@ QString FromUtf8(const Utf8Text& text) { return QString::fromStdString(text.str(
 Utf8Text ToUtf8(const QString& text) { return Utf8Text(text.toStdString()); }
 
 QString Text(const TGestMessaggi& messages, const char* key) { return FromCp1252(messages.Lookup(key)); }
-QString Text(const TdmVorna& dm, const char* key) { return Text(dm.Messaggi, key); }
 
 QString FromPath(const std::filesystem::path& path) { return FromUtf8(DisplayName(path)); }
 std::filesystem::path ToPath(const QString& name) { return Utf8Path(ToUtf8(name)); }

@@ -10,7 +10,6 @@
 
 namespace vorna {
 
-class TdmVorna;
 class TGestMessaggi;
 
 // Windows-1252 bytes of the core as a QString, and back.
@@ -24,7 +23,6 @@ Utf8Text ToUtf8(const QString& text);
 
 // The text of a key of the language file, as the windows show it.
 QString Text(const TGestMessaggi& messages, const char* key);
-QString Text(const TdmVorna& dm, const char* key);
 
 // A file's name as a QString (UTF-8), and a name from a window or a dialog
 // as a path.

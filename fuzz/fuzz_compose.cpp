@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         dm.Slab() = layout;
         dm.bStampa = true;
-        vorna::BuildPrintLists(dm, layout);
-        const vorna::ComposedSlab slab = vorna::ComposeSlab(dm, [](const std::string&) {});
+        vorna::BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
+        const vorna::ComposedSlab slab = vorna::ComposeSlab(dm.Composition(), [](const std::string&) {});
         (void)vorna::FormatDxf(dm.ProgramDirectory(), slab);
         dm.Print().lstStampa = slab.PrintList();
         MemoryJob job;

@@ -78,9 +78,12 @@ protected:
 
     double Adv(unsigned char c, int32_t height = 2) const { return dm.Catalogue().CharAdvance(0, 0, height, c); }
 
+    // The module's print records from a layout, as the editor fills them.
+    void Build(const Layout& layout) { BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout); }
+
     ProgramDir p;
     TdmVorna dm{p.Path()};
-    Composer composer{dm};
+    Composer composer{dm.Composition()};
 };
 
 TEST(PrintDateText, DropsTheLeadingZerosOfMonthAndDay) {
@@ -91,7 +94,7 @@ TEST(PrintDateText, DropsTheLeadingZerosOfMonthAndDay) {
 }
 
 TEST_F(ComposeTest, PlacesCharactersInPageCoordinates) {
-    BuildPrintLists(dm, MakeLayout(3, {Line("AV"), Line(""), Line(""), Line(""), Line("")}));
+    Build(MakeLayout(3, {Line("AV"), Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
     ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
     const TRecStampa& a = dm.Print().lstStampa[0];
@@ -105,7 +108,7 @@ TEST_F(ComposeTest, PlacesCharactersInPageCoordinates) {
 }
 
 TEST_F(ComposeTest, ShowsEveryPlacedCharacterThroughTheDisplay) {
-    BuildPrintLists(dm, MakeLayout(3, {Line("AB"), Line(""), Line(""), Line(""), Line("")}));
+    Build(MakeLayout(3, {Line("AB"), Line(""), Line(""), Line(""), Line("")}));
     std::vector<std::string> pictures;
     std::vector<std::string> outlines;
     composer.ComposeLayout([&](const fs::path& picture, const std::string& outline, double x, double top, double a,
@@ -123,8 +126,8 @@ TEST_F(ComposeTest, ShowsEveryPlacedCharacterThroughTheDisplay) {
 
 TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
     // Layout 1: line 0, gap R1, line 1 (empty), gap R0, the dates.
-    BuildPrintLists(dm, MakeLayout(0, {Line("MARIO", 2, "20"), Line("", 2, "15"), Line("PACE", 2, "25")},
-                                   "12-05-1931", "03-11-2019"));
+    Build(
+        MakeLayout(0, {Line("MARIO", 2, "20"), Line("", 2, "15"), Line("PACE", 2, "25")}, "12-05-1931", "03-11-2019"));
     composer.ComposeLayout();
     // Line 0 ends at 20 + 32 = 52; the birth date starts 20 mm below it.
     const TRecStampa& star = dm.Print().lstStampa[5];
@@ -136,7 +139,7 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
     Layout layout = MakeLayout(1, {Line("ANNA"), Line("MARIA"), Line(""), Line("")});
     layout.halfLineGap = "30";
     dm.Print().dIntRighe = 30;
-    BuildPrintLists(dm, layout);
+    Build(layout);
     // Row width as its gauge shows it: 128 + 154 + the gap of 30.
     EXPECT_EQ(dm.Print().lstRighe[0].width, 312);
     EXPECT_EQ(dm.Print().lstRighe[1].width, 312);
@@ -154,7 +157,7 @@ TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
     line.prefix = "DI";
     line.prefixHeight = 1;  // 2.5: 27 mm
     line.prefixGap = 20;
-    BuildPrintLists(dm, MakeLayout(3, {line, Line(""), Line(""), Line(""), Line("")}));
+    Build(MakeLayout(3, {line, Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
     ASSERT_EQ(dm.Print().lstStampa.size(), 6u);
     const TRecStampa& d = dm.Print().lstStampa[0];
@@ -170,13 +173,13 @@ TEST_F(ComposeTest, PrefixesKeepTheirOwnHeightOnTheLinesBaseline) {
 
 TEST_F(ComposeTest, ALineEndsAtACharacterWithoutPicture) {
     fs::remove(p.Path() / "Romano/Classico/82.WMF");  // R
-    BuildPrintLists(dm, MakeLayout(3, {Line("MARIO"), Line(""), Line(""), Line(""), Line("")}));
+    Build(MakeLayout(3, {Line("MARIO"), Line(""), Line(""), Line(""), Line("")}));
     composer.ComposeLayout();
     EXPECT_EQ(dm.Print().lstStampa.size(), 2u);  // M and A
 }
 
 TEST_F(ComposeTest, DatesLineUpInColumns) {
-    BuildPrintLists(dm, MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    Build(MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
     EXPECT_EQ(composer.sModoDate, "N");
     ASSERT_EQ(dm.Print().lstStampa.size(), 9u + 11u);  // * 5 - 3 - 1920 and + 12 - 11 - 2001
@@ -199,7 +202,7 @@ TEST_F(ComposeTest, DatesLineUpInColumns) {
 }
 
 TEST_F(ComposeTest, AFixedDateWidthSpreadsTheExtraOverFiveGaps) {
-    BuildPrintLists(dm, MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    Build(MakeLayout(0, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
     const double natural = composer.dLargDate;
     EXPECT_EQ(composer.dExtraDate, 0);
@@ -223,7 +226,7 @@ TEST_F(ComposeTest, AFixedDateWidthSpreadsTheExtraOverFiveGaps) {
 
 TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
     const double sep = Adv(' ') + Adv('-') + Adv(' ');
-    BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
+    Build(MakeLayout(2, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
     ASSERT_EQ(dm.Print().lstStampa.size(), 8u + 10u);  // no symbols in layout 3
     const double offX = dm.iBLat - 10;
@@ -232,7 +235,7 @@ TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
 
     // An empty birth date: nothing for it, the whole death date from sep / 2
     // right of the centre.
-    BuildPrintLists(dm, MakeLayout(2, {Line(""), Line(""), Line("")}, "", "12-11-2001"));
+    Build(MakeLayout(2, {Line(""), Line(""), Line("")}, "", "12-11-2001"));
     composer.ComposeLayout();
     EXPECT_EQ(composer.sModoDate, "S");
     ASSERT_EQ(dm.Print().lstStampa.size(), 10u);
@@ -247,7 +250,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
                                "05-03-1920", "12-11-2001");
     layout.Dates(1).birth = "01-02-1930";
     layout.Dates(1).lineSpacing = "12";
-    BuildPrintLists(dm, layout);
+    Build(layout);
     ASSERT_EQ(dm.Print().lstDate.size(), 4u);
     composer.ComposeLayout();
     const ComposedSlab& slab = composer.Slab();
@@ -283,7 +286,7 @@ TEST_F(ComposeTest, Layout5PutsTheDatesOfEachNameUnderItAroundTheCentre) {
     // Automatic line spacing: 560 mm between the margins, less the two
     // names and one row of dates for each (2 x 32 + 2 x 32), over five gaps.
     dm.Slab().iInterlinea = 0;
-    BuildPrintLists(dm, layout);
+    Build(layout);
     EXPECT_EQ(dm.Print().lstRighe[1].lineGap, 86);  // (560 - 128) / 5 = 86.4
     for (const TRecDateStampa& d : dm.Print().lstDate) EXPECT_EQ(d.iIntLinea, 86);
 }
@@ -305,7 +308,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
         std::vector<InscriptionRow> lines;
         for (size_t i = 0; i < c.lines; ++i) lines.push_back(Line("RIGA", 2, std::to_string(10 + i), 1));
         dm.Slab().iInterlinea = 0;
-        BuildPrintLists(dm, MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
+        Build(MakeLayout(c.type, lines, "01-01-1900", "02-02-2000"));
         EXPECT_EQ(dm.Print().lstRighe.size(), c.lines) << c.type;
         EXPECT_EQ(dm.Print().lstDate.size(), c.dates) << c.type;
         EXPECT_EQ(dm.Print().lstInterlinee.size(), c.rows) << c.type;
@@ -324,7 +327,7 @@ TEST_F(ComposeTest, BuildsTheRecordsOfEachLayout) {
 
     // Manual spacing keeps the edits' values; layout 4 takes line 2's gap for line 1.
     dm.Slab().iInterlinea = 1;
-    BuildPrintLists(dm, MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
+    Build(MakeLayout(3, {Line("A", 2, "7"), Line("B", 2, "11"), Line("C", 2, "x"), Line(""), Line("")}));
     EXPECT_EQ(dm.Print().lstRighe[0].lineGap, 11);
     EXPECT_EQ(dm.Print().lstRighe[1].lineGap, 11);
     EXPECT_EQ(dm.Print().lstRighe[2].lineGap, 0);  // not a number
@@ -349,7 +352,7 @@ TEST_F(ComposeTest, ThePrintRecordsAndTheLayoutFileShowEveryLineAlike) {
             lines.push_back(l);
         }
         const Layout layout = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
-        BuildPrintLists(dm, layout);
+        Build(layout);
         Layout read;
         Utf8Text error;
         ASSERT_TRUE(ParseLayoutFile(FormatLayoutFile(layout), read, error)) << error;
@@ -386,7 +389,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             lines.push_back(l);
         }
         const Layout editor = MakeLayout(type, lines, "01-01-1900", "02-02-2000");
-        BuildPrintLists(dm, editor);
+        Build(editor);
         const std::vector<PrintLine> lines0 = dm.Print().lstRighe;
         const std::vector<TRecDateStampa> dates0 = dm.Print().lstDate;
         ASSERT_FALSE(dm.Print().lstInterlinee.empty());
@@ -406,7 +409,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             const RowDescription& row = desc.rows[r];
             if (!row.previewSpacing) continue;
             SCOPED_TRACE("spacing row " + std::to_string(s));
-            BuildPrintLists(dm, editor);
+            Build(editor);
             std::vector<SpacingRowValues> changed = shown;
             changed[s] = {50, row.previewGap ? 70 : 0};
             RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, changed);
@@ -422,7 +425,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             }
             for (size_t pair = 0; pair < desc.DatesRows().size(); ++pair)
                 if (row.previewGap && desc.DatesLineSpacing(pair) == row.previewGap) forward.Dates(pair).lineSpacing = "70";
-            BuildPrintLists(dm, forward);
+            Build(forward);
             for (size_t i = 0; i < back.size(); ++i) {
                 EXPECT_EQ(back[i].lineGap, dm.Print().lstRighe[i].lineGap) << "line " << i;
                 EXPECT_EQ(back[i].row.spacing, dm.Print().lstRighe[i].row.spacing) << "line " << i;
@@ -445,7 +448,7 @@ TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
         SCOPED_TRACE("layout type " + std::to_string(type));
         std::vector<InscriptionRow> lines(static_cast<size_t>(LayoutLineCount(type)), Line("", 2, "10"));
         lines[1] = Line("AB", 2, "10");
-        BuildPrintLists(dm, MakeLayout(type, lines));
+        Build(MakeLayout(type, lines));
         std::vector<SpacingRowValues> values;
         for (const TRecInterlinea& e : dm.Print().lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
         values[0].gap = 30;  // the gap between lines 1 and 2
@@ -479,7 +482,7 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         SCOPED_TRACE(first.prefix.empty() ? "line text" : "prefix");
         InscriptionRow row = first;
         row.spacing = 7;
-        BuildPrintLists(dm, MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
+        Build(MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
         composer.ComposeLayout();
         ASSERT_GE(dm.Print().lstStampa.size(), 6u);
         double x = dm.iBLat;  // left-aligned
@@ -491,10 +494,10 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
 }
 
 TEST_F(ComposeTest, ALineWithTextButNoHeightCannotBeComposed) {
-    BuildPrintLists(dm, MakeLayout(3, {Line("ROSSI", -1), Line(""), Line(""), Line(""), Line("")}));
+    Build(MakeLayout(3, {Line("ROSSI", -1), Line(""), Line(""), Line(""), Line("")}));
     EXPECT_THROW(composer.ComposeLayout(), CompositionError);
     Layout shortLayout = MakeLayout(3, {Line("A")});
-    EXPECT_THROW(BuildPrintLists(dm, shortLayout), CompositionError);
+    EXPECT_THROW(Build(shortLayout), CompositionError);
 }
 
 }  // namespace
@@ -509,8 +512,8 @@ class SlabTest : public ComposeTest {
 protected:
     ComposedSlab Compose(const Layout& layout) {
         dm.Slab() = layout;
-        BuildPrintLists(dm, layout);
-        return ComposeSlab(dm);
+        Build(layout);
+        return ComposeSlab(dm.Composition());
     }
     Layout Slab(const std::string& text, int32_t height = 2) {
         Layout layout = MakeLayout(3, {Line(text, height, "10"), Line("SECONDA", 2, "10"), Line(""), Line(""), Line("")});

@@ -27,7 +27,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
     layout.lines[1].text = "PAP\xC0 GIOVANNI";
     layout.lines[1].height = 2;
     dm.Slab() = layout;
-    BuildPrintLists(dm, layout);
+    BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
 
     PieceFiles files(dm.ProgramDirectory());
     const std::vector<PieceProblem> problems =
@@ -37,7 +37,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
 
     test::TempDir out;
     for (int pass = 0; pass < 2; ++pass) {
-        ComposedSlab slab = ComposeSlab(dm);
+        ComposedSlab slab = ComposeSlab(dm.Composition());
         const size_t placed = slab.pieces.size();
         EXPECT_EQ(LeaveOutMissingOutlines(slab, files), std::vector<std::string>{"Romano\\Classico\\3\\192.STA"});
         EXPECT_EQ(slab.pieces.size(), placed - 1);
@@ -47,7 +47,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
             EXPECT_EQ(dxf.substr(dxf.size() - 5), "EOF\r\n") << "the drawing is closed";
             EXPECT_NE(dxf.find("POLYLINE"), std::string::npos);
         } else {
-            PrintPdfTemplate(dm, slab, out / "t.pdf", Paper::A4, {});
+            PrintPdfTemplate(dm.Messaggi, slab, dm.Scale(), dm.ProgramDirectory(), out / "t.pdf", Paper::A4, {});
             EXPECT_TRUE(fs::exists(out / "t.pdf"));
             EXPECT_FALSE(fs::exists(out / "t.pdf.partial"));
             const std::string pdf = test::ReadFile(out / "t.pdf");

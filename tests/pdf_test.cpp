@@ -205,9 +205,12 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
 
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
-        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
+    const cli::PdfPrinter printer = [](const TGestMessaggi& messages, const ComposedSlab& slab,
+                                       const PrinterScale& scale, const fs::path& programDirectory, const fs::path& pdf,
+                                       bool a3, bool map, const SheetChoice& choice,
+                                       const std::function<void(const Utf8Text&)>& warn) {
+        PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map,
+                         choice);
     };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
@@ -228,9 +231,12 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
 
 TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingSheetWritesNothing) {
     TempDir out;
-    const cli::PdfPrinter printer = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                       const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
-        PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
+    const cli::PdfPrinter printer = [](const TGestMessaggi& messages, const ComposedSlab& slab,
+                                       const PrinterScale& scale, const fs::path& programDirectory, const fs::path& pdf,
+                                       bool a3, bool map, const SheetChoice& choice,
+                                       const std::function<void(const Utf8Text&)>& warn) {
+        PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map,
+                         choice);
     };
     // Within every limit, but its characters 100 m apart: kilometres of
     // paper, of which only a sheet or two per character is printed.
@@ -285,9 +291,10 @@ std::string PageSize(const fs::path& pdf) {
     return size;
 }
 
-const cli::PdfPrinter kPrinter = [](TdmVorna& dm, const ComposedSlab& slab, const fs::path& pdf, bool a3, bool map,
-                                   const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
-    PrintPdfTemplate(dm, slab, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
+const cli::PdfPrinter kPrinter = [](const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                                    const fs::path& programDirectory, const fs::path& pdf, bool a3, bool map,
+                                    const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
+    PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
 };
 const cli::ProofWriter kProof = [](const fs::path& programDirectory, const ProofPage& page, const fs::path& file) {
     WriteProof(programDirectory, page, file);

@@ -239,7 +239,7 @@ TEST_F(SharedStock, ASeatWhoseServerIsOutOfReachEditsLayoutsAndReadsTheStockOnce
     layout.iLarghezza = 800, layout.iAltezza = 600;
     layout.lines.resize(DescribeLayout(1).lines.size());
     layout.lines[0].text = "ANNA";
-    const SlabReport report = CheckSlab(*dm, layout, files);
+    const SlabReport report = CheckSlab(dm->Catalogue(), dm->Config(), dm->Messaggi, dm->Stock(), layout, files);
     EXPECT_TRUE(report.stock.AllThere());
     const std::vector<std::string> lines = report.Lines(dm->Messaggi, dm->ProgramDirectory(), dm->Stock().Table());
     EXPECT_NE(std::find(lines.begin(), lines.end(), dm->Stock().Unavailable()), lines.end());

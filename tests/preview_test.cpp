@@ -386,9 +386,9 @@ TEST_F(PreviewTest, TheProofAsksWhomItIsForAndPrintsIt) {
 
         prompter.files = {QString::fromStdString(proof.string())};
         WhenDetailsAsked([&](ProofDetailsDialog& details) {
-            EXPECT_EQ(details.windowTitle(), Text(*dm, "BozzaDati"));
-            EXPECT_EQ(Find(details, "edBozzaCliente")->accessibleName(), Text(*dm, "BozzaCampoCliente"));
-            EXPECT_EQ(Find(details, "edBozzaOrdine")->accessibleName(), Text(*dm, "BozzaCampoOrdine"));
+            EXPECT_EQ(details.windowTitle(), Text(dm->Messaggi, "BozzaDati"));
+            EXPECT_EQ(Find(details, "edBozzaCliente")->accessibleName(), Text(dm->Messaggi, "BozzaCampoCliente"));
+            EXPECT_EQ(Find(details, "edBozzaOrdine")->accessibleName(), Text(dm->Messaggi, "BozzaCampoOrdine"));
             test::ExpectNamedOneByOne(details);
             // A character the page cannot print is told, and the dialog stays.
             // Pasted, as a name from a mail would be.
@@ -397,7 +397,7 @@ TEST_F(PreviewTest, TheProofAsksWhomItIsForAndPrintsIt) {
             Click(details, "btBozzaOK");
             EXPECT_TRUE(details.isVisible());
             ASSERT_EQ(prompter.Texts({"warning"}).size(), 1u);
-            EXPECT_TRUE(prompter.Texts({"warning"}).front().contains(Text(*dm, "BozzaCampoCliente")));
+            EXPECT_TRUE(prompter.Texts({"warning"}).front().contains(Text(dm->Messaggi, "BozzaCampoCliente")));
             test::Type(details, "edBozzaCliente", "Famiglia Bianchi N");
             Find<QLineEdit>(details, "edBozzaCliente")->insert(QString::fromUtf8("é"));
             test::Type(details, "edBozzaOrdine", "2026/7");

@@ -362,8 +362,8 @@ TEST_F(BandTest, ABandStartsAtItsHighestPieceAndEveryPieceIsDrawnWholeOncePerShe
     layout.lines[3].prefix = "IL";
     layout.lines[3].prefixHeight = kHeight3;
     layout.lines[3].prefixGap = 20;
-    BuildPrintLists(dm, layout);
-    Composer(dm).ComposeLayout();
+    BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
+    Composer(dm.Composition()).ComposeLayout();
     const std::vector<TRecStampa> pieces = dm.Print().lstStampa;
     ASSERT_EQ(pieces.size(), 14u + 4 + 5 + 2 + 5);
     EXPECT_DOUBLE_EQ(pieces[25].dY + 10, pieces[23].dY);  // M stands above the I of the prefix listed before it

@@ -138,7 +138,7 @@ protected:
         layout.lines = std::move(lines);
         layout.dates = {birth, death, 0, 0, 2, 4, "10"};
         dm.Slab().iTipoLastra = type;
-        BuildPrintLists(dm, layout);
+        BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
     }
     std::vector<std::string> Problems() {
         PieceFiles files(dm.ProgramDirectory());
@@ -188,8 +188,40 @@ TEST_F(SlabCheckTest, OnACouplesSlabEachNamesDatesAreNamedByTheirNumber) {
     layout.dates = {"05-03-1850", "12-11-2001", 0, 0, 2, 4, "10"};
     layout.Dates(1) = {"01-02-1929", "12-11-2001", 0, 0, 2, 4, "10"};
     dm.Slab().iTipoLastra = 4;
-    BuildPrintLists(dm, layout);
+    BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
     EXPECT_EQ(Problems(), (std::vector<std::string>{"nascita 2: \"9\" (57) - senza immagine"}));
+}
+
+TEST_F(SlabCheckTest, TheCheckComposesTheLayoutOnItsOwnAndLeavesTheModulesSlabAsItWas) {
+    Pieces("ABCE-0123456789 ", true, {"3"});
+    Pieces("D", true, {});
+    // What the preview would compose: layout 1 with "AB" on a slab of 800 x 600.
+    dm.Slab().iLarghezza = 800, dm.Slab().iAltezza = 600;
+    Build(0, {Line("AB"), Line(""), Line("")});
+    ComposeSlab(dm.Composition());
+    const SlabSettings slabBefore = dm.Slab();
+    const std::vector<PrintLine> rowsBefore = dm.Print().lstRighe;
+    const std::vector<TRecStampa> printBefore = dm.Print().lstStampa;
+
+    // The check of another layout, of another type and size.
+    Layout other;
+    other.iTipoLastra = 3;
+    other.iLarghezza = 500, other.iAltezza = 400;
+    other.iInterlinea = 1;
+    other.lines = {Line("AD"), Line(""), Line(""), Line(""), Line("")};
+    PieceFiles files(dm.ProgramDirectory());
+    const SlabReport report = CheckSlab(dm.Catalogue(), dm.Config(), dm.Messaggi, dm.Stock(), other, files);
+    EXPECT_EQ(report.layoutType, 3);
+    EXPECT_TRUE(report.composed) << report.composition;
+    ASSERT_EQ(report.pieces.size(), 1u);
+    EXPECT_EQ(report.pieces[0].character, 'D');
+
+    EXPECT_TRUE(dm.Slab() == slabBefore);
+    ASSERT_EQ(dm.Print().lstRighe.size(), rowsBefore.size());
+    for (size_t i = 0; i < rowsBefore.size(); ++i) EXPECT_EQ(dm.Print().lstRighe[i].row.text, rowsBefore[i].row.text);
+    ASSERT_EQ(dm.Print().lstStampa.size(), 2u);
+    for (size_t i = 0; i < printBefore.size(); ++i)
+        EXPECT_EQ(dm.Print().lstStampa[i].sFileSagoma, printBefore[i].sFileSagoma);
 }
 
 TEST_F(SlabCheckTest, APlaceIsNamedAsTheGivenLayoutTypeNumbersItsDates) {
@@ -228,7 +260,7 @@ TEST_F(SlabCheckTest, MissingOutlinesAreLeftOutOfThePrintList) {
     Pieces("AB", true, {"3"});
     Pieces("C", true, {});
     Build(3, {Line("ACBC"), Line(""), Line(""), Line(""), Line("")});
-    ComposedSlab slab = ComposeSlab(dm);
+    ComposedSlab slab = ComposeSlab(dm.Composition());
     ASSERT_EQ(slab.pieces.size(), 4u);
     PieceFiles files(dm.ProgramDirectory());
     EXPECT_EQ(LeaveOutMissingOutlines(slab, files), std::vector<std::string>{"Romano\\Classico\\3\\67.STA"});
@@ -251,7 +283,7 @@ protected:
         dm.Stock().Load();
         Pieces("ABDEINR*+-0123456789 ", true, {"2", "3"});
     }
-    StockNeeds Needs() { return ComputeStockNeeds(dm.Catalogue(), dm.Stock(), ComposeSlab(dm)); }
+    StockNeeds Needs() { return ComputeStockNeeds(dm.Catalogue(), dm.Stock(), ComposeSlab(dm.Composition())); }
     int Row(const std::string& height) { return static_cast<int>(*dm.Stock().Table().Locate("Romano", "Classico", height)); }
     static int C(char c) { return StockCounterFor(static_cast<unsigned char>(c)); }
 };
@@ -276,7 +308,7 @@ TEST_F(StockNeedsTest, TheSlabTakesWhatConsumeStockTakes) {
     EXPECT_EQ(h3.count[C('1')], 5);  // 5-3-1950 and 12-11-2001
     // ConsumeStock takes exactly these.
     std::vector<StockRow> before = dm.Stock().Table().Rows();
-    dm.ConsumeStock(ComposeSlab(dm), {});
+    dm.ConsumeStock(ComposeSlab(dm.Composition()), {});
     for (const StockNeed& n : needs.rows)
         for (int k = 0; k < kStockCounters; ++k)
             EXPECT_EQ(dm.Stock().Table().Row(n.row).Count(k), before[n.row].Count(k) - n.count[static_cast<size_t>(k)]) << k;
@@ -318,7 +350,7 @@ TEST_F(StockNeedsTest, EveryPlacedPieceIsCountedTheDateSymbolsToo) {
     EXPECT_EQ(needs.rows[0].count[C('-')], 4);
     EXPECT_EQ(needs.rows[0].count[C('A')], 1);
     // What the stock takes is what the slab places: piece for piece.
-    const ComposedSlab slab = ComposeSlab(dm);
+    const ComposedSlab slab = ComposeSlab(dm.Composition());
     int placed = 0, counted = 0;
     for (const PlacedPiece& piece : slab.pieces) placed += StockCounterFor(piece.character) >= 0;
     for (int32_t n : needs.rows[0].count) counted += n;
@@ -332,7 +364,7 @@ TEST_F(StockNeedsTest, ACouplesSlabTakesBothNamesAndBothPairsOfDatesWithoutSymbo
     layout.dates = {"05-03-1950", "12-11-2001", 0, 0, 2, 4, "10"};
     layout.Dates(1) = {"", "2001", 0, 0, 2, 4, "10"};  // a year alone
     dm.Slab().iTipoLastra = 4;
-    BuildPrintLists(dm, layout);
+    BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
     const StockNeeds needs = Needs();
     ASSERT_EQ(needs.rows.size(), 1u);
     const auto& count = needs.rows[0].count;
@@ -342,7 +374,7 @@ TEST_F(StockNeedsTest, ACouplesSlabTakesBothNamesAndBothPairsOfDatesWithoutSymbo
     EXPECT_EQ(count[C('2')], 3);  // 12-11-2001 and 2001
     EXPECT_EQ(count[C('R')], 1);
     // What the stock takes is what the slab places: piece for piece.
-    const ComposedSlab slab = ComposeSlab(dm);
+    const ComposedSlab slab = ComposeSlab(dm.Composition());
     int placed = 0, counted = 0;
     for (const PlacedPiece& piece : slab.pieces) placed += StockCounterFor(piece.character) >= 0;
     for (int32_t n : count) counted += n;
@@ -360,7 +392,7 @@ TEST_F(StockNeedsTest, AHeightIsFoundByItsWholeNameNeverByAnother) {
     EXPECT_TRUE(needs.rows.empty());
     ASSERT_EQ(needs.missing.size(), 1u);
     EXPECT_EQ(needs.missing[0].height, "3");
-    dm.ConsumeStock(ComposeSlab(dm), {});
+    dm.ConsumeStock(ComposeSlab(dm.Composition()), {});
     for (int k = 0; k < kStockCounters; ++k) EXPECT_EQ(dm.Stock().Table().Row(0).Count(k), 9) << k;
 }
 

@@ -509,7 +509,7 @@ protected:
     // from the layout).
     std::string ComposedByWindow(TfrVorna& w) {
         w.BuildPrintLists();
-        Composer(*dm).ComposeLayout();
+        Composer(dm->Composition()).ComposeLayout();
         return PrintLists(*dm);
     }
 };
@@ -541,8 +541,8 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     Utf8Text error;
     ASSERT_TRUE(ReadLayoutFile(file, layout, error)) << error;
     reader.Slab() = layout;
-    BuildPrintLists(reader, layout);
-    Composer(reader).ComposeLayout();
+    BuildPrintLists(reader.Print(), reader.Slab(), reader.Catalogue(), layout);
+    Composer(reader.Composition()).ComposeLayout();
     EXPECT_EQ(PrintLists(reader), printed);
 
     // The file opened in a fresh start of the program, shown on another layout.
@@ -847,7 +847,7 @@ TEST_F(WindowTest, ALayoutMadeUpInTheDescriptionGetsItsPageButtonFileRecordsAndS
         EXPECT_EQ(dm->Print().lstDate[0].iCorpo, Number(*window, N("cbCorpo", 2, k)));
         EXPECT_EQ(dm->Print().lstDate[1].iIntLinea, Number(*window, N("edIntLinea", 3, k)));
         EXPECT_EQ(dm->Print().lstInterlinee.size(), 3u);
-        const ComposedSlab slab = ComposeSlab(*dm);
+        const ComposedSlab slab = ComposeSlab(dm->Composition());
         auto top = [&](SlabPlace::Part part, size_t pair) {
             for (const PlacedPiece& p : slab.pieces)
                 if (p.place == SlabPlace{part, pair}) return p.top;

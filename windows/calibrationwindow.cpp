@@ -117,19 +117,19 @@ void TfrTest::showEvent(QShowEvent* event) {
 }
 
 void TfrTest::FormShow() {
-    setWindowTitle(Text(dm_, "Test"));
-    lbFattoreScalaX_->setText(Text(dm_, "FattoreScalaX"));
-    lbFattoreScalaY_->setText(Text(dm_, "FattoreScalaY"));
-    acDefault_->setText(Text(dm_, "Default"));
-    acSalva_->setText(Text(dm_, "Salva"));
-    acStampa_->setText(Text(dm_, "Stampa"));
-    acEsci_->setText(Text(dm_, "Esci"));
-    lbSpiega_->setText(Text(dm_, "TaraturaSpiega"));
-    lbLarghezzaMisurata_->setText(Text(dm_, "LarghezzaMisurata"));
-    lbAltezzaMisurata_->setText(Text(dm_, "AltezzaMisurata"));
-    btCalcola_->setText(Text(dm_, "Calcola"));
+    setWindowTitle(Text(dm_.Messaggi, "Test"));
+    lbFattoreScalaX_->setText(Text(dm_.Messaggi, "FattoreScalaX"));
+    lbFattoreScalaY_->setText(Text(dm_.Messaggi, "FattoreScalaY"));
+    acDefault_->setText(Text(dm_.Messaggi, "Default"));
+    acSalva_->setText(Text(dm_.Messaggi, "Salva"));
+    acStampa_->setText(Text(dm_.Messaggi, "Stampa"));
+    acEsci_->setText(Text(dm_.Messaggi, "Esci"));
+    lbSpiega_->setText(Text(dm_.Messaggi, "TaraturaSpiega"));
+    lbLarghezzaMisurata_->setText(Text(dm_.Messaggi, "LarghezzaMisurata"));
+    lbAltezzaMisurata_->setText(Text(dm_.Messaggi, "AltezzaMisurata"));
+    btCalcola_->setText(Text(dm_.Messaggi, "Calcola"));
     const std::string key = PrinterKey();
-    lbStampante_->setText(key.empty() ? Text(dm_, "StampanteGenerale") : FromCp1252(key));
+    lbStampante_->setText(key.empty() ? Text(dm_.Messaggi, "StampanteGenerale") : FromCp1252(key));
     // The square prints through the printer's own factors, or the general ones.
     const PrinterScale stored = dm_.Config().ScaleFactors(key);
     dm_.Scale() = stored;
@@ -147,15 +147,15 @@ void TfrTest::NameControls() {
         const char* caption;
     } fields[] = {{edFattoreScalaX_, UpDownFattoreScalaX_, "FattoreScalaX"},
                   {edFattoreScalaY_, UpDownFattoreScalaY_, "FattoreScalaY"}};
-    edLarghezzaMisurata_->setAccessibleName(Text(dm_, "LarghezzaMisurata"));
-    edAltezzaMisurata_->setAccessibleName(Text(dm_, "AltezzaMisurata"));
-    btCalcola_->setAccessibleName(Text(dm_, "Calcola"));
+    edLarghezzaMisurata_->setAccessibleName(Text(dm_.Messaggi, "LarghezzaMisurata"));
+    edAltezzaMisurata_->setAccessibleName(Text(dm_.Messaggi, "AltezzaMisurata"));
+    btCalcola_->setAccessibleName(Text(dm_.Messaggi, "Calcola"));
     lbStampante_->setAccessibleName(lbStampante_->text());
     for (const auto& f : fields) {
-        const QString caption = Text(dm_, f.caption);
+        const QString caption = Text(dm_.Messaggi, f.caption);
         f.edit->setAccessibleName(caption);
-        f.arrows->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + caption);
-        f.arrows->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + caption);
+        f.arrows->Up()->setAccessibleName(Text(dm_.Messaggi, "Aumenta") + ": " + caption);
+        f.arrows->Down()->setAccessibleName(Text(dm_.Messaggi, "Diminuisci") + ": " + caption);
     }
     for (QAction* action : {acDefault_, acSalva_, acStampa_, acEsci_})
         if (QWidget* button = tbNavigator_->widgetForAction(action)) button->setAccessibleName(action->text());
@@ -170,7 +170,7 @@ void TfrTest::acDefaultExecute() {
 bool TfrTest::ReadFactor(QLineEdit* field, double& value) {
     if (FieldNumber(field, value) && value > 0) return true;
     // A factor of 0 or below would print every template as nothing.
-    Prompter::Current().Information(this, Text(dm_, "FATTOREKO"));
+    Prompter::Current().Information(this, Text(dm_.Messaggi, "FATTOREKO"));
     field->setFocus();
     field->selectAll();
     return false;
@@ -201,7 +201,7 @@ void TfrTest::btCalcolaExecute() {
     const std::optional<PrinterScale> scale =
         read ? CalibratedScale(dm_.Scale(), width, height) : std::nullopt;
     if (!scale) {
-        Prompter::Current().Information(this, Text(dm_, "MisuraKO"));
+        Prompter::Current().Information(this, Text(dm_.Messaggi, "MisuraKO"));
         const bool widthRight = FieldNumber(edLarghezzaMisurata_, width) && width >= kMinMeasuredSideMM &&
                                 width <= kMaxMeasuredSideMM;
         QLineEdit* wrong = widthRight ? edAltezzaMisurata_ : edLarghezzaMisurata_;

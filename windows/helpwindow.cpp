@@ -20,24 +20,24 @@ void ShowHelp(const TdmVorna& dm, QWidget* parent) {
     if (page.empty()) {
         // Named as the language's page: that is the one the operator misses.
         const QString wanted = "Aiuto." + FromPath(dm.Messaggi.FileName().extension()).mid(1).toUpper() + ".html";
-        Prompter::Current().Information(parent, Text(dm, "AiutoKO") + "\n" + wanted);
+        Prompter::Current().Information(parent, Text(dm.Messaggi, "AiutoKO") + "\n" + wanted);
         return;
     }
     QDialog window(parent);
     window.setObjectName("frAiuto");
-    window.setWindowTitle(Text(dm, "Aiuto"));
+    window.setWindowTitle(Text(dm.Messaggi, "Aiuto"));
     window.setWindowIcon(Icon("about"));
     window.setSizeGripEnabled(true);
     auto* box = new QVBoxLayout(&window);
     auto* text = new QTextBrowser(&window);
     text->setObjectName("tbAiuto");
-    text->setAccessibleName(Text(dm, "Aiuto"));
+    text->setAccessibleName(Text(dm.Messaggi, "Aiuto"));
     text->setOpenExternalLinks(false);
     text->setSource(QUrl::fromLocalFile(FromPath(page)));
     box->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
     buttons->button(QDialogButtonBox::Close)->setObjectName("btChiudi");
-    buttons->button(QDialogButtonBox::Close)->setText(Text(dm, "Esci"));
+    buttons->button(QDialogButtonBox::Close)->setText(Text(dm.Messaggi, "Esci"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     box->addWidget(buttons);
     window.resize(760, 640);

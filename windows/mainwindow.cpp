@@ -423,9 +423,8 @@ void TfrVorna::ConnectChoices(Row& row) {
     if (row.desc->kind == RowDescription::Kind::Dates) {
         for (DateEdit* date : {row.birth, row.death}) {
             connect(date, &QLineEdit::textChanged, this, [this] { RefreshChecks(); });
-            connect(date, &DateEdit::wrongChanged, this, [this, date](bool wrong) {
-                date->setToolTip(wrong ? Text(dm_, "DataKO") : QString());
-            });
+            connect(date, &DateEdit::wrongChanged, this,
+                    [this, date](bool wrong) { date->setToolTip(wrong ? Text(dm_.Messaggi, "DataKO") : QString()); });
         }
         return;
     }
@@ -631,17 +630,17 @@ void TfrVorna::ApplyLanguage() {
     FollowLanguage(dm_.Messaggi.FileName());
     const QHash<QString, QLabel*> labels = LabelsByName(*this);
     auto set = [&](const QString& name, const char* key) {
-        if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
+        if (QLabel* label = labels.value(name)) label->setText(Text(dm_.Messaggi, key));
     };
     for (int k = 1; k <= LayoutCount(); ++k) ApplyPageLanguage(k, labels);
-    gbDimGenerali_->setTitle(Text(dm_, "DimGen"));
+    gbDimGenerali_->setTitle(Text(dm_.Messaggi, "DimGen"));
     set("lbAltezza", "Alt");
     set("lbLarghezza", "Largh");
     set("lbBSup", "BSup");
     set("lbBInf", "BInf");
     set("lbBLat", "BLat");
-    lbScorta_->setAccessibleName(Text(dm_, "Magazzino"));
-    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    lbScorta_->setAccessibleName(Text(dm_.Messaggi, "Magazzino"));
+    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
     for (const char* unit : {"lbMMAlt", "lbMMLarg", "lbMMBSup", "lbMMBInf", "lbMMBLat"}) set(unit, "MM");
     const std::pair<const char*, const char*> actions[] = {
         {"acAnteprima", "Anteprima"}, {"acImposta", "Imposta"}, {"acStampa", "Stampa"},
@@ -649,7 +648,7 @@ void TfrVorna::ApplyLanguage() {
         {"acEsci", "Esci"},           {"acMagazzino", "Magazzino"}, {"acAbout", "About"}};
     for (auto [name, key] : actions)
         if (auto* action = findChild<QAction*>(name)) {
-            action->setText(Text(dm_, key));
+            action->setText(Text(dm_.Messaggi, key));
             if (auto* button = findChild<QToolButton*>(QString("bt") + (name + 2))) button->setAccessibleName(action->text());
         }
     NameControls();
@@ -660,7 +659,7 @@ void TfrVorna::ApplyLanguage() {
 void TfrVorna::ApplyPageLanguage(int k, const QHash<QString, QLabel*>& labels) {
     if (Rows(k).empty()) return;  // captioned when built
     auto set = [&](const QString& name, const char* key) {
-        if (QLabel* label = labels.value(name)) label->setText(Text(dm_, key));
+        if (QLabel* label = labels.value(name)) label->setText(Text(dm_.Messaggi, key));
     };
     for (const Row& row : Rows(k)) {
         const RowDescription& s = *row.desc;
@@ -670,48 +669,48 @@ void TfrVorna::ApplyPageLanguage(int k, const QHash<QString, QLabel*>& labels) {
         set(Name("lbCorpo", s.corpo, k), "Corpo");
         for (int n : {s.intLinea, s.intLineaDeath})
             if (n) set(Name("lbIntLinea", n, k), "IntR");
-        row.pieces->setAccessibleName(Text(dm_, "PezziKO"));
+        row.pieces->setAccessibleName(Text(dm_.Messaggi, "PezziKO"));
         // The prefix's own height list says whose it is.
         if (row.prefixHeight) {
             set(Name("lbCorpo", s.corpoPrefix, k), "CorpoPrefisso");
-            row.prefixHeight->setToolTip(Text(dm_, "CorpoPrefisso"));
+            row.prefixHeight->setToolTip(Text(dm_.Messaggi, "CorpoPrefisso"));
         }
     }
     if (auto* scroll = findChild<RowScrollArea*>(QString("ScrollBoxL%1").arg(k)))
-        scroll->SetHints(Text(dm_, "RigheSopra"), Text(dm_, "RigheSotto"));
+        scroll->SetHints(Text(dm_.Messaggi, "RigheSopra"), Text(dm_.Messaggi, "RigheSotto"));
 }
 
 void TfrVorna::NameControls() {
     // Every control gets a name of its own for screen readers and other
     // assistive tools: its caption and, on the layout pages, its row.
     for (int k = 1; k <= LayoutCount(); ++k) {
-        layoutButtons_->button(k)->setAccessibleName(Text(dm_, DescribeLayout(k).caption));
+        layoutButtons_->button(k)->setAccessibleName(Text(dm_.Messaggi, DescribeLayout(k).caption));
         NamePageControls(k);
     }
     const std::pair<QSpinBox*, const char*> dimensions[] = {
         {edAltezza_, "Alt"}, {edLarghezza_, "Largh"}, {edBSup_, "BSup"}, {edBInf_, "BInf"}, {edBLat_, "BLat"}};
     for (auto [edit, key] : dimensions)
-        if (edit) edit->setAccessibleName(Text(dm_, key));
+        if (edit) edit->setAccessibleName(Text(dm_.Messaggi, key));
 }
 
 void TfrVorna::NamePageControls(int k) {
     auto name = [](QWidget* control, const QString& text) {
         if (control) control->setAccessibleName(text);
     };
-    const QString riga = Text(dm_, "Riga");
+    const QString riga = Text(dm_.Messaggi, "Riga");
     int shown = 0;  // rows as the page shows them, a death date on a row of its own counted
     for (Row& row : Rows(k)) {
         const RowDescription& s = *row.desc;
         const QString of = " " + riga + " " + QString::number(++shown);
-        auto caption = [&](const char* key) { return Text(dm_, key) + of; };
+        auto caption = [&](const char* key) { return Text(dm_.Messaggi, key) + of; };
         auto lineSpacing = [&](QLineEdit* edit, const QString& suffix) {
             if (!edit) return;
-            const QString text = Text(dm_, "IntR") + suffix;
+            const QString text = Text(dm_.Messaggi, "IntR") + suffix;
             name(edit, text);
             for (UpDown* u : row.upDowns)
                 if (u->parentWidget() == edit->parentWidget()) {
-                    name(u->Up(), Text(dm_, "Aumenta") + ": " + text);
-                    name(u->Down(), Text(dm_, "Diminuisci") + ": " + text);
+                    name(u->Up(), Text(dm_.Messaggi, "Aumenta") + ": " + text);
+                    name(u->Down(), Text(dm_.Messaggi, "Diminuisci") + ": " + text);
                 }
         };
         lineSpacing(row.lineSpacing, of);
@@ -740,11 +739,11 @@ void TfrVorna::NamePageControls(int k) {
         const QString dateNumber = s.dateNumber ? " " + QString::number(s.dateNumber) : QString();
         for (int d = 0; d < 2; ++d) {
             if (!dates[d]) continue;
-            name(dates[d], Text(dm_, dateKeys[d]) + dateNumber);
-            dates[d]->setPlaceholderText(Text(dm_, "DataVuota"));  // the form, while it holds no date
-            for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_, "Calendario"));
+            name(dates[d], Text(dm_.Messaggi, dateKeys[d]) + dateNumber);
+            dates[d]->setPlaceholderText(Text(dm_.Messaggi, "DataVuota"));  // the form, while it holds no date
+            for (QAction* pick : dates[d]->actions()) pick->setToolTip(Text(dm_.Messaggi, "Calendario"));
             for (QToolButton* pick : dates[d]->findChildren<QToolButton*>())
-                name(pick, Text(dm_, "Calendario") + ": " + Text(dm_, dateKeys[d]) + dateNumber);
+                name(pick, Text(dm_.Messaggi, "Calendario") + ": " + Text(dm_.Messaggi, dateKeys[d]) + dateNumber);
         }
         if (row.death && !s.sideBySide) lineSpacing(row.lineSpacingDeath, " " + riga + " " + QString::number(++shown));
     }
@@ -955,7 +954,7 @@ int TfrVorna::ActiveLayout() const { return pcLayout_->currentIndex() + 1; }
 void TfrVorna::ShowLayout(int layout) {
     EnsurePage(layout);
     pcLayout_->setCurrentIndex(layout - 1);
-    gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
+    gbLayout_->setTitle(Text(dm_.Messaggi, DescribeLayout(layout).caption));
     layoutButtons_->button(layout)->setChecked(true);
 }
 
@@ -964,7 +963,7 @@ void TfrVorna::SelectLayout(int layout) {
     projectFile_.clear();  // empty rows are no file's
     EnsurePage(layout);
     pcLayout_->setCurrentIndex(layout - 1);
-    gbLayout_->setTitle(Text(dm_, DescribeLayout(layout).caption));
+    gbLayout_->setTitle(Text(dm_.Messaggi, DescribeLayout(layout).caption));
     dm_.Slab().iTipoLastra = layout - 1;
     layoutButtons_->button(layout)->setChecked(true);
     ClearLayouts();
@@ -1011,7 +1010,7 @@ void TfrVorna::ShowSlabSettings(bool lineSpacingEnabled) {
     edBInf_->setValue(slab.iBInf);
     edBLat_->setValue(slab.iBLat);
     EnableLineSpacing(lineSpacingEnabled);
-    lbInterlinea_->setText(Text(dm_, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
 }
 
 // ---------------------------------------------------------------------------
@@ -1126,7 +1125,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
     SetProjectCaption(fileName);
 }
 
-void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_, CurrentLayout()); }
+void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_.Print(), dm_.Slab(), dm_.Catalogue(), CurrentLayout()); }
 
 // ---------------------------------------------------------------------------
 // Layout files
@@ -1134,8 +1133,7 @@ void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_, CurrentLayout());
 void TfrVorna::SetProjectCaption(const QString& fileName) {
     const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
     if (!desc) return;
-    gbLayout_->setTitle(Text(dm_, desc->caption) + " - " +
-                        FromCp1252(ProjectTitle(ToCp1252(fileName))));
+    gbLayout_->setTitle(Text(dm_.Messaggi, desc->caption) + " - " + FromCp1252(ProjectTitle(ToCp1252(fileName))));
 }
 
 void TfrVorna::SaveProjectTo(const QString& fileName) {
@@ -1172,9 +1170,9 @@ void TfrVorna::OpenProjectFrom(const QString& fileName) {
     // Values brought within the limits differ from the file: they are unsaved work.
     if (!bounded) batch.mark = EditBatch::Mark::Kept;
     RememberRecent(fileName);
-    if (bounded) Prompter::Current().Information(this, Text(dm_, "FuoriLimiti"));
+    if (bounded) Prompter::Current().Information(this, Text(dm_.Messaggi, "FuoriLimiti"));
     if (!cleared.empty()) {
-        QString text = Text(dm_, "DataFileKO");
+        QString text = Text(dm_.Messaggi, "DataFileKO");
         for (const DateProblem& p : cleared)
             text += "\n" + FromCp1252(DateFieldName(dm_.Messaggi, p.field, p.number)) + ": " + FromCp1252(p.text);
         Prompter::Current().Warning(this, text);
@@ -1203,10 +1201,10 @@ bool TfrVorna::PiecesAccepted() {
     const std::vector<PieceProblem> problems =
         CheckPieces(SlabRuns(dm_.Print(), dm_.iTipoLastra), dm_.Catalogue(), dm_.Config(), files);
     if (problems.empty()) return true;
-    QString text = Text(dm_, "PezziKO");
+    QString text = Text(dm_.Messaggi, "PezziKO");
     for (const PieceProblem& p : problems)
         text += "\n" + FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
-    return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "PezziContinua"));
+    return Prompter::Current().Question(this, text + "\n\n" + Text(dm_.Messaggi, "PezziContinua"));
 }
 
 TfrVorna::Row* TfrVorna::RowOf(const SlabPlace& place) {
@@ -1231,7 +1229,8 @@ void TfrVorna::RefreshChecks() {
     bool shortOrMissing = false;
     try {
         // A date that is not a calendar date is refused on its own: here it counts as none.
-        const SlabReport report = CheckSlab(dm_, CurrentLayout(), pieceFiles_);
+        const SlabReport report =
+            CheckSlab(dm_.Catalogue(), dm_.Config(), dm_.Messaggi, dm_.Stock(), CurrentLayout(), pieceFiles_);
         for (const PieceProblem& p : report.pieces)
             if (Row* row = RowOf(p.place))
                 perRow[row] << FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
@@ -1242,7 +1241,7 @@ void TfrVorna::RefreshChecks() {
             shortOrMissing = !stock.AllThere();
             for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
                 stockLines << FromCp1252(line);
-            if (!stock.AllThere()) stockLines.prepend(Text(dm_, "ScortaManca"));
+            if (!stock.AllThere()) stockLines.prepend(Text(dm_.Messaggi, "ScortaManca"));
         }
         // A stock that could not be read is not "all there": the line says why, as a warning.
         if (!report.stockUnavailable.empty()) {
@@ -1320,7 +1319,7 @@ void TfrVorna::TakeBackPreview(TfrAnteprima& preview) {
 bool TfrVorna::FitAccepted(QStringList& problems) {
     problems.clear();
     try {
-        const ComposedSlab slab = vorna::ComposeSlab(dm_);
+        const ComposedSlab slab = vorna::ComposeSlab(dm_.Composition());
         for (const FitProblem& p : CheckFit(dm_.Print(), slab))
             problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     } catch (const std::exception&) {
@@ -1328,7 +1327,7 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     }
     if (problems.isEmpty()) return true;
     return Prompter::Current().Question(
-        this, Text(dm_, "NonCiSta") + "\n" + problems.join("\n") + "\n\n" + Text(dm_, "Continuare"));
+        this, Text(dm_.Messaggi, "NonCiSta") + "\n" + problems.join("\n") + "\n\n" + Text(dm_.Messaggi, "Continuare"));
 }
 
 void TfrVorna::StampaExecute() {
@@ -1378,10 +1377,10 @@ void TfrVorna::StampaExecute() {
     }
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;
-    QString question = Text(dm_, "ScalaLett");
+    QString question = Text(dm_.Messaggi, "ScalaLett");
     const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_.Catalogue(), dm_.Stock(), slab));
     if (!stock.AllThere()) {
-        question += "\n\n" + Text(dm_, "ScortaManca");
+        question += "\n\n" + Text(dm_.Messaggi, "ScortaManca");
         for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
             question += "\n" + FromCp1252(line);
     }
@@ -1401,7 +1400,7 @@ void TfrVorna::closeEvent(QCloseEvent* event) {
         return;
     }
     KeepWindowPlace();
-    if (dm_.Stock().Changed() && Prompter::Current().Question(this, Text(dm_, "ScortaNonSalvata"))) {
+    if (dm_.Stock().Changed() && Prompter::Current().Question(this, Text(dm_.Messaggi, "ScortaNonSalvata"))) {
         try {
             if (!SaveStockAsked(dm_, this)) {
                 // The other copy's file stays; this copy stays open with its stock.
@@ -1457,7 +1456,7 @@ void TfrVorna::MagazzinoExecute() {
 void TfrVorna::AboutExecute() {
     TfrSplash about(dm_.ProgramDirectory(), this);
     bool help = false;
-    about.OfferHelp(Text(dm_, "Aiuto"), [&help] { help = true; });
+    about.OfferHelp(Text(dm_.Messaggi, "Aiuto"), [&help] { help = true; });
     about.exec();
     // The help page comes once the about box is gone.
     if (help) ShowHelp(dm_, this);

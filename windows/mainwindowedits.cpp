@@ -83,11 +83,11 @@ void TfrVorna::FollowLanguageEverywhere() {
     if (!projectFile_.isEmpty() && k == dm_.iTipoLastra + 1)
         SetProjectCaption(projectFile_);
     else
-        gbLayout_->setTitle(Text(dm_, DescribeLayout(k).caption));
+        gbLayout_->setTitle(Text(dm_.Messaggi, DescribeLayout(k).caption));
     for (int layout = 1; layout <= LayoutCount(); ++layout)
         for (Row& row : Rows(layout))
             for (DateEdit* date : {row.birth, row.death})
-                if (date && date->IsWrong()) date->setToolTip(Text(dm_, "DataKO"));
+                if (date && date->IsWrong()) date->setToolTip(Text(dm_.Messaggi, "DataKO"));
     RefreshChecks();
     UpdateTitle();
 }
@@ -107,7 +107,7 @@ void TfrVorna::BuildRecentMenu() {
             open->setToolTip(name);
             open->setEnabled(QFileInfo::exists(name));
         }
-        if (menu->isEmpty()) menu->addAction(Text(dm_, "NessunRecente"))->setEnabled(false);
+        if (menu->isEmpty()) menu->addAction(Text(dm_.Messaggi, "NessunRecente"))->setEnabled(false);
     });
 }
 
@@ -180,7 +180,7 @@ void TfrVorna::RestoreState(const Layout& state) {
     QWidget* focus = QApplication::focusWidget();
     ApplyLayout(state, projectFile_);
     if (const LayoutDescription* desc = FindLayoutType(state.iTipoLastra); projectFile_.isEmpty() && desc)
-        gbLayout_->setTitle(Text(dm_, desc->caption));
+        gbLayout_->setTitle(Text(dm_.Messaggi, desc->caption));
     // The focus stays in its field when that field is still in sight.
     if (focus && focus->isVisible() && isAncestorOf(focus)) focus->setFocus();
     UpdateTitle();
@@ -195,14 +195,14 @@ void TfrVorna::UpdateTitle() {
 
 bool TfrVorna::WorkMayBeLeft() {
     if (!history_.Unsaved()) return true;
-    switch (Prompter::Current().SaveDiscardCancel(this, Text(dm_, "ModificheNonSalvate"))) {
-    case Prompter::Keep::Save:
-        SaveProject();
-        return !history_.Unsaved();  // a cancelled or failed save keeps the command back
-    case Prompter::Keep::Discard:
-        return true;
-    case Prompter::Keep::Cancel:
-        break;
+    switch (Prompter::Current().SaveDiscardCancel(this, Text(dm_.Messaggi, "ModificheNonSalvate"))) {
+        case Prompter::Keep::Save:
+            SaveProject();
+            return !history_.Unsaved();  // a cancelled or failed save keeps the command back
+        case Prompter::Keep::Discard:
+            return true;
+        case Prompter::Keep::Cancel:
+            break;
     }
     return false;
 }
@@ -230,7 +230,7 @@ bool TfrVorna::FocusNextRow(QWidget* from) {
 
 bool TfrVorna::DimensionsAccepted() {
     if (dm_.iLarghezza >= 1 && dm_.iAltezza >= 1) return true;
-    Prompter::Current().Information(this, Text(dm_, "DimGenKO"));
+    Prompter::Current().Information(this, Text(dm_.Messaggi, "DimGenKO"));
     return false;
 }
 

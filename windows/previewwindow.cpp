@@ -129,7 +129,7 @@ protected:
 
 }  // namespace
 
-TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm), composer_(dm) {
+TfrAnteprima::TfrAnteprima(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm), composer_(dm.Composition()) {
     GuardWheel();
     setObjectName("frAnteprima");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -332,32 +332,32 @@ QWidget* TfrAnteprima::BuildBottom() {
 }
 
 void TfrAnteprima::ApplyLanguage() {
-    setWindowTitle(Text(dm_, "Anteprima"));
-    findChild<QAction*>("acAnteprima")->setText(Text(dm_, "Anteprima"));
-    findChild<QAction*>("acEsci")->setText(Text(dm_, "Esci"));
-    findChild<QAction*>("acPrint")->setText(Text(dm_, "Stampa"));
+    setWindowTitle(Text(dm_.Messaggi, "Anteprima"));
+    findChild<QAction*>("acAnteprima")->setText(Text(dm_.Messaggi, "Anteprima"));
+    findChild<QAction*>("acEsci")->setText(Text(dm_.Messaggi, "Esci"));
+    findChild<QAction*>("acPrint")->setText(Text(dm_.Messaggi, "Stampa"));
     findChild<QAction*>("acDXTEXP")->setText(FromUtf8(OperatorText("DXFExport", "DXF Export")));
-    findChild<QAction*>("acBozza")->setText(Text(dm_, "Bozza"));
-    findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_, "Bozza"));
-    findChild<QAction*>("acApprova")->setText(Text(dm_, "Approva"));
-    findChild<QToolButton*>("btApprova")->setAccessibleName(Text(dm_, "Approva"));
+    findChild<QAction*>("acBozza")->setText(Text(dm_.Messaggi, "Bozza"));
+    findChild<QToolButton*>("btBozza")->setAccessibleName(Text(dm_.Messaggi, "Bozza"));
+    findChild<QAction*>("acApprova")->setText(Text(dm_.Messaggi, "Approva"));
+    findChild<QToolButton*>("btApprova")->setAccessibleName(Text(dm_.Messaggi, "Approva"));
     for (auto [action, key] : {std::pair{"acRiduci", "Riduci"}, std::pair{"acIngrandisci", "Ingrandisci"},
                                std::pair{"acAdatta", "Adatta"}}) {
         auto* a = findChild<QAction*>(action);
-        if (std::string_view(key) == "Adatta") a->setText(Text(dm_, key));
-        a->setToolTip(Text(dm_, key) + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")");
-        findChild<QToolButton*>(QString(action).replace(0, 2, "bt"))->setAccessibleName(Text(dm_, key));
+        if (std::string_view(key) == "Adatta") a->setText(Text(dm_.Messaggi, key));
+        a->setToolTip(Text(dm_.Messaggi, key) + " (" + a->shortcut().toString(QKeySequence::NativeText) + ")");
+        findChild<QToolButton*>(QString(action).replace(0, 2, "bt"))->setAccessibleName(Text(dm_.Messaggi, key));
     }
-    lbZoom_->setAccessibleName(Text(dm_, "Ingrandimento"));
-    sbAnteprima_->setAccessibleName(Text(dm_, "Anteprima"));
+    lbZoom_->setAccessibleName(Text(dm_.Messaggi, "Ingrandimento"));
+    sbAnteprima_->setAccessibleName(Text(dm_.Messaggi, "Anteprima"));
     ShowCode();
     const std::pair<const char*, const char*> labels[] = {
         {"lbBSup", "BSup"}, {"lbBInf", "BInf"}, {"lbBLat", "BLat"}, {"lbMMBSup", "MM"}, {"lbMMBInf", "MM"}, {"lbMMBLat", "MM"}};
-    for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_, key));
+    for (auto [name, key] : labels) findChild<QLabel*>(name)->setText(Text(dm_.Messaggi, key));
     // Each spacing names the row it belongs to, each gap the two rows it
     // keeps apart; the edits and their arrows are named alike for
     // assistive tools.
-    const QString riga = Text(dm_, "Riga");
+    const QString riga = Text(dm_.Messaggi, "Riga");
     for (int k = 1; k <= LayoutCount(); ++k) {
         const std::vector<SpacingRow> rows = SpacingRows(k);
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -365,11 +365,11 @@ void TfrAnteprima::ApplyLanguage() {
                 findChild<QLabel*>(Name(label, number, k))->setText(text);
                 Edit(Name(edit, number, k))->setAccessibleName(text);
                 auto* arrows = findChild<UpDown*>(Name(upDown, number, k));
-                arrows->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + text);
-                arrows->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + text);
+                arrows->Up()->setAccessibleName(Text(dm_.Messaggi, "Aumenta") + ": " + text);
+                arrows->Down()->setAccessibleName(Text(dm_.Messaggi, "Diminuisci") + ": " + text);
             };
             caption("lbInterspazio", "edInterspazio", "UpDownInterspazio", rows[r].spacing,
-                    Text(dm_, "Interspazio") + " " + riga + " " + QString::number(r + 1));
+                    Text(dm_.Messaggi, "Interspazio") + " " + riga + " " + QString::number(r + 1));
             if (rows[r].gap)
                 caption("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap,
                         FromUtf8(OperatorText("IntTra", "Line spacing between lines %1 and %2",
@@ -377,7 +377,7 @@ void TfrAnteprima::ApplyLanguage() {
         }
     }
     for (auto [name, key] : {std::pair{"edBSup", "BSup"}, std::pair{"edBInf", "BInf"}, std::pair{"edBLat", "BLat"}})
-        if (auto* edit = findChild<QLineEdit*>(name)) edit->setAccessibleName(Text(dm_, key));
+        if (auto* edit = findChild<QLineEdit*>(name)) edit->setAccessibleName(Text(dm_.Messaggi, key));
 }
 
 QLineEdit* TfrAnteprima::Edit(const QString& name) const { return findChild<QLineEdit*>(name); }
@@ -470,7 +470,7 @@ void TfrAnteprima::ComposeSlab() {
     slab_ = {};
     ShowCode();
     if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
-        Inform(Text(dm_, "DimGenKO"));
+        Inform(Text(dm_.Messaggi, "DimGenKO"));
         return;
     }
     const int32_t gap = AutoLineSpacing(dm_.Print(), dm_.Slab(), dm_.Catalogue());
@@ -615,9 +615,9 @@ bool TfrAnteprima::OutputAccepted() {
     for (const FitProblem& p : CheckFit(dm_.Print(), slab_))
         fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
     if (!fit.isEmpty() && fit != acceptedFit_) {
-        const QString text = Text(dm_, "NonCiSta") + "\n" + fit.join("\n");
+        const QString text = Text(dm_.Messaggi, "NonCiSta") + "\n" + fit.join("\n");
         ownBox_ = true;
-        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"))) return false;
+        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_.Messaggi, "Continuare"))) return false;
         acceptedFit_ = fit;
     }
     ApprovalState approval;
@@ -627,12 +627,12 @@ bool TfrAnteprima::OutputAccepted() {
         // Approvals out of reach: the operator decides, knowing why.
         ownBox_ = true;
         const QString text = FromUtf8(ErrorText(e));
-        return Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"));
+        return Prompter::Current().Question(this, text + "\n\n" + Text(dm_.Messaggi, "Continuare"));
     }
     if (approval.approved && !approval.matches) {
         ownBox_ = true;
         const QString text = FromCp1252(FillIn(dm_.Lookup("LastraCambiata"), {approval.last.code, SlabCode(slab_)}));
-        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_, "Continuare"))) return false;
+        if (!Prompter::Current().Question(this, text + "\n\n" + Text(dm_.Messaggi, "Continuare"))) return false;
     }
     return true;
 }
@@ -641,7 +641,7 @@ void TfrAnteprima::Approve() {
     Recompose();
     if (slab_.pieces.empty()) return;
     if (dm_.sFileLayout.empty()) {
-        Inform(Text(dm_, "ApprovaSalvaPrima"));
+        Inform(Text(dm_.Messaggi, "ApprovaSalvaPrima"));
         return;
     }
     const std::string code = SlabCode(slab_);
@@ -701,7 +701,9 @@ void TfrAnteprima::SaveProof() {
         Prompter::Current().SaveFileName(this, ProposedName(".pdf"), "PDF (*.pdf);;PNG (*.png)", "pdf");
     if (name.isEmpty()) return;
     const fs::path file = ToPath(name);
-    SetProofApproval(dm_, slab_, dm_.sFileLayout, details);
+    SetProofApproval(
+        dm_.Messaggi, slab_, [this](const std::string& code) { return dm_.CheckApproval(dm_.sFileLayout, code); },
+        details);
     WriteProof(dm_.ProgramDirectory(),
                LayoutProof(dm_.Messaggi, dm_.Config(), dm_.Slab(), ProofPieces(slab_), TodayForProof(dm_.Messaggi),
                            details),

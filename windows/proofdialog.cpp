@@ -14,15 +14,15 @@ namespace vorna {
 
 ProofDetailsDialog::ProofDetailsDialog(const TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("frBozzaDati");
-    setWindowTitle(Text(dm_, "BozzaDati"));
+    setWindowTitle(Text(dm_.Messaggi, "BozzaDati"));
     auto* form = new QFormLayout(this);
     auto field = [&](const char* name, const char* key, size_t most) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setMaxLength(static_cast<int>(most));
         edit->setMinimumWidth(360);
-        edit->setAccessibleName(Text(dm_, key));
-        auto* label = new QLabel(Text(dm_, key), this);
+        edit->setAccessibleName(Text(dm_.Messaggi, key));
+        auto* label = new QLabel(Text(dm_.Messaggi, key), this);
         label->setBuddy(edit);
         form->addRow(label, edit);
         return edit;

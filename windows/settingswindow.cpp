@@ -255,41 +255,43 @@ void TfrImposta::FormCreate() {
 }
 
 void TfrImposta::SetCaptions() {
-    setWindowTitle(Text(dm_, "Imposta"));
-    pcImposta_->setTabText(0, Text(dm_, "Generali"));
-    pcImposta_->setTabText(1, Text(dm_, "LettStrette"));
-    pcImposta_->setTabText(2, Text(dm_, "Attuale"));
-    pcImposta_->setTabText(3, Text(dm_, "Default"));
-    lbLingue_->setText(Text(dm_, "Lingua"));
-    lbFont1_->setText(Text(dm_, "Font"));
-    lbStile1_->setText(Text(dm_, "Stile"));
-    lbAvvicinamento_->setText(Text(dm_, "Avvicinamento"));
-    lbCoppia_->setText(Text(dm_, "Coppia"));
+    setWindowTitle(Text(dm_.Messaggi, "Imposta"));
+    pcImposta_->setTabText(0, Text(dm_.Messaggi, "Generali"));
+    pcImposta_->setTabText(1, Text(dm_.Messaggi, "LettStrette"));
+    pcImposta_->setTabText(2, Text(dm_.Messaggi, "Attuale"));
+    pcImposta_->setTabText(3, Text(dm_.Messaggi, "Default"));
+    lbLingue_->setText(Text(dm_.Messaggi, "Lingua"));
+    lbFont1_->setText(Text(dm_.Messaggi, "Font"));
+    lbStile1_->setText(Text(dm_.Messaggi, "Stile"));
+    lbAvvicinamento_->setText(Text(dm_.Messaggi, "Avvicinamento"));
+    lbCoppia_->setText(Text(dm_.Messaggi, "Coppia"));
     // The names assistive tools read.
-    cbLingue_->setAccessibleName(Text(dm_, "Lingua"));
-    cbFont_->setAccessibleName(Text(dm_, "Font"));
-    cbStile_->setAccessibleName(Text(dm_, "Stile"));
-    edAvvicinamento_->setAccessibleName(Text(dm_, "Avvicinamento"));
-    UpDownAvv_->Up()->setAccessibleName(Text(dm_, "Aumenta") + ": " + Text(dm_, "Avvicinamento"));
-    UpDownAvv_->Down()->setAccessibleName(Text(dm_, "Diminuisci") + ": " + Text(dm_, "Avvicinamento"));
-    edCoppia_->setAccessibleName(Text(dm_, "Coppia"));
-    btDisegna_->setToolTip(Text(dm_, "Disegna"));
-    btDisegna_->setAccessibleName(Text(dm_, "Disegna"));
+    cbLingue_->setAccessibleName(Text(dm_.Messaggi, "Lingua"));
+    cbFont_->setAccessibleName(Text(dm_.Messaggi, "Font"));
+    cbStile_->setAccessibleName(Text(dm_.Messaggi, "Stile"));
+    edAvvicinamento_->setAccessibleName(Text(dm_.Messaggi, "Avvicinamento"));
+    UpDownAvv_->Up()->setAccessibleName(Text(dm_.Messaggi, "Aumenta") + ": " + Text(dm_.Messaggi, "Avvicinamento"));
+    UpDownAvv_->Down()->setAccessibleName(Text(dm_.Messaggi, "Diminuisci") + ": " +
+                                          Text(dm_.Messaggi, "Avvicinamento"));
+    edCoppia_->setAccessibleName(Text(dm_.Messaggi, "Coppia"));
+    btDisegna_->setToolTip(Text(dm_.Messaggi, "Disegna"));
+    btDisegna_->setAccessibleName(Text(dm_.Messaggi, "Disegna"));
 
-    acTest_->setText(Text(dm_, "Test"));
-    for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_}) a->setText(Text(dm_, "Salva"));
-    acEsci_->setText(Text(dm_, "Esci"));
+    acTest_->setText(Text(dm_.Messaggi, "Test"));
+    for (QAction* a : {acSalvaGenerali_, acSalvaStrette_, acSalvaAttuale_, acSalvaDefault_})
+        a->setText(Text(dm_.Messaggi, "Salva"));
+    acEsci_->setText(Text(dm_.Messaggi, "Esci"));
 
     for (ChoicesPage* page : {&attuale_, &default_}) {
         auto fill = [&](RadioGroup& group, const char* caption, std::vector<const char*> items, int initial) {
-            group.box->setTitle(Text(dm_, caption));
+            group.box->setTitle(Text(dm_.Messaggi, caption));
             if (!group.buttons->buttons().isEmpty()) {  // a new language: the captions only
                 for (size_t i = 0; i < items.size(); ++i)
-                    if (auto* b = group.buttons->button(static_cast<int>(i))) b->setText(Text(dm_, items[i]));
+                    if (auto* b = group.buttons->button(static_cast<int>(i))) b->setText(Text(dm_.Messaggi, items[i]));
                 return;
             }
             for (size_t i = 0; i < items.size(); ++i) {
-                auto* button = new QRadioButton(Text(dm_, items[i]), group.box);
+                auto* button = new QRadioButton(Text(dm_.Messaggi, items[i]), group.box);
                 group.box->layout()->addWidget(button);
                 group.buttons->addButton(button, static_cast<int>(i));
             }
@@ -301,8 +303,8 @@ void TfrImposta::SetCaptions() {
         for (int k = 1; k <= LayoutCount(); ++k) layouts.push_back(DescribeLayout(k).caption);
         fill(page->tipoLastra, "TipoLastra", layouts, 0);
         fill(page->dimensioniLastra, "DimL", {"Automatico", "Manuale"}, 1);
-        page->gbLarghezzaDate->setTitle(Text(dm_, "LArghDate"));
-        page->edLargDate->setAccessibleName(Text(dm_, "LArghDate"));
+        page->gbLarghezzaDate->setTitle(Text(dm_.Messaggi, "LArghDate"));
+        page->edLargDate->setAccessibleName(Text(dm_.Messaggi, "LArghDate"));
     }
 }
 
@@ -376,7 +378,7 @@ void TfrImposta::acSalvaGeneraliExecute() {
     {
         TGestMessaggi probe;
         if (!probe.Open(dm_.Locate(value))) {
-            Prompter::Current().Information(this, Text(dm_, "LINGUAKO"));
+            Prompter::Current().Information(this, Text(dm_.Messaggi, "LINGUAKO"));
             return;
         }
     }
@@ -471,17 +473,17 @@ void TfrImposta::btDisegnaClick() {
 void TfrImposta::acSalvaStretteExecute() {
     Prompter& prompter = Prompter::Current();
     if (cbFont_->currentText().isEmpty()) {
-        prompter.Information(this, Text(dm_, "FONTKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "FONTKO"));
         cbFont_->setFocus();
         return;
     }
     if (cbStile_->currentText().isEmpty()) {
-        prompter.Information(this, Text(dm_, "STILEKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "STILEKO"));
         cbStile_->setFocus();
         return;
     }
     if (edAvvicinamento_->text().trimmed().isEmpty()) {
-        prompter.Information(this, Text(dm_, "AVVKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "AVVKO"));
         edAvvicinamento_->setFocus();
         return;
     }
@@ -493,19 +495,19 @@ void TfrImposta::acSalvaStretteExecute() {
     if (typeface != 0 && typeface != 1) {
         // Only the first two typefaces keep kerning pairs: a save here would
         // only empty the style's kerning file.
-        prompter.Information(this, Text(dm_, "STRETTEKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "STRETTEKO"));
         cbFont_->setFocus();
         return;
     }
     if (pair.size() != 2) {
-        prompter.Information(this, Text(dm_, "COPPIAKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "COPPIAKO"));
         edCoppia_->setFocus();
         return;
     }
     // Before the pair is drawn the approach field shows 0, not what is
     // stored: saving would remove the stored pair unseen.
     if (!edAvvicinamento_->isEnabled() && StoredApproach(dm_.Catalogue(), typeface, style, pair)) {
-        prompter.Information(this, Text(dm_, "DISEGNAKO"));
+        prompter.Information(this, Text(dm_.Messaggi, "DISEGNAKO"));
         btDisegna_->setFocus();
         return;
     }

@@ -15,12 +15,12 @@ namespace vorna {
 
 TsFogli::TsFogli(TdmVorna& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName("tsMappaFogli");
-    setWindowTitle(Text(dm_, "MappaScheda"));
+    setWindowTitle(Text(dm_.Messaggi, "MappaScheda"));
     auto* column = new QVBoxLayout(this);
 
-    cbMappaFogli_ = new QCheckBox(Text(dm_, "MappaFogli"), this);
+    cbMappaFogli_ = new QCheckBox(Text(dm_.Messaggi, "MappaFogli"), this);
     cbMappaFogli_->setObjectName("cbMappaFogli");
-    cbMappaFogli_->setAccessibleName(Text(dm_, "MappaFogli"));
+    cbMappaFogli_->setAccessibleName(Text(dm_.Messaggi, "MappaFogli"));
     cbMappaFogli_->setChecked(dm_.Config().SheetMapChosen());
     column->addWidget(cbMappaFogli_);
 
@@ -30,14 +30,14 @@ TsFogli::TsFogli(TdmVorna& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     seSovrapposizione_->setRange(0, static_cast<int>(kMaxOverlapMM));
     seSovrapposizione_->setSuffix(" mm");
     seSovrapposizione_->setValue(static_cast<int>(std::lround(dm_.Config().SheetOverlap())));
-    seSovrapposizione_->setAccessibleName(Text(dm_, "SovrapposizioneFogli"));
-    form->addRow(Text(dm_, "SovrapposizioneFogli"), seSovrapposizione_);
+    seSovrapposizione_->setAccessibleName(Text(dm_.Messaggi, "SovrapposizioneFogli"));
+    form->addRow(Text(dm_.Messaggi, "SovrapposizioneFogli"), seSovrapposizione_);
 
     edFogliDaStampare_ = new QLineEdit(this);
     edFogliDaStampare_->setObjectName("edFogliDaStampare");
     edFogliDaStampare_->setPlaceholderText("2,5-7");
-    edFogliDaStampare_->setAccessibleName(Text(dm_, "FogliDaStampare"));
-    form->addRow(Text(dm_, "FogliDaStampare"), edFogliDaStampare_);
+    edFogliDaStampare_->setAccessibleName(Text(dm_.Messaggi, "FogliDaStampare"));
+    form->addRow(Text(dm_.Messaggi, "FogliDaStampare"), edFogliDaStampare_);
     column->addLayout(form);
     column->addStretch(1);
 }
@@ -45,7 +45,7 @@ TsFogli::TsFogli(TdmVorna& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
 bool TsFogli::Accept(QWidget* parent, bool& sheetMap, SheetChoice& choice) {
     choice = {};
     if (!ParseSheetList(edFogliDaStampare_->text().toStdString(), choice.only)) {
-        Prompter::Current().Information(parent, Text(dm_, "FogliSceltiKO"));
+        Prompter::Current().Information(parent, Text(dm_.Messaggi, "FogliSceltiKO"));
         return false;
     }
     sheetMap = cbMappaFogli_->isChecked();

@@ -53,7 +53,7 @@ TfrMagazzino::TfrMagazzino(TdmVorna& dm, QWidget* parent) : QDialog(parent), dm_
     dm_.stockCaptions[1] = dm_.Lookup("Stile");
     dm_.stockCaptions[2] = dm_.Lookup("Corpo");
     BuildWindow();
-    setWindowTitle(Text(dm_, "Magazzino"));
+    setWindowTitle(Text(dm_.Messaggi, "Magazzino"));
 
     resize(1069, 781);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -105,7 +105,7 @@ void TfrMagazzino::BuildWindow() {
     // and shows them with "Movimenti".
     movements_ = new QTableWidget(0, 6, this);
     movements_->setObjectName("grMovimenti");
-    movements_->setAccessibleName(Text(dm_, "Movimenti"));
+    movements_->setAccessibleName(Text(dm_.Messaggi, "Movimenti"));
     movements_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     movements_->setSelectionBehavior(QAbstractItemView::SelectRows);
     movements_->verticalHeader()->setVisible(false);
@@ -113,7 +113,7 @@ void TfrMagazzino::BuildWindow() {
     movements_->setFont(Arial(false));
     QStringList captions;
     for (const char* key : {"MovQuando", "MovTipo", "MovCarattere", "MovVariazione", "MovDopo", "MovLastra"})
-        captions << Text(dm_, key);
+        captions << Text(dm_.Messaggi, key);
     movements_->setHorizontalHeaderLabels(captions);
     movements_->setColumnWidth(0, 150);
     movements_->setColumnWidth(1, 130);
@@ -166,7 +166,7 @@ void TfrMagazzino::BuildWindow() {
         {"acEsci", "Esci", "esci", &TfrMagazzino::acEsciExecute},
     };
     for (const ActionDescription& desc : descriptions) {
-        QAction* action = AddCommand(toolbar_, this, desc.name, desc.icon, Text(dm_, desc.key),
+        QAction* action = AddCommand(toolbar_, this, desc.name, desc.icon, Text(dm_.Messaggi, desc.key),
                                      [this, run = desc.run] { (this->*run)(); });
         if (QWidget* button = toolbar_->widgetForAction(action)) button->setMinimumWidth(80);
     }
@@ -199,15 +199,16 @@ void TfrMagazzino::UpdateMovements() {
             {MovementKind::Undone, "MovRimesso"}};
         QString kind;
         for (const auto& [k, key] : kinds)
-            if (k == m.kind) kind = Text(dm_, key);
+            if (k == m.kind) kind = Text(dm_.Messaggi, key);
         const QString change = m.change ? (*m.change > 0 ? "+" : "") + QString::number(*m.change) : QString();
         const QString cells[] = {QString::fromStdString(m.time),
                                  kind,
                                  FromCp1252(m.character),
                                  change,
                                  m.after ? QString::number(*m.after) : QString(),
-                                 m.layout == kManualMovement ? Text(dm_, "MovManuale")
-                                                              : QString::fromStdString(Cp1252ReversibleToUtf8(m.layout))};
+                                 m.layout == kManualMovement
+                                     ? Text(dm_.Messaggi, "MovManuale")
+                                     : QString::fromStdString(Cp1252ReversibleToUtf8(m.layout))};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -232,7 +233,7 @@ QWidget* TfrMagazzino::BuildNavigator() {
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         static const char* const keys[4] = {"NavPrimo", "NavPrecedente", "NavSuccessivo", "NavUltimo"};
-        b->setToolTip(Text(dm_, keys[i]));
+        b->setToolTip(Text(dm_.Messaggi, keys[i]));
         b->setAccessibleName(b->toolTip());
         navButtons_[i] = b;
         box->addWidget(b);
@@ -266,7 +267,7 @@ void TfrMagazzino::UpdateNavigator() {
 
 void TfrMagazzino::acAzzeraExecute() {
     delegate_->CommitOpenEditor();
-    if (!Prompter::Current().Question(this, Text(dm_, "AzzeraDomanda"))) return;
+    if (!Prompter::Current().Question(this, Text(dm_.Messaggi, "AzzeraDomanda"))) return;
     dm_.Stock().Reset();
     model_->CountsChanged();
     bModificato = true;
@@ -276,7 +277,7 @@ void TfrMagazzino::acAzzeraExecute() {
 
 void TfrMagazzino::acSalvaExecute() {
     delegate_->CommitOpenEditor();
-    if (!Prompter::Current().PlainQuestion(this, Text(dm_, "DatMag"))) return;
+    if (!Prompter::Current().PlainQuestion(this, Text(dm_.Messaggi, "DatMag"))) return;
     const size_t rows = dm_.Stock().Table().Size();
     if (!SaveStockAsked(dm_, this)) return;
     bModificato = false;
@@ -292,7 +293,7 @@ void TfrMagazzino::acSalvaExecute() {
 void TfrMagazzino::acEsciExecute() {
     delegate_->CommitOpenEditor();
     if (bModificato) {
-        if (Prompter::Current().PlainQuestion(this, Text(dm_, "ModNoSalvate"))) return;
+        if (Prompter::Current().PlainQuestion(this, Text(dm_.Messaggi, "ModNoSalvate"))) return;
         DropChanges();
     }
     close();
@@ -315,13 +316,13 @@ void TfrMagazzino::ShowReport(const std::function<report::PreparedReport()>& pre
         prepared = prepare();
     } catch (const StockTemplateMissing& missing) {
         // Nothing to print: the operator is told which file is missing.
-        Prompter::Current().Information(this, Text(dm_, missingKey) + "\n" + missing.File());
+        Prompter::Current().Information(this, Text(dm_.Messaggi, missingKey) + "\n" + missing.File());
         return;
     }
     if (onShowReport)
         onShowReport(prepared);
     else
-        ShowReportPreview(this, prepared, Text(dm_, titleKey));
+        ShowReportPreview(this, prepared, Text(dm_.Messaggi, titleKey));
 }
 
 void TfrMagazzino::acStampaExecute() {
@@ -338,13 +339,13 @@ void TfrMagazzino::acRimettiExecute() {
     delegate_->CommitOpenEditor();
     const std::vector<StockMovement> taking = dm_.Stock().LastTaking();
     if (taking.empty()) {
-        Prompter::Current().Information(this, Text(dm_, "NienteDaRimettere"));
+        Prompter::Current().Information(this, Text(dm_.Messaggi, "NienteDaRimettere"));
         return;
     }
     // What was taken, when and for which slab, row by row.
     const StockMovement& first = taking.front();
-    QString text = Text(dm_, "RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
-                   (first.layout == kManualMovement ? Text(dm_, "MovManuale")
+    QString text = Text(dm_.Messaggi, "RimettiDomanda") + "\n" + QString::fromStdString(first.time) + "  " +
+                   (first.layout == kManualMovement ? Text(dm_.Messaggi, "MovManuale")
                                                     : QString::fromStdString(Cp1252ReversibleToUtf8(first.layout)));
     QString row;
     for (const StockMovement& m : taking) {
@@ -359,10 +360,10 @@ void TfrMagazzino::acRimettiExecute() {
     if (!Prompter::Current().Question(this, text)) return;
     std::vector<StockMovement> notPutBack;
     if (dm_.Stock().UndoLastTaking(&notPutBack).empty()) {
-        Prompter::Current().Information(this, Text(dm_, "RimessiNessuno"));
+        Prompter::Current().Information(this, Text(dm_.Messaggi, "RimessiNessuno"));
     } else if (!notPutBack.empty()) {
         // Pieces whose row was deleted since: the operator puts them back by hand.
-        QString missed = Text(dm_, "NonRimessi");
+        QString missed = Text(dm_.Messaggi, "NonRimessi");
         for (const StockMovement& m : notPutBack)
             missed += "\n" + FromCp1252(m.sFont + " " + m.sStile + " " + m.sCorpo) + ": " + FromCp1252(m.character) +
                       " " + QString::number(m.change ? -qint64{*m.change} : 0);
@@ -386,7 +387,7 @@ void TfrMagazzino::DeleteSelectedRows() {
     for (const QModelIndex& index : grid_->selectionModel()->selectedIndexes()) rows.insert(index.row());
     if (rows.empty() && grid_->currentIndex().isValid()) rows.insert(grid_->currentIndex().row());
     if (rows.empty()) return;
-    if (!Prompter::Current().Question(this, Text(dm_, rows.size() == 1 ? "CancRiga" : "CancRighe"))) return;
+    if (!Prompter::Current().Question(this, Text(dm_.Messaggi, rows.size() == 1 ? "CancRiga" : "CancRighe"))) return;
     // From the last row up, so that the row numbers still to go stay right.
     for (auto it = rows.rbegin(); it != rows.rend();) {
         int last = *it, first = last;
@@ -424,10 +425,11 @@ void ShowStockWindow(TdmVorna& dm, QWidget* parent, const std::function<void()>&
 bool SaveStockAsked(TdmVorna& dm, QWidget* parent) {
     // Counts set by hand here that another copy set by hand meanwhile: whose
     // count stands is the operator's call. Everything else is merged.
-    if (dm.Stock().EditsClash() && !Prompter::Current().Question(parent, Text(dm, "ScortaCambiata"))) return false;
+    if (dm.Stock().EditsClash() && !Prompter::Current().Question(parent, Text(dm.Messaggi, "ScortaCambiata")))
+        return false;
     const std::filesystem::path copy = dm.Stock().Save();
     if (!copy.empty())
-        Prompter::Current().Information(parent, Text(dm, "ScortaCopia") + "\n" + FromPath(copy.filename()));
+        Prompter::Current().Information(parent, Text(dm.Messaggi, "ScortaCopia") + "\n" + FromPath(copy.filename()));
     return true;
 }
 
@@ -435,17 +437,17 @@ QString SkippedStockLinesText(const TdmVorna& dm) {
     if (dm.Stock().SkippedLines().empty()) return {};
     // A damaged file may have many bad lines: the first ones say enough.
     constexpr size_t kShown = 10;
-    QString text = Text(dm, "ScortaRigheKO");
+    QString text = Text(dm.Messaggi, "ScortaRigheKO");
     for (size_t i = 0; i < dm.Stock().SkippedLines().size() && i < kShown; ++i) {
         const SkippedStockLine& line = dm.Stock().SkippedLines()[i];
         QString names;
         for (const std::string* name : {&line.sFont, &line.sStile, &line.sCorpo})
             if (!IsBlank(*name)) names += " " + FromCp1252(*name);
-        text += "\n" + Text(dm, "Riga") + " " + QString::number(line.line) + ":" + names;
+        text += "\n" + Text(dm.Messaggi, "Riga") + " " + QString::number(line.line) + ":" + names;
     }
     if (dm.Stock().SkippedLines().size() > kShown)
         text += "\n... (" + QString::number(dm.Stock().SkippedLines().size()) + ")";
-    return text + "\n" + Text(dm, "ScortaRigheCopia");
+    return text + "\n" + Text(dm.Messaggi, "ScortaRigheCopia");
 }
 
 }  // namespace vorna
