@@ -71,7 +71,8 @@ void BM_PieceAndStockCheckOfTheSlab(benchmark::State& state) {
     for (auto _ : state) {
         vorna::BuildPrintLists(dm.Print(), dm.Slab(), dm.Catalogue(), layout);
         benchmark::DoNotOptimize(
-            vorna::CheckPieces(vorna::SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files).size());
+            vorna::CheckPieces(vorna::SlabRuns(dm.Print(), dm.Slab().iTipoLastra), dm.Catalogue(), dm.Config(), files)
+                .size());
         const vorna::ComposedSlab slab = vorna::ComposeSlab(dm.Composition());
         benchmark::DoNotOptimize(vorna::CheckFit(dm.Print(), slab).size());
         benchmark::DoNotOptimize(vorna::CheckStock(dm.Stock(), vorna::ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab)).shortages.size());

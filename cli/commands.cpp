@@ -400,7 +400,7 @@ void StockConsume(TdmVorna& dm, const std::string& fileArg, std::ostream& out, s
     const ComposedSlab slab = ComposeFile(dm, layout, err);
     const StockNeeds needs = ComputeStockNeeds(dm.Catalogue(), dm.Stock(), slab);
     for (const StockRowMissing& m : needs.missing)
-        err << Operator(StockRowMissingText(dm.Messaggi, dm.iTipoLastra, m)) << '\n';
+        err << Operator(StockRowMissingText(dm.Messaggi, dm.Slab().iTipoLastra, m)) << '\n';
     std::vector<std::string> lines;
     for (const StockNeed& n : needs.rows) {
         const StockRow& r = dm.Stock().Table().Row(n.row);

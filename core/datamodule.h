@@ -41,8 +41,8 @@ public:
     explicit FatalError(const Utf8Text& message) : std::runtime_error(message.str()) {}
 };
 
-// The data module is the current slab settings (SlabSettings), and all the rest.
-class TdmVorna : public SlabSettings {
+// The data module owns the current slab settings, and all the rest.
+class TdmVorna {
 public:
     // Creates the data module for a program directory: opens Vorna.ini and
     // the language file it names, builds the height tables, sets the stock
@@ -71,6 +71,12 @@ public:
     // A file of the program directory named as the configuration names it
     // ("\" or "/" separators, any letter case).
     std::filesystem::path Locate(const std::string& relativeCp1252) const;
+
+    // --- the slab ---
+    // The settings of the slab being composed: its layout type, dimensions
+    // and margins.
+    SlabSettings& Slab() { return slab_; }
+    const SlabSettings& Slab() const { return slab_; }
 
     // --- printer scale ---
     // The calibrated scale factors the template is printed through.
@@ -170,6 +176,7 @@ private:
     std::filesystem::path programDir_;
     bool removeStaleSaves_ = true;
     VornaConfig config_;
+    SlabSettings slab_;
     StockBook stock_;
     TypefaceCatalogue catalogue_;
     PrintLists print_;

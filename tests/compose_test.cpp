@@ -132,7 +132,7 @@ TEST_F(ComposeTest, AnEmptyLineTakesBackTheGapBeforeIt) {
     // Line 0 ends at 20 + 32 = 52; the birth date starts 20 mm below it.
     const TRecStampa& star = dm.Print().lstStampa[5];
     EXPECT_EQ(star.sFileSagoma, "Romano\\Classico\\3\\42.STA");
-    EXPECT_EQ(star.dY + dm.iBSup - 5, 72);
+    EXPECT_EQ(star.dY + dm.Slab().iBSup - 5, 72);
 }
 
 TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
@@ -145,7 +145,7 @@ TEST_F(ComposeTest, TheSecondHalfLineSharesTheTopRow) {
     EXPECT_EQ(dm.Print().lstRighe[1].width, 312);
     composer.ComposeLayout();
     ASSERT_EQ(dm.Print().lstStampa.size(), 9u);
-    const double offX = dm.iBLat - 10;
+    const double offX = dm.Slab().iBLat - 10;
     EXPECT_DOUBLE_EQ(dm.Print().lstStampa[0].dX + offX, 400 - 156);            // centred on the row width
     EXPECT_DOUBLE_EQ(dm.Print().lstStampa[4].dX + offX, 400 - 156 + 30 + 128);  // after ANNA (127.78 -> 128) and the gap
     EXPECT_EQ(dm.Print().lstStampa[4].dY, dm.Print().lstStampa[0].dY);
@@ -229,7 +229,7 @@ TEST_F(ComposeTest, Layout3PutsBothDatesOnOneRowAroundTheCentre) {
     Build(MakeLayout(2, {Line(""), Line(""), Line("")}, "05-03-1920", "12-11-2001"));
     composer.ComposeLayout();
     ASSERT_EQ(dm.Print().lstStampa.size(), 8u + 10u);  // no symbols in layout 3
-    const double offX = dm.iBLat - 10;
+    const double offX = dm.Slab().iBLat - 10;
     EXPECT_DOUBLE_EQ(dm.Print().lstStampa[8].dX + offX, 400 + sep / 2);
     EXPECT_EQ(dm.Print().lstStampa[0].dY, dm.Print().lstStampa[8].dY);
 
@@ -397,7 +397,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
         // The spacing rows as the preview shows them change nothing.
         std::vector<SpacingRowValues> shown;
         for (const TRecInterlinea& e : dm.Print().lstInterlinee) shown.push_back({e.iInterspazio, e.iIntLinea});
-        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, shown);
+        RespacePrintLists(dm.Print(), dm.Slab().iTipoLastra, composer, shown);
         for (size_t i = 0; i < lines0.size(); ++i) {
             EXPECT_EQ(dm.Print().lstRighe[i].lineGap, lines0[i].lineGap) << "line " << i;
             EXPECT_EQ(dm.Print().lstRighe[i].row.spacing, lines0[i].row.spacing) << "line " << i;
@@ -412,7 +412,7 @@ TEST_F(ComposeTest, ThePreviewPutsEverySpacingBackWhereThePrintListsTookItFrom) 
             Build(editor);
             std::vector<SpacingRowValues> changed = shown;
             changed[s] = {50, row.previewGap ? 70 : 0};
-            RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, changed);
+            RespacePrintLists(dm.Print(), dm.Slab().iTipoLastra, composer, changed);
             const std::vector<PrintLine> back = dm.Print().lstRighe;
             const std::vector<TRecDateStampa> backDates = dm.Print().lstDate;
 
@@ -452,10 +452,10 @@ TEST_F(ComposeTest, AGapChangedInThePreviewIsTakenBackByAnEmptyLineAboveIt) {
         std::vector<SpacingRowValues> values;
         for (const TRecInterlinea& e : dm.Print().lstInterlinee) values.push_back({e.iInterspazio, e.iIntLinea});
         values[0].gap = 30;  // the gap between lines 1 and 2
-        RespacePrintLists(dm.Print(), dm.iTipoLastra, composer, values);
+        RespacePrintLists(dm.Print(), dm.Slab().iTipoLastra, composer, values);
         composer.ComposeLayout();
         ASSERT_FALSE(dm.Print().lstStampa.empty());
-        EXPECT_DOUBLE_EQ(dm.Print().lstStampa.front().dY + dm.iBSup - 5, dm.iBSup);
+        EXPECT_DOUBLE_EQ(dm.Print().lstStampa.front().dY + dm.Slab().iBSup - 5, dm.Slab().iBSup);
     }
 }
 
@@ -485,10 +485,10 @@ TEST_F(ComposeTest, PositionsAreSummedLeftToRightToTheLastDigit) {
         Build(MakeLayout(3, {row, Line(""), Line(""), Line(""), Line("")}));
         composer.ComposeLayout();
         ASSERT_GE(dm.Print().lstStampa.size(), 6u);
-        double x = dm.iBLat;  // left-aligned
+        double x = dm.Slab().iBLat;  // left-aligned
         for (size_t i = 0; i < 5; ++i) x = x + Adv(static_cast<unsigned char>(word[i])) + 7;
         EXPECT_EQ(dm.Print().lstStampa[5].dX, x - composer.dOffX);
-        EXPECT_EQ(FormatFixed(dm.Print().lstStampa[5].dX + dm.iBLat - 10, 2), "185.33");
+        EXPECT_EQ(FormatFixed(dm.Print().lstStampa[5].dX + dm.Slab().iBLat - 10, 2), "185.33");
         EXPECT_NE(FormatDxf(dm.ProgramDirectory(), composer.Slab()).find("\r\n185.33\r\n"), std::string::npos);
     }
 }
@@ -523,7 +523,8 @@ protected:
     }
     std::vector<std::string> Fit(const ComposedSlab& slab) {
         std::vector<std::string> out;
-        for (const FitProblem& p : CheckFit(dm.Print(), slab)) out.push_back(FitProblemText(dm.Messaggi, dm.iTipoLastra, p));
+        for (const FitProblem& p : CheckFit(dm.Print(), slab))
+            out.push_back(FitProblemText(dm.Messaggi, dm.Slab().iTipoLastra, p));
         return out;
     }
 };
@@ -582,8 +583,8 @@ TEST_F(SlabTest, ThePrintListTheDrawingAndTheStockReadTheOneComposedSlab) {
     ASSERT_EQ(list.size(), slab.pieces.size());
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].sFileSagoma, slab.pieces[i].outline);
-        EXPECT_DOUBLE_EQ(list[i].dX + dm.iBLat - kTemplateOffsetX, slab.pieces[i].x);
-        EXPECT_DOUBLE_EQ(list[i].dY + dm.iBSup - kTemplateOffsetY, slab.pieces[i].top);
+        EXPECT_DOUBLE_EQ(list[i].dX + dm.Slab().iBLat - kTemplateOffsetX, slab.pieces[i].x);
+        EXPECT_DOUBLE_EQ(list[i].dY + dm.Slab().iBSup - kTemplateOffsetY, slab.pieces[i].top);
     }
     // The drawing for the cutting machine carries the slab's code.
     for (const PlacedPiece& piece : slab.pieces)

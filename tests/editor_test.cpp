@@ -187,7 +187,7 @@ TEST_F(EditorTest, ALayoutChosenInTheSettingsIsAFreshStartAndCanBeUndone) {
     prompter.keeps = {Keep::Save};
     prompter.files = {Q(dir / "Impostata.LAP")};
     Click(Get("btSalva"));
-    const int32_t before = dm->iTipoLastra;
+    const int32_t before = dm->Slab().iTipoLastra;
     dm->Slab().iTipoLastra = before == 2 ? 1 : 2;
     window->SettingsClosed(before);  // as the settings window leaves it
     EXPECT_FALSE(window->isWindowModified());

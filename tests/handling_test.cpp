@@ -232,7 +232,7 @@ TEST_F(HandlingTest, QtsOwnButtonsSpeakTheLanguageOfTheLanguageFile) {
 
     // The settings window changes the language: Qt's texts follow it.
     ASSERT_TRUE(dm->Messaggi.Open(dir / "VORNA.ITA"));
-    window->SettingsClosed(dm->iTipoLastra);
+    window->SettingsClosed(dm->Slab().iTipoLastra);
     seen = AskAndRead(window.get());
     EXPECT_EQ(seen.yes, QString::fromUtf8("Sì"));
     EXPECT_EQ(seen.no, "No");

@@ -31,7 +31,7 @@ TEST(MissingOutline, PrintAndDxfGoOnWithoutThePieceAndLeaveCompleteFiles) {
 
     PieceFiles files(dm.ProgramDirectory());
     const std::vector<PieceProblem> problems =
-        CheckPieces(SlabRuns(dm.Print(), dm.iTipoLastra), dm.Catalogue(), dm.Config(), files);
+        CheckPieces(SlabRuns(dm.Print(), dm.Slab().iTipoLastra), dm.Catalogue(), dm.Config(), files);
     ASSERT_EQ(problems.size(), 2u);  // no outline at "3", and no advance there either
     for (const PieceProblem& p : problems) EXPECT_EQ(p.character, 0xC0);
 

@@ -488,11 +488,11 @@ TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     Type(w, "edLargDateAttuale", "120");
     const std::string defaults = ReadFile(program / "DEFAULT.SET");
     Click(w, "btSalvaAttuale");
-    EXPECT_EQ(dm.iInterlinea, 0);
-    EXPECT_EQ(dm.iCarattere, 1);
-    EXPECT_EQ(dm.iTipoLastra, 2);
-    EXPECT_EQ(dm.iDimensioniLastra, 1);
-    EXPECT_EQ(dm.iLargDate, 120);
+    EXPECT_EQ(dm.Slab().iInterlinea, 0);
+    EXPECT_EQ(dm.Slab().iCarattere, 1);
+    EXPECT_EQ(dm.Slab().iTipoLastra, 2);
+    EXPECT_EQ(dm.Slab().iDimensioniLastra, 1);
+    EXPECT_EQ(dm.Slab().iLargDate, 120);
     EXPECT_EQ(ReadFile(program / "DEFAULT.SET"), defaults);  // nothing written
 
     // The defaults take the module's slab, not anything shown here.
@@ -508,7 +508,7 @@ TEST_F(SettingsWindowTest, ChoicesOfThePagesAreAppliedAndSaved) {
     Click(w, "btSalvaDefault");
     EXPECT_EQ(ReadFile(program / "DEFAULT.SET"),
               CrLf({"1", "1", "0", "1", "0", "700", "900", "70", "80", "40", "", "95"}));
-    EXPECT_EQ(dm.iInterlinea, 0);  // the module keeps its current choices
+    EXPECT_EQ(dm.Slab().iInterlinea, 0);  // the module keeps its current choices
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_TRUE(prompter.Errors().empty());
 }
@@ -555,7 +555,7 @@ TEST_F(SettingsWindowTest, TestOpensTheCalibrationWindowAndEsciCloses) {
 
 TEST_F(SettingsWindowTest, LeavingWithAChoiceNotSavedOnAnotherPageAsks) {
     TfrImposta& w = Open();
-    const int32_t mode = Module().iInterlinea == 0 ? 1 : 0;
+    const int32_t mode = Module().Slab().iInterlinea == 0 ? 1 : 0;
     ShowPage(w, "pcImposta", kAttuale);
     ClickItem(w, "rgInterlineaAttuale", mode);
     ShowPage(w, "pcImposta", kDefault);
@@ -576,12 +576,12 @@ TEST_F(SettingsWindowTest, LeavingWithAChoiceNotSavedOnAnotherPageAsks) {
     prompter.keeps = {Prompter::Keep::Save};
     Click(w, "btEsci");
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(Module().iInterlinea, mode);
+    EXPECT_EQ(Module().Slab().iInterlinea, mode);
     EXPECT_EQ(LoadDefaults(Module().DefaultsFile())->iTipoLastra, 2);
 }
 
 TEST_F(SettingsWindowTest, DiscardingLeavesEveryChoiceAsItWasAndNothingChangedAsksNothing) {
-    const int32_t before = Module().iInterlinea;
+    const int32_t before = Module().Slab().iInterlinea;
     TfrImposta& w = Open();
     Click(w, "btEsci");
     EXPECT_FALSE(w.isVisible());
@@ -594,7 +594,7 @@ TEST_F(SettingsWindowTest, DiscardingLeavesEveryChoiceAsItWasAndNothingChangedAs
     Click(again, "btEsci");
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(prompter.Dialogs("save-question"), 1);
-    EXPECT_EQ(Module().iInterlinea, before);
+    EXPECT_EQ(Module().Slab().iInterlinea, before);
 }
 
 // The main window opens the settings window as the program does, and takes
@@ -751,7 +751,7 @@ TEST_F(SettingsFromMainWindowTest, CurrentLayoutTypeAndLineSpacingReachTheMainWi
         ClickItem(settings, "rgInterlineaAttuale", 1);
         Click(settings, "btSalvaAttuale");
     });
-    EXPECT_EQ(Module().iTipoLastra, wanted);
+    EXPECT_EQ(Module().Slab().iTipoLastra, wanted);
     EXPECT_EQ(layouts->currentIndex(), wanted);
     EXPECT_EQ(Find<QLabel>(*main_, "lbInterlinea")->text(), Text("IntMan"));
 }

@@ -143,9 +143,9 @@ protected:
     std::vector<std::string> Problems() {
         PieceFiles files(dm.ProgramDirectory());
         std::vector<std::string> out;
-        const std::vector<SlabRun> runs = SlabRuns(dm.Print(), dm.iTipoLastra);
+        const std::vector<SlabRun> runs = SlabRuns(dm.Print(), dm.Slab().iTipoLastra);
         for (const PieceProblem& pr : CheckPieces(runs, dm.Catalogue(), dm.Config(), files))
-            out.push_back(PieceProblemText(dm.Messaggi, dm.iTipoLastra, dm.ProgramDirectory(), pr));
+            out.push_back(PieceProblemText(dm.Messaggi, dm.Slab().iTipoLastra, dm.ProgramDirectory(), pr));
         return out;
     }
 
@@ -334,8 +334,9 @@ TEST_F(StockNeedsTest, ShortagesMinimumsAndMissingRowsAreNamed) {
         InscriptionRow l = Line(c.line);
         l.height = c.height;
         Build(2, {l, Line(""), Line("")}, c.birth, "");
-        EXPECT_EQ(StockCheckLines(dm.Messaggi, dm.iTipoLastra, dm.Stock().Table(), CheckStock(dm.Stock(), Needs())),
-                  c.lines)
+        EXPECT_EQ(
+            StockCheckLines(dm.Messaggi, dm.Slab().iTipoLastra, dm.Stock().Table(), CheckStock(dm.Stock(), Needs())),
+            c.lines)
             << c.line;
     }
 }

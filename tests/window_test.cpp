@@ -425,13 +425,14 @@ TEST_F(WindowTest, DefaultsFileSetsLayoutDimensionsAndLineSpacingMode) {
                                              "40", "30", "20", "", "90"}));
         Click(Get("btScarta"));
 
-        EXPECT_EQ(dm->iInterlinea, c.iInterlinea);
-        EXPECT_EQ(dm->iCarattere, 1);
-        EXPECT_EQ(dm->iTipoLastra, c.tipoLastra);
-        EXPECT_EQ(dm->iDimensioniLastra, 2);
-        EXPECT_EQ(dm->iLargDate, 90);
+        EXPECT_EQ(dm->Slab().iInterlinea, c.iInterlinea);
+        EXPECT_EQ(dm->Slab().iCarattere, 1);
+        EXPECT_EQ(dm->Slab().iTipoLastra, c.tipoLastra);
+        EXPECT_EQ(dm->Slab().iDimensioniLastra, 2);
+        EXPECT_EQ(dm->Slab().iLargDate, 90);
         EXPECT_EQ(Get<QLabel>("lbInterlinea")->text(), Text(c.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
-        const int32_t module[] = {dm->iAltezza, dm->iLarghezza, dm->iBSup, dm->iBInf, dm->iBLat};
+        const int32_t module[] = {dm->Slab().iAltezza, dm->Slab().iLarghezza, dm->Slab().iBSup, dm->Slab().iBInf,
+                                  dm->Slab().iBLat};
         const char* const edits[] = {"edAltezza", "edLarghezza", "edBSup", "edBInf", "edBLat"};
         const int32_t values[] = {500, 700, 40, 30, 20};
         for (int i = 0; i < 5; ++i) {
@@ -467,10 +468,10 @@ TEST_F(WindowTest, WithoutDefaultsFileDiscardingOnlyClears) {
     Click(Get("btScarta"));
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
     EXPECT_EQ(Value("bt3"), "pressed");
-    EXPECT_EQ(dm->iTipoLastra, 2);
-    EXPECT_EQ(dm->iInterlinea, 1);
+    EXPECT_EQ(dm->Slab().iTipoLastra, 2);
+    EXPECT_EQ(dm->Slab().iInterlinea, 1);
     EXPECT_EQ(Number(*window, "edAltezza"), 1234);
-    EXPECT_EQ(dm->iAltezza, 1234);
+    EXPECT_EQ(dm->Slab().iAltezza, 1234);
     EXPECT_EQ(Value("edScritta1L3"), "");
     EXPECT_TRUE(prompter.Errors().empty());
 }
@@ -488,7 +489,7 @@ TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
 
         EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), k - 1);
         EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k));
-        EXPECT_EQ(dm->iTipoLastra, k - 1);
+        EXPECT_EQ(dm->Slab().iTipoLastra, k - 1);
         EXPECT_EQ(Value(QString("bt%1").arg(k)), "pressed");
         for (UpperLineEdit* e : window->findChildren<UpperLineEdit*>())
             EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
@@ -556,9 +557,9 @@ TEST_P(LayoutFileWindowTest, SavedLayoutReopensAsItWasAndComposesTheSame) {
     EXPECT_EQ(Get<QGroupBox>("gbLayout")->title(), LayoutCaption(k) + " - Lastra Bianchi");
     EXPECT_EQ(Snapshot(*Get("tsL" + QString::number(k))), saved);
     EXPECT_EQ(Number(*window, "edAltezza"), 750);
-    EXPECT_EQ(dm->iAltezza, 750);
-    EXPECT_EQ(dm->iInterlinea, 1);
-    EXPECT_EQ(dm->iCarattere, 0);
+    EXPECT_EQ(dm->Slab().iAltezza, 750);
+    EXPECT_EQ(dm->Slab().iInterlinea, 1);
+    EXPECT_EQ(dm->Slab().iCarattere, 0);
     EXPECT_EQ(ComposedByWindow(*window), printed);
 }
 
@@ -602,7 +603,7 @@ TEST_F(WindowTest, OlderFileWithCombinedTypefaceAndStyleOpens) {
     EXPECT_EQ(Get<QComboBox>("cbCorpo2L1")->count(), 4) << "the heights of the second typeface";
     EXPECT_EQ(Get<QLineEdit>("edScritta2L1")->font().family(), "DejaVu Sans Mono");
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 0);
-    EXPECT_EQ(dm->iInterlinea, 1);
+    EXPECT_EQ(dm->Slab().iInterlinea, 1);
     EXPECT_TRUE(Get("edIntLinea2L1")->isEnabled());
     EXPECT_EQ(Value("Label2L1"), std::to_string(Expected("edScritta2L1", "2L1", "2L1")));
 }
@@ -956,8 +957,8 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
         {"edInterspazio4L1", "0"},   {"edScritta2L1", "MARIO"},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(Value(name), value) << name;
-    EXPECT_EQ(dm->iAltezza, kMaxLengthMM);
-    EXPECT_EQ(dm->iBLat, 0);
+    EXPECT_EQ(dm->Slab().iAltezza, kMaxLengthMM);
+    EXPECT_EQ(dm->Slab().iBLat, 0);
 
     // A file larger than any layout is refused, naming the limit.
     WriteFile(file, std::string(kLayoutFileLimit + 1, 'M'));
@@ -979,13 +980,13 @@ TEST_F(WindowTest, ALayoutFileWithValuesNoSlabCanHaveOpensWithinTheLimitsAndSays
 TEST_F(WindowTest, ALayoutOfAnUnknownTypeLeavesThePageAndItsTypeAsTheyWere) {
     WriteDefaults("0", 0, 2);
     Open();
-    ASSERT_EQ(dm->iTipoLastra, 2);
+    ASSERT_EQ(dm->Slab().iTipoLastra, 2);
     const fs::path file = tmp / "STRANO.LAP";
     WriteFile(file, CrLf({"0|1", "0", "0", "7", "0", "600", "800", "60", "60", "50", "", "0"}));
     prompter.files.push_back(Q(file));
     Click(Get("btApri"));
     EXPECT_EQ(prompter.Errors().size(), 1u);
-    EXPECT_EQ(dm->iTipoLastra, 2);
+    EXPECT_EQ(dm->Slab().iTipoLastra, 2);
     EXPECT_EQ(Get<QStackedWidget>("pcLayout")->currentIndex(), 2);
 
     // Saving goes on with the layout shown.

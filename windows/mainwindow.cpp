@@ -640,7 +640,7 @@ void TfrVorna::ApplyLanguage() {
     set("lbBInf", "BInf");
     set("lbBLat", "BLat");
     lbScorta_->setAccessibleName(Text(dm_.Messaggi, "Magazzino"));
-    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.Slab().iInterlinea != 0 ? "IntMan" : "intAutomatica"));
     for (const char* unit : {"lbMMAlt", "lbMMLarg", "lbMMBSup", "lbMMBInf", "lbMMBLat"}) set(unit, "MM");
     const std::pair<const char*, const char*> actions[] = {
         {"acAnteprima", "Anteprima"}, {"acImposta", "Imposta"}, {"acStampa", "Stampa"},
@@ -830,7 +830,7 @@ void TfrVorna::StyleCloseUp(Row& row) {
 }
 
 void TfrVorna::CopyFont(Row& master) {
-    if (dm_.iCarattere != 0) return;
+    if (dm_.Slab().iCarattere != 0) return;
     const QString face = FaceOfFirstStyle(master.font->currentIndex());
     for (Row& row : Rows(master.layout)) {
         if (&row == &master) continue;
@@ -843,7 +843,7 @@ void TfrVorna::CopyFont(Row& master) {
 
 void TfrVorna::CopyStyle(Row& master) {
     const LayoutDescription& desc = DescribeLayout(master.layout);
-    if (dm_.iCarattere != 0 && !desc.copyAlways) return;
+    if (dm_.Slab().iCarattere != 0 && !desc.copyAlways) return;
     for (Row& row : Rows(master.layout)) {
         if (&row == &master) continue;
         Select(row.style, master.style->currentIndex());
@@ -857,7 +857,7 @@ void TfrVorna::CopyStyle(Row& master) {
 }
 
 void TfrVorna::CopyHeight(Row& master) {
-    if (dm_.iCarattere != 0 && !DescribeLayout(master.layout).copyAlways) return;
+    if (dm_.Slab().iCarattere != 0 && !DescribeLayout(master.layout).copyAlways) return;
     const int index = master.height->currentIndex();
     for (Row& row : Rows(master.layout)) {
         if (&row != &master) Select(row.height, index);
@@ -1001,7 +1001,7 @@ void TfrVorna::ApplyDefaults() {
 }
 
 void TfrVorna::ShowSlabSettings(bool lineSpacingEnabled) {
-    if (FindLayoutType(dm_.iTipoLastra)) ShowLayout(dm_.iTipoLastra + 1);
+    if (FindLayoutType(dm_.Slab().iTipoLastra)) ShowLayout(dm_.Slab().iTipoLastra + 1);
     // Each edit writes what it shows back into the module.
     const SlabSettings slab = dm_.Slab();
     edAltezza_->setValue(slab.iAltezza);
@@ -1010,17 +1010,17 @@ void TfrVorna::ShowSlabSettings(bool lineSpacingEnabled) {
     edBInf_->setValue(slab.iBInf);
     edBLat_->setValue(slab.iBLat);
     EnableLineSpacing(lineSpacingEnabled);
-    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.iInterlinea != 0 ? "IntMan" : "intAutomatica"));
+    lbInterlinea_->setText(Text(dm_.Messaggi, dm_.Slab().iInterlinea != 0 ? "IntMan" : "intAutomatica"));
 }
 
 // ---------------------------------------------------------------------------
 // The layout as a description, and back
 
 Layout TfrVorna::CurrentLayout() const {
-    const int k = dm_.iTipoLastra + 1;
+    const int k = dm_.Slab().iTipoLastra + 1;
     Layout layout;
     layout.Slab() = dm_.Slab();
-    if (!FindLayoutType(dm_.iTipoLastra)) return layout;
+    if (!FindLayoutType(dm_.Slab().iTipoLastra)) return layout;
 
     // A page not built yet holds what a built one holds when cleared: it is
     // built to be read.
@@ -1064,7 +1064,7 @@ void TfrVorna::ApplyLayout(const Layout& layout, const QString& fileName) {
             w->RefreshChecks();
         }
     } done{this};
-    const int32_t shown = dm_.iTipoLastra;
+    const int32_t shown = dm_.Slab().iTipoLastra;
     dm_.Slab() = layout;
     // An unknown layout type leaves the page, and the type that goes with
     // it, as they were: saving and printing go on with the page shown.
@@ -1131,7 +1131,7 @@ void TfrVorna::BuildPrintLists() { vorna::BuildPrintLists(dm_.Print(), dm_.Slab(
 // Layout files
 
 void TfrVorna::SetProjectCaption(const QString& fileName) {
-    const LayoutDescription* desc = FindLayoutType(dm_.iTipoLastra);
+    const LayoutDescription* desc = FindLayoutType(dm_.Slab().iTipoLastra);
     if (!desc) return;
     gbLayout_->setTitle(Text(dm_.Messaggi, desc->caption) + " - " + FromCp1252(ProjectTitle(ToCp1252(fileName))));
 }
@@ -1199,11 +1199,11 @@ bool TfrVorna::DatesAccepted() {
 bool TfrVorna::PiecesAccepted() {
     PieceFiles files(dm_.ProgramDirectory());  // the folders as they are now
     const std::vector<PieceProblem> problems =
-        CheckPieces(SlabRuns(dm_.Print(), dm_.iTipoLastra), dm_.Catalogue(), dm_.Config(), files);
+        CheckPieces(SlabRuns(dm_.Print(), dm_.Slab().iTipoLastra), dm_.Catalogue(), dm_.Config(), files);
     if (problems.empty()) return true;
     QString text = Text(dm_.Messaggi, "PezziKO");
     for (const PieceProblem& p : problems)
-        text += "\n" + FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
+        text += "\n" + FromCp1252(PieceProblemText(dm_.Messaggi, dm_.Slab().iTipoLastra, dm_.ProgramDirectory(), p));
     return Prompter::Current().Question(this, text + "\n\n" + Text(dm_.Messaggi, "PezziContinua"));
 }
 
@@ -1233,13 +1233,16 @@ void TfrVorna::RefreshChecks() {
             CheckSlab(dm_.Catalogue(), dm_.Config(), dm_.Messaggi, dm_.Stock(), CurrentLayout(), pieceFiles_);
         for (const PieceProblem& p : report.pieces)
             if (Row* row = RowOf(p.place))
-                perRow[row] << FromCp1252(PieceProblemText(dm_.Messaggi, dm_.iTipoLastra, dm_.ProgramDirectory(), p));
+                perRow[row] << FromCp1252(
+                    PieceProblemText(dm_.Messaggi, dm_.Slab().iTipoLastra, dm_.ProgramDirectory(), p));
         for (const FitProblem& p : report.fit)
-            if (Row* row = RowOf(p.place)) perRow[row] << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
+            if (Row* row = RowOf(p.place))
+                perRow[row] << FromCp1252(FitProblemText(dm_.Messaggi, dm_.Slab().iTipoLastra, p));
         if (report.composed && report.stockUnavailable.empty()) {
             const StockCheck& stock = report.stock;
             shortOrMissing = !stock.AllThere();
-            for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+            for (const std::string& line :
+                 StockCheckLines(dm_.Messaggi, dm_.Slab().iTipoLastra, dm_.Stock().Table(), stock))
                 stockLines << FromCp1252(line);
             if (!stock.AllThere()) stockLines.prepend(Text(dm_.Messaggi, "ScortaManca"));
         }
@@ -1321,7 +1324,7 @@ bool TfrVorna::FitAccepted(QStringList& problems) {
     try {
         const ComposedSlab slab = vorna::ComposeSlab(dm_.Composition());
         for (const FitProblem& p : CheckFit(dm_.Print(), slab))
-            problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
+            problems << FromCp1252(FitProblemText(dm_.Messaggi, dm_.Slab().iTipoLastra, p));
     } catch (const std::exception&) {
         return true;  // the preview tells why the slab cannot be composed
     }
@@ -1381,7 +1384,8 @@ void TfrVorna::StampaExecute() {
     const StockCheck stock = CheckStock(dm_.Stock(), ComputeStockNeeds(dm_.Catalogue(), dm_.Stock(), slab));
     if (!stock.AllThere()) {
         question += "\n\n" + Text(dm_.Messaggi, "ScortaManca");
-        for (const std::string& line : StockCheckLines(dm_.Messaggi, dm_.iTipoLastra, dm_.Stock().Table(), stock))
+        for (const std::string& line :
+             StockCheckLines(dm_.Messaggi, dm_.Slab().iTipoLastra, dm_.Stock().Table(), stock))
             question += "\n" + FromCp1252(line);
     }
     if (!Prompter::Current().InformationQuestion(this, question)) return;
@@ -1421,7 +1425,7 @@ void TfrVorna::closeEvent(QCloseEvent* event) {
 // The settings window
 
 void TfrVorna::ImpostaExecute() {
-    const int32_t tipoLastraBefore = dm_.iTipoLastra;
+    const int32_t tipoLastraBefore = dm_.Slab().iTipoLastra;
     {
         TfrImposta settings(dm_, this);
         // A language saved there is spoken here at once, under the settings window.
@@ -1433,8 +1437,9 @@ void TfrVorna::ImpostaExecute() {
 
 void TfrVorna::SettingsClosed(int32_t tipoLastraBefore) {
     EditBatch batch(*this);
-    EnableLineSpacing(dm_.iInterlinea == 1);
-    if (dm_.iTipoLastra != tipoLastraBefore && FindLayoutType(dm_.iTipoLastra)) SelectLayout(dm_.iTipoLastra + 1);
+    EnableLineSpacing(dm_.Slab().iInterlinea == 1);
+    if (dm_.Slab().iTipoLastra != tipoLastraBefore && FindLayoutType(dm_.Slab().iTipoLastra))
+        SelectLayout(dm_.Slab().iTipoLastra + 1);
     ApplyLanguage();
     MeasureRows();
 }

@@ -80,7 +80,7 @@ void TfrVorna::ConnectShortcuts() {
 
 void TfrVorna::FollowLanguageEverywhere() {
     const int k = ActiveLayout();
-    if (!projectFile_.isEmpty() && k == dm_.iTipoLastra + 1)
+    if (!projectFile_.isEmpty() && k == dm_.Slab().iTipoLastra + 1)
         SetProjectCaption(projectFile_);
     else
         gbLayout_->setTitle(Text(dm_.Messaggi, DescribeLayout(k).caption));
@@ -229,7 +229,7 @@ bool TfrVorna::FocusNextRow(QWidget* from) {
 }
 
 bool TfrVorna::DimensionsAccepted() {
-    if (dm_.iLarghezza >= 1 && dm_.iAltezza >= 1) return true;
+    if (dm_.Slab().iLarghezza >= 1 && dm_.Slab().iAltezza >= 1) return true;
     Prompter::Current().Information(this, Text(dm_.Messaggi, "DimGenKO"));
     return false;
 }

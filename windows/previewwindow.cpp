@@ -386,9 +386,9 @@ void TfrAnteprima::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    edBSup_->setText(QString::number(dm_.iBSup));
-    edBInf_->setText(QString::number(dm_.iBInf));
-    edBLat_->setText(QString::number(dm_.iBLat));
+    edBSup_->setText(QString::number(dm_.Slab().iBSup));
+    edBInf_->setText(QString::number(dm_.Slab().iBInf));
+    edBLat_->setText(QString::number(dm_.Slab().iBLat));
     ShowSpacingPage();
     // The first composition, with the window at its size.
     layout()->activate();
@@ -429,8 +429,8 @@ void TfrAnteprima::Inform(const QString& text) {
 int TfrAnteprima::ToPixels(double mm) const { return static_cast<int>(RoundHalfEven(mm * dScala_)); }
 
 void TfrAnteprima::ShowSpacingPage() {
-    if (!FindLayoutType(dm_.iTipoLastra)) return;
-    const int k = dm_.iTipoLastra + 1;
+    if (!FindLayoutType(dm_.Slab().iTipoLastra)) return;
+    const int k = dm_.Slab().iTipoLastra + 1;
     pcLeft_->setCurrentIndex(k - 1);
     const std::vector<SpacingRow> rows = SpacingRows(k);
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -448,7 +448,7 @@ void TfrAnteprima::ShowSpacingPage() {
             show("lbIntLinea", "edIntLinea", "UpDownIntLinea", rows[r].gap, entry.iIntLinea);
             // With automatic line spacing the gaps follow the slab: they are
             // shown, not typed.
-            const bool automatic = dm_.iInterlinea == 0;
+            const bool automatic = dm_.Slab().iInterlinea == 0;
             Edit(Name("edIntLinea", rows[r].gap, k))->setReadOnly(automatic);
             findChild<QWidget*>(Name("UpDownIntLinea", rows[r].gap, k))->setEnabled(!automatic);
         }
@@ -469,7 +469,7 @@ std::shared_ptr<const Picture> TfrAnteprima::LoadPicture(const fs::path& file) {
 void TfrAnteprima::ComposeSlab() {
     slab_ = {};
     ShowCode();
-    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
+    if (dm_.Slab().iLarghezza < 1 || dm_.Slab().iAltezza < 1) {
         Inform(Text(dm_.Messaggi, "DimGenKO"));
         return;
     }
@@ -506,13 +506,13 @@ QRect TfrAnteprima::BoxOf(const PlacedPicture& placed) const {
 
 void TfrAnteprima::PlaceSlab() {
     const QSize view = sbAnteprima_->maximumViewportSize();
-    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) {
+    if (dm_.Slab().iLarghezza < 1 || dm_.Slab().iAltezza < 1) {
         pnSfondoAnteprima_->resize(view);
         return;
     }
     const double w = view.width(), h = view.height();
-    dScala_ = std::min(w / dm_.iLarghezza, h / dm_.iAltezza) * zoom_;
-    const int panelW = ToPixels(dm_.iLarghezza), panelH = ToPixels(dm_.iAltezza);
+    dScala_ = std::min(w / dm_.Slab().iLarghezza, h / dm_.Slab().iAltezza) * zoom_;
+    const int panelW = ToPixels(dm_.Slab().iLarghezza), panelH = ToPixels(dm_.Slab().iAltezza);
     // Zoomed past the view, the slab keeps a border of background around it.
     const int border = zoom_ > 1 ? 12 : 0;
     const int backgroundW = std::max(view.width(), panelW + 2 * border);
@@ -520,8 +520,9 @@ void TfrAnteprima::PlaceSlab() {
     pnSfondoAnteprima_->resize(backgroundW, backgroundH);
     pnAnteprima_->setGeometry(static_cast<int>(RoundHalfEven((backgroundW - panelW) / 2.0)),
                               static_cast<int>(RoundHalfEven((backgroundH - panelH) / 2.0)), panelW, panelH);
-    margineLapide_->setGeometry(ToPixels(dm_.iBLat), ToPixels(dm_.iBSup), panelW - ToPixels(2.0 * dm_.iBLat),
-                                panelH - ToPixels(dm_.iBSup) - ToPixels(dm_.iBInf));
+    margineLapide_->setGeometry(ToPixels(dm_.Slab().iBLat), ToPixels(dm_.Slab().iBSup),
+                                panelW - ToPixels(2.0 * dm_.Slab().iBLat),
+                                panelH - ToPixels(dm_.Slab().iBSup) - ToPixels(dm_.Slab().iBInf));
     pictureLayer_->setGeometry(0, 0, panelW, panelH);
     if (lbZoom_) lbZoom_->setText(QString::number(static_cast<int>(RoundHalfEven(zoom_ * 100))) + " %");
 }
@@ -594,8 +595,8 @@ void TfrAnteprima::ShowCode() {
 
 std::vector<SpacingRowValues> TfrAnteprima::SpacingValues() const {
     std::vector<SpacingRowValues> values;
-    const int k = dm_.iTipoLastra + 1;
-    if (!FindLayoutType(dm_.iTipoLastra)) return values;
+    const int k = dm_.Slab().iTipoLastra + 1;
+    if (!FindLayoutType(dm_.Slab().iTipoLastra)) return values;
     for (const SpacingRow& row : SpacingRows(k))
         values.push_back({WholeNumber(Edit(Name("edInterspazio", row.spacing, k))),
                           row.gap ? WholeNumber(Edit(Name("edIntLinea", row.gap, k))) : 0});
@@ -613,7 +614,7 @@ bool TfrAnteprima::OutputAccepted() {
     // reaches the template or the cutting machine only when the operator says so.
     QStringList fit;
     for (const FitProblem& p : CheckFit(dm_.Print(), slab_))
-        fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.iTipoLastra, p));
+        fit << FromCp1252(FitProblemText(dm_.Messaggi, dm_.Slab().iTipoLastra, p));
     if (!fit.isEmpty() && fit != acceptedFit_) {
         const QString text = Text(dm_.Messaggi, "NonCiSta") + "\n" + fit.join("\n");
         ownBox_ = true;
@@ -664,7 +665,8 @@ void TfrAnteprima::Recompose() {
     dm_.Slab().iBSup = WholeNumber(edBSup_);
     dm_.Slab().iBInf = WholeNumber(edBInf_);
     dm_.Slab().iBLat = WholeNumber(edBLat_);
-    if (FindLayoutType(dm_.iTipoLastra)) RespacePrintLists(dm_.Print(), dm_.iTipoLastra, composer_, SpacingValues());
+    if (FindLayoutType(dm_.Slab().iTipoLastra))
+        RespacePrintLists(dm_.Print(), dm_.Slab().iTipoLastra, composer_, SpacingValues());
     ComposeSlab();
 }
 
@@ -692,7 +694,7 @@ void TfrAnteprima::ExportDxf() {
 
 void TfrAnteprima::SaveProof() {
     Recompose();
-    if (dm_.iLarghezza < 1 || dm_.iAltezza < 1) return;  // told by the composition
+    if (dm_.Slab().iLarghezza < 1 || dm_.Slab().iAltezza < 1) return;  // told by the composition
     ownBox_ = true;
     ProofDetails details;
     if (!ProofDetailsDialog::Ask(dm_, this, details)) return;
