@@ -137,7 +137,6 @@ void TfrVorna::BuildWindow() {
     rows_.resize(static_cast<size_t>(LayoutCount()));
     for (int k = 1; k <= LayoutCount(); ++k) pcLayout_->addWidget(new QWidget);  // until its page is built
     EnsurePage(1);
-    EnsurePage(TallestLayout());
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
     // What the stock holds of the slab being typed, across the whole window.

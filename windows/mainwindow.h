@@ -160,9 +160,10 @@ private:
     void BuildWindow();
     QWidget* BuildPage(int layout);
     // The page of a layout is built the first time it is shown or read: a
-    // window starts with the page it shows (and the tallest, which sizes
-    // it). A page built later is given what the others were: the typefaces,
-    // the cleared rows, the line-spacing mode and the language.
+    // window starts with the page it shows, and the tallest when the window
+    // is sized for it (see PlaceWindow). A page built later is given what
+    // the others were: the typefaces, the cleared rows, the line-spacing
+    // mode and the language.
     void EnsurePage(int layout);
     void PreparePage(int layout);
     // The layout whose page is likely the tallest: the most rows, cards
