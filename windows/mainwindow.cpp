@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -615,9 +614,9 @@ void TfrVorna::FormCreate() {
     follow->start(1000);
 }
 
-void TfrVorna::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TfrVorna::setVisible(bool visible) {
+    if (visible && !isVisible()) FormShow();
+    QMainWindow::setVisible(visible);
 }
 
 void TfrVorna::FormShow() {

@@ -128,9 +128,12 @@ public:
     // ("DimGenKO") before any window opens. False: go back.
     bool DimensionsAccepted();
 
+    // Each time the window is shown it takes the captions first (FormShow):
+    // the window is laid out once, with the texts it shows.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     // Pieces taken from the stock but never saved are not lost silently.
     void closeEvent(QCloseEvent* event) override;
 
