@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -499,6 +500,39 @@ TEST_F(WindowTest, LayoutButtonsShowTheirLayoutAndEmptyAllOthers) {
         Type(Get(firstText[k - 1]), "ROSSI");
     }
     EXPECT_TRUE(prompter.Errors().empty());
+}
+
+TEST_F(WindowTest, WithoutAKeptPlaceTheWindowOpensAsTallAsItsTallestPageNeedsWithinTheScreen) {
+    // The program's layouts, and a short first page beside a page of rows
+    // taller than the screen.
+    std::vector<LayoutDescription> shortAndTall(2);
+    shortAndTall[0].caption = "TLastra1";
+    shortAndTall[0].rows.push_back({.lists = 1, .text = 1, .corpo = 1, .gauge = 1});
+    shortAndTall[1].caption = "TLastra2";
+    for (int n = 1; n <= 10; ++n)
+        shortAndTall[1].rows.push_back({.lists = n, .text = n, .corpo = n, .intLinea = n, .gauge = n});
+    for (const std::vector<LayoutDescription>& layouts : {ProgramLayouts(), shortAndTall}) {
+        SCOPED_TRACE(layouts.size());
+        LayoutsReplaced replaced(layouts);
+        dm = std::make_unique<TdmVorna>(dir);
+        ASSERT_FALSE(dm->Config().MainWindowPlace());
+        window = std::make_unique<TfrVorna>(*dm);
+        const int height = window->height();
+        // Every page as it was when the window was sized: built, with its
+        // lists still empty and its captions not yet in the language.
+        for (int k = 1; k <= LayoutCount(); ++k) {
+            dm->Slab().iTipoLastra = k - 1;
+            window->CurrentLayout();  // a page is built to be read
+        }
+        int rows = 0;
+        for (int k = 1; k <= LayoutCount(); ++k)
+            rows = std::max(rows, Get<QScrollArea>(QString("ScrollBoxL%1").arg(k))->widget()->sizeHint().height());
+        const int around =
+            window->centralWidget()->sizeHint().height() - Get<QStackedWidget>("pcLayout")->sizeHint().height();
+        const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
+        EXPECT_EQ(height, std::min(std::max(769, rows + around + 24), screen));
+        window.reset();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -137,7 +136,6 @@ void TfrVorna::BuildWindow() {
     rows_.resize(static_cast<size_t>(LayoutCount()));
     for (int k = 1; k <= LayoutCount(); ++k) pcLayout_->addWidget(new QWidget);  // until its page is built
     EnsurePage(1);
-    EnsurePage(TallestLayout());
     layoutBox->addWidget(pcLayout_);
     column->addWidget(gbLayout_, 1);
     // What the stock holds of the slab being typed, across the whole window.
@@ -615,9 +613,9 @@ void TfrVorna::FormCreate() {
     follow->start(1000);
 }
 
-void TfrVorna::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TfrVorna::setVisible(bool visible) {
+    if (visible && !isVisible()) FormShow();
+    QMainWindow::setVisible(visible);
 }
 
 void TfrVorna::FormShow() {

@@ -128,9 +128,12 @@ public:
     // ("DimGenKO") before any window opens. False: go back.
     bool DimensionsAccepted();
 
+    // Each time the window is shown it takes the captions first (FormShow):
+    // the window is laid out once, with the texts it shows.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     // Pieces taken from the stock but never saved are not lost silently.
     void closeEvent(QCloseEvent* event) override;
 
@@ -160,9 +163,10 @@ private:
     void BuildWindow();
     QWidget* BuildPage(int layout);
     // The page of a layout is built the first time it is shown or read: a
-    // window starts with the page it shows (and the tallest, which sizes
-    // it). A page built later is given what the others were: the typefaces,
-    // the cleared rows, the line-spacing mode and the language.
+    // window starts with the page it shows, and the tallest when the window
+    // is sized for it (see PlaceWindow). A page built later is given what
+    // the others were: the typefaces, the cleared rows, the line-spacing
+    // mode and the language.
     void EnsurePage(int layout);
     void PreparePage(int layout);
     // The layout whose page is likely the tallest: the most rows, cards

@@ -132,12 +132,24 @@ void TfrVorna::PlaceWindow() {
             return;
         }
     }
-    // The rows of the tallest layout, and everything around them.
-    int rows = 0;
-    for (int k = 1; k <= LayoutCount(); ++k)
-        if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
-            rows = std::max(rows, scroll->widget()->sizeHint().height());
+    // The rows of the tallest layout, and everything around them. The pages
+    // share the window's height: what lies around them does not depend on
+    // which is the tallest.
+    auto tallestRows = [this] {
+        int rows = 0;
+        for (int k = 1; k <= LayoutCount(); ++k)
+            if (auto* scroll = findChild<QScrollArea*>(QString("ScrollBoxL%1").arg(k)))
+                rows = std::max(rows, scroll->widget()->sizeHint().height());
+        return rows;
+    };
+    int rows = tallestRows();
     const int around = centralWidget()->sizeHint().height() - pcLayout_->sizeHint().height();
+    // A page already built that fills the screen leaves the tallest one
+    // nothing to add: it is built only when the window may grow for it.
+    if (rows + around + 24 < free.height()) {
+        EnsurePage(TallestLayout());
+        rows = tallestRows();
+    }
     resize(std::min(1275, free.width()), std::min(std::max(769, rows + around + 24), free.height()));
     move(free.center() - rect().center());
 }
