@@ -235,7 +235,7 @@ void RespacePrintLists(PrintLists& lists, int32_t layoutType, const Composer& co
 ComposedSlab ComposeSlab(const CompositionInput& input, const std::function<void(const std::string&)>& inform) {
     Composer composer(input);
     composer.ComposeLayout({}, inform);
-    return composer.Slab();
+    return composer.TakeSlab();
 }
 
 std::vector<TRecStampa> ComposedSlab::PrintList() const {
@@ -336,14 +336,17 @@ Composer::Height Composer::HeightOf(int32_t font, int32_t style, int32_t heightI
 }
 
 const Composer::Picture& Composer::PictureOf(const std::string& styleDir, unsigned char c) {
-    const std::string name = styleDir + std::to_string(c) + ".WMF";
-    auto it = pictures_.find(name);
-    if (it == pictures_.end()) {
+    auto folder = pictures_.find(styleDir);
+    if (folder == pictures_.end())
+        folder = pictures_.emplace(styleDir, PictureFolder{ResolvePath(in_.programDirectory, styleDir), {}}).first;
+    auto& pictures = folder->second.pictures;
+    auto it = pictures.find(c);
+    if (it == pictures.end()) {
         Picture picture;
-        picture.file = ResolvePath(in_.programDirectory, name);
+        picture.file = ResolvePath(folder->second.located, std::to_string(c) + ".WMF");
         std::error_code ec;
         picture.exists = fs::exists(picture.file, ec);
-        it = pictures_.emplace(name, std::move(picture)).first;
+        it = pictures.emplace(c, std::move(picture)).first;
     }
     return it->second;
 }

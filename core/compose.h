@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout.h"
@@ -169,6 +170,8 @@ public:
     void ComposeLayout(const Display& display = {}, const Inform& inform = {});
     // The slab of the last composition.
     const ComposedSlab& Slab() const { return slab_; }
+    // The same, taken out of the composer (which then holds none).
+    ComposedSlab TakeSlab() { return std::exchange(slab_, {}); }
 
     double ComposeLine(size_t k, double y);
     // Measures the two dates of date row `pair` together.
@@ -219,7 +222,14 @@ private:
     SlabPlace place_;  // of the pieces being placed
     Display display_;
     Inform inform_;
-    std::map<std::string, Picture> pictures_;  // by the file's name as the configuration gives it
+    // The pictures of a style folder: the folder located once, each
+    // character's picture looked for in it once.
+    struct PictureFolder {
+        std::filesystem::path located;
+        std::map<unsigned char, Picture> pictures;
+    };
+    // By the style folder as the configuration gives it.
+    std::map<std::string, PictureFolder, std::less<>> pictures_;
 };
 
 }  // namespace vorna
