@@ -203,22 +203,22 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
     EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
 }
 
+// Prints a composed slab as vorna-cli-draw does.
+const cli::PdfPrinter kPrinter = [](const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                                    const fs::path& programDirectory, const fs::path& pdf, bool a3, bool map,
+                                    const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
+    PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
+};
+
 TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
     TempDir out;
-    const cli::PdfPrinter printer = [](const TGestMessaggi& messages, const ComposedSlab& slab,
-                                       const PrinterScale& scale, const fs::path& programDirectory, const fs::path& pdf,
-                                       bool a3, bool map, const SheetChoice& choice,
-                                       const std::function<void(const Utf8Text&)>& warn) {
-        PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map,
-                         choice);
-    };
     const std::string layout = (fs::path(VORNA_DEMO_PROGRAM_DIR) / "Rossi.LAP").string();
     std::map<std::string, int> pages;
     for (const char* paper : {"A4", "a3"}) {
         std::ostringstream o, e;
         const fs::path pdf = out / (std::string(paper) + ".pdf");
         EXPECT_EQ(cli::Run({"compose", layout, "--pdf", pdf.string(), "--paper", paper}, VORNA_DEMO_PROGRAM_DIR, o, e,
-                           printer),
+                           kPrinter),
                   0)
             << e.str();
         EXPECT_EQ(e.str(), "");
@@ -231,13 +231,6 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
 
 TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingSheetWritesNothing) {
     TempDir out;
-    const cli::PdfPrinter printer = [](const TGestMessaggi& messages, const ComposedSlab& slab,
-                                       const PrinterScale& scale, const fs::path& programDirectory, const fs::path& pdf,
-                                       bool a3, bool map, const SheetChoice& choice,
-                                       const std::function<void(const Utf8Text&)>& warn) {
-        PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map,
-                         choice);
-    };
     // Within every limit, but its characters 100 m apart: kilometres of
     // paper, of which only a sheet or two per character is printed.
     Layout layout;
@@ -250,7 +243,7 @@ TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingS
     std::ostringstream o, e;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string()},
-                       VORNA_DEMO_PROGRAM_DIR, o, e, printer),
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter),
               0)
         << e.str();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -262,7 +255,7 @@ TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingS
     fs::remove(out / "t.pdf");
     EXPECT_EQ(cli::Run({"compose", (out / "Lungo.LAP").string(), "--pdf", (out / "t.pdf").string(), "--sheets",
                         "2," + std::to_string(pages + 1)},
-                       VORNA_DEMO_PROGRAM_DIR, o, e, printer),
+                       VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter),
               1);
     EXPECT_NE(e.str().find(std::to_string(pages + 1)), std::string::npos) << e.str();
     EXPECT_FALSE(fs::exists(out / "t.pdf"));
@@ -291,11 +284,6 @@ std::string PageSize(const fs::path& pdf) {
     return size;
 }
 
-const cli::PdfPrinter kPrinter = [](const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
-                                    const fs::path& programDirectory, const fs::path& pdf, bool a3, bool map,
-                                    const SheetChoice& choice, const std::function<void(const Utf8Text&)>& warn) {
-    PrintPdfTemplate(messages, slab, scale, programDirectory, pdf, a3 ? Paper::A3 : Paper::A4, warn, 600, map, choice);
-};
 const cli::ProofWriter kProof = [](const fs::path& programDirectory, const ProofPage& page, const fs::path& file) {
     WriteProof(programDirectory, page, file);
 };
