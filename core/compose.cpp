@@ -28,8 +28,8 @@ namespace {
 
 int32_t SpacingOf(const std::string& text) { return IntOr(text, 0); }
 
-// The line records of the half-lines of the module's layout, when it has
-// them and they are recorded.
+// The line records of the half-lines of a layout of `layoutType`, when it
+// has them and the lists hold them.
 bool HalfLinesOf(int32_t layoutType, const PrintLists& lists, size_t& left, size_t& right) {
     const LayoutDescription* desc = FindLayoutType(layoutType);
     return desc && desc->HalfLines(left, right) && left < lists.lstRighe.size() && right < lists.lstRighe.size();
