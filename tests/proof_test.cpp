@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "commands.h"
+#include "compose.h"
 #include "datamodule.h"
 #include "demo_language.h"
+#include "files.h"
 #include "fixture.h"
 #include "layoutfile.h"
 #include "proof.h"
@@ -167,6 +169,45 @@ TEST(ProofPage, SaysWhomItIsForWhichSlabItIsAndWhetherItIsApproved) {
             if (t.text.find("WWW") != std::string::npos) printed += t.text + " ";
         EXPECT_EQ(printed, "Cliente: " + name) << height;
         EXPECT_TRUE(Find(page, "Ordine n. " + std::string(kProofOrderChars, 'M')));
+    }
+}
+
+TEST(ProofPage, IsApprovedOnlyWhenTheLastApprovalCarriesTheSlabsCode) {
+    Demo demo;
+    TdmVorna dm(demo.Path());
+    ComposedSlab slab;
+    slab.settings.iLarghezza = 800, slab.settings.iAltezza = 600;
+    const std::string code = SlabCode(slab);
+    Approval last{"2026-03-04 10:15:00", "Rossi.LAP", code, "Famiglia Rossi"};
+    const struct {
+        const char* what;
+        std::optional<ApprovalState> state;  // none: the approvals cannot be looked at
+        bool approved;
+        const char* approvedOn;
+    } cases[] = {
+        {"approved with this code", ApprovalState{true, true, last}, true, "04/03/2026"},
+        {"approved with another code", ApprovalState{true, false, last}, false, ""},
+        {"never approved", ApprovalState{}, false, ""},
+        {"approvals out of reach", std::nullopt, false, ""},
+        {"approved, its time unreadable", ApprovalState{true, true, {"?", "Rossi.LAP", code, ""}}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProofDetails details{"Rossi", "", "old", true, "01/01/2000"};  // what an earlier proof left
+        std::string asked;
+        SetProofApproval(
+            dm.Messaggi, slab,
+            [&](const std::string& wanted) {
+                asked = wanted;
+                if (!c.state) throw IoError(Utf8Text("the server is out of reach"));
+                return *c.state;
+            },
+            details);
+        EXPECT_EQ(asked, code);
+        EXPECT_EQ(details.code, code);
+        EXPECT_EQ(details.approved, c.approved);
+        EXPECT_EQ(details.approvedOn, c.approvedOn);
+        EXPECT_EQ(details.customer, "Rossi");
     }
 }
 
