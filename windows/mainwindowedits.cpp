@@ -208,13 +208,13 @@ void TfrVorna::UpdateTitle() {
 bool TfrVorna::WorkMayBeLeft() {
     if (!history_.Unsaved()) return true;
     switch (Prompter::Current().SaveDiscardCancel(this, Text(dm_.Messaggi, "ModificheNonSalvate"))) {
-        case Prompter::Keep::Save:
-            SaveProject();
-            return !history_.Unsaved();  // a cancelled or failed save keeps the command back
-        case Prompter::Keep::Discard:
-            return true;
-        case Prompter::Keep::Cancel:
-            break;
+    case Prompter::Keep::Save:
+        SaveProject();
+        return !history_.Unsaved();  // a cancelled or failed save keeps the command back
+    case Prompter::Keep::Discard:
+        return true;
+    case Prompter::Keep::Cancel:
+        break;
     }
     return false;
 }
