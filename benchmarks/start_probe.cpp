@@ -2,33 +2,67 @@
 //   vorna-start-probe main DIR   the data module of DIR and the main window
 //                                shown, as the program starts (without the
 //                                splash window), then the end;
-//   vorna-start-probe bare       a bare Qt main window shown, the floor.
+//   vorna-start-probe bare       a bare Qt main window shown, the floor;
+//   vorna-start-probe phases DIR the same start as "main", and then the
+//                                milliseconds each step of it took, on
+//                                standard error.
 // Both end the process as soon as the window is shown: what is measured is
 // the start, not the tearing down of the window at the end.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMainWindow>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "datamodule.h"
 #include "mainwindow.h"
 
 int main(int argc, char** argv) {
+    // When main began, and when each step of the start ended.
+    std::chrono::steady_clock::time_point at[8];
+    size_t marked = 0;
+    auto mark = [&] { at[marked++] = std::chrono::steady_clock::now(); };
+    mark();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform complains about every window it sizes.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "");
-    if (argc == 3 && std::strcmp(argv[1], "main") == 0) {
+    mark();
+    const bool phases = argc == 3 && std::strcmp(argv[1], "phases") == 0;
+    if (argc == 3 && (std::strcmp(argv[1], "main") == 0 || phases)) {
         try {
+            std::vector<const char*> names{"Qt application"};
+            auto step = [&](const char* name) {
+                names.push_back(name);
+                mark();
+            };
             vorna::TdmVorna dm(argv[2]);
+            step("data module");
+            // Apart, so that it is told from building the window, which
+            // otherwise starts it with its first caption.
+            if (phases) {
+                QFontDatabase::families();
+                step("font database (the system's font configuration read)");
+            }
             vorna::TfrVorna window(dm);
+            step("window built");
             window.FormCreate();
+            step("window prepared");
             window.show();
+            step("window shown");
             QApplication::processEvents();
+            step("first frame painted");
+            if (phases)
+                for (size_t k = 1; k < marked; ++k)
+                    std::fprintf(stderr, "%s: %.2f ms\n", names[k - 1],
+                                 std::chrono::duration<double, std::milli>(at[k] - at[k - 1]).count());
             std::_Exit(0);
         } catch (const std::exception& e) {
             std::cerr << e.what() << '\n';
@@ -43,6 +77,6 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         std::_Exit(0);
     }
-    std::cerr << "usage: vorna-start-probe main DIR | bare\n";
+    std::cerr << "usage: vorna-start-probe main DIR | phases DIR | bare\n";
     return 2;
 }
