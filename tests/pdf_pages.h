@@ -1,11 +1,13 @@
 // Pages of a printed PDF rendered to grey pixels by pdftoppm, and the boxes
-// of their dark pixels, for measuring what a print puts on paper.
+// of their dark pixels, for measuring what a print puts on paper; and the
+// text of a PDF as pdftotext reads it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +70,20 @@ inline Box DarkBox(const Page& page, int x0, int y0, int x1, int y1) {
                 b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
             }
     return b;
+}
+
+// The text of `pdf` (of its page `page` alone when one is given), as
+// pdftotext reads it; with `layout`, in the places it stands on the page.
+inline std::string PdfText(const std::filesystem::path& pdf, int page = 0, bool layout = false) {
+    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    const std::string command =
+        std::string("pdftotext") + (layout ? " -layout" : "") + range + " '" + pdf.string() + "' -";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (pipe) ::pclose(pipe);
+    return text;
 }
 
 }  // namespace vorna::test

@@ -261,18 +261,6 @@ TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingS
     EXPECT_FALSE(fs::exists(out / "t.pdf"));
 }
 
-
-std::string PdfText(const fs::path& pdf, int page = 0) {
-    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    const std::string command = "pdftotext" + range + " '" + pdf.string() + "' -";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    if (pipe) ::pclose(pipe);
-    return text;
-}
-
 std::string PageSize(const fs::path& pdf) {
     const std::string command = "pdfinfo '" + pdf.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -399,7 +387,7 @@ TEST(ProofDrawing, EveryTextIsDrawnInsideItsBoxAndThePdfHoldsNothingElse) {
                     }
                 }
             EXPECT_EQ(stray, 0);
-            const std::string text = PdfText(out / "bozza.pdf");
+            const std::string text = test::PdfText(out / "bozza.pdf");
             for (const char* expected : {"7F3A-19C2", "2026/0118", "27/12/2026"})
                 EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
         }
@@ -467,7 +455,7 @@ TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {
         << e.str();
     EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
     EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595"), std::string::npos);  // landscape for 800 x 600
-    const std::string text = PdfText(out / "bozza.pdf");
+    const std::string text = test::PdfText(out / "bozza.pdf");
     for (const char* expected : {"800 mm", "600 mm", "50 mm", "60 mm", "Scala 1:5", "Vorna Brisko",
                                  "Marmi e Bronzi Esempio", "Bozza della lapide: 800 x 600 mm"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
@@ -499,18 +487,18 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
     ASSERT_GT(sheets, 3);
     EXPECT_EQ(PageCount(out / "map.pdf"), sheets + 1);
     for (int page = 1; page <= sheets; ++page) {
-        EXPECT_NE(PdfText(out / "map.pdf", page).find("- pagina " + std::to_string(page) + " di " +
-                                                    std::to_string(sheets + 1)),
+        EXPECT_NE(test::PdfText(out / "map.pdf", page)
+                      .find("- pagina " + std::to_string(page) + " di " + std::to_string(sheets + 1)),
                   std::string::npos)
             << "page " << page;
         // Without the map every sheet is labelled all the same.
-        EXPECT_NE(PdfText(out / "plain.pdf", page).find("- pagina " + std::to_string(page) + " di " +
-                                                      std::to_string(sheets)),
+        EXPECT_NE(test::PdfText(out / "plain.pdf", page)
+                      .find("- pagina " + std::to_string(page) + " di " + std::to_string(sheets)),
                   std::string::npos)
             << "page " << page;
     }
-    EXPECT_NE(PdfText(out / "map.pdf", sheets + 1).find("Mappa di montaggio: lastra 1200 x 800 mm su " +
-                                                        std::to_string(sheets) + " fogli"),
+    EXPECT_NE(test::PdfText(out / "map.pdf", sheets + 1)
+                  .find("Mappa di montaggio: lastra 1200 x 800 mm su " + std::to_string(sheets) + " fogli"),
               std::string::npos);
 
     // Page by page the two templates differ only in a label's small strip.

@@ -25,6 +25,7 @@
 #include "compose.h"
 #include "datamodule.h"
 #include "layoutfile.h"
+#include "pdf_pages.h"
 #include "window_fixture.h"
 #include "mainwindow.h"
 #include "previewwindow.h"
@@ -409,12 +410,8 @@ TEST_F(PreviewTest, TheProofAsksWhomItIsForAndPrintsIt) {
     window->AnteprimaExecute();
     for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
     ASSERT_TRUE(fs::exists(proof));
-    FILE* pipe = ::popen(("pdftotext '" + proof.string() + "' -").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    ::pclose(pipe);
+    const std::string text = test::PdfText(proof);
+    ASSERT_FALSE(text.empty());
     for (const char* expected : {"Cliente: Famiglia Bianchi Né", "Ordine n. 2026/7", "Bozza per l'approvazione",
                                  "Firma per approvazione"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "datamodule.h"
+#include "pdf_pages.h"
 #include "pgserver.h"
 #include "window_fixture.h"
 #include "mainwindow.h"
@@ -93,10 +94,7 @@ int PdfPages(const fs::path& pdf) {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
-std::string PdfText(const fs::path& pdf, int page = 0) {
-    const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return Run("pdftotext -layout" + range + " '" + pdf.string() + "' -");
-}
+std::string PdfText(const fs::path& pdf, int page = 0) { return test::PdfText(pdf, page, true); }
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
