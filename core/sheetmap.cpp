@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "compose.h"
 #include "messages.h"
+#include "printlists.h"
 #include "proof.h"
 #include "slablimits.h"
 
@@ -107,6 +109,17 @@ void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
     SheetMap labels(messages, input.slab, PlanPrintSheets(input, job, choice), input.lists.lstStampa, map,
                     choice.only.empty(), code);
     RenderPrintList(messages, input, programDirectory, job, warn, &labels, choice);
+}
+
+void PrintSlabTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                       const std::filesystem::path& programDirectory, PrintJob& job,
+                       const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
+                       const std::string& code) {
+    PrintLists lists;
+    lists.lstStampa = slab.PrintList();  // the job works through its own copy of the pieces
+    const TemplateInput input{slab.settings, lists, scale};
+    CheckPrintSheets(messages, input, job, choice);
+    PrintTemplate(messages, input, programDirectory, job, warn, choice, map, code);
 }
 
 }  // namespace vorna

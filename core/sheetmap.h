@@ -16,6 +16,7 @@
 namespace vorna {
 
 class TGestMessaggi;
+struct ComposedSlab;
 
 // Every sheet of the template the print list takes on the paper of `paper`
 // with the overlap of `choice`, as the print job would print them. Throws
@@ -71,5 +72,15 @@ void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
                    const std::filesystem::path& programDirectory, PrintJob& job,
                    const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
                    const std::string& code = {});
+
+// Prints the placing template of a composed slab through `job`, as the
+// window and the command line print it: its pieces at its settings through
+// the printer's `scale`, refused (IoError, CheckPrintSheets) before anything
+// is printed when its sheets cannot be, then as PrintTemplate, with `code`
+// beside every sheet's label and on the map.
+void PrintSlabTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
+                       const std::filesystem::path& programDirectory, PrintJob& job,
+                       const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
+                       const std::string& code);
 
 }  // namespace vorna

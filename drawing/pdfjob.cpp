@@ -13,7 +13,6 @@
 #include "config.h"
 #include "files.h"
 #include "messages.h"
-#include "printlists.h"
 #include "qttext.h"
 #include "render.h"
 #include "sheetmap.h"
@@ -180,10 +179,8 @@ void PrintPdfTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, c
                       const fs::path& programDirectory, const fs::path& target, Paper paper,
                       const std::function<void(const Utf8Text&)>& warn, int dotsPerInch, bool sheetMap,
                       const SheetChoice& choice) {
-    PrintLists lists;
-    lists.lstStampa = slab.PrintList();
-    PrintPdfTemplate(messages, TemplateInput{slab.settings, lists, scale}, programDirectory, target, paper, warn,
-                     dotsPerInch, sheetMap, choice, SlabCode(slab));
+    PdfPrintJob job(target, paper, dotsPerInch);
+    PrintSlabTemplate(messages, slab, scale, programDirectory, job, warn, choice, sheetMap, SlabCode(slab));
 }
 
 }  // namespace vorna

@@ -666,6 +666,29 @@ TEST_F(PreviewTest, WithAutomaticLineSpacingTheGapsAreShownNotTyped) {
     EXPECT_EQ(Find<QLabel>(preview, "lbCodiceLastra")->accessibleName(), code);
 }
 
+TEST_F(PreviewTest, ThePrintedSheetsCarryTheCodeOfTheSlabAsComposedAlsoWhenAPieceIsLeftOut) {
+    // "À" of Romano Classico has a picture, and an outline only at height "5":
+    // at "3" its piece is composed but left out of the template.
+    for (const char* text : {"ANNA", "PAP\xC0"}) {
+        SCOPED_TRACE(text);
+        Find<QLineEdit>(*window, "edScritta1L1")->setText(FromCp1252(text));
+        Find<QComboBox>(*window, "cbCorpo1L1")->setCurrentIndex(2);
+        prompter.answers = {true, false};  // print without the missing piece; take nothing from the stock
+        fs::remove(pdf);
+        std::string composed;
+        WhenPreviewOpens([&](TfrAnteprima& preview) {
+            composed = SlabCode(preview.Slab());
+            Click(preview, "btPrint");
+        });
+        window->StampaExecute();
+        for (const auto& e : prompter.Errors()) ADD_FAILURE() << e.toStdString();
+        ASSERT_TRUE(fs::exists(pdf));
+        ASSERT_FALSE(composed.empty());
+        const std::string printed = test::PdfText(pdf);
+        EXPECT_NE(printed.find(composed), std::string::npos) << composed << " in\n" << printed;
+    }
+}
+
 TEST_F(PreviewTest, PrintingASlabChangedSinceItsApprovalAsksWithBothCodes) {
     Find<QLineEdit>(*window, "edScritta1L1")->setText("ANNA");
     const fs::path file = dir / "Anna.LAP";

@@ -1369,12 +1369,11 @@ void TfrVorna::StampaExecute() {
         ComposedSlab printed = slab;
         PieceFiles files(dm_.ProgramDirectory());
         LeaveOutMissingOutlines(printed, files);
-        dm_.Print().lstStampa = printed.PrintList();  // the print job works through its own copy of the pieces
         QtPrintJob job(printer);
-        const TemplateInput input = dm_.Template();
-        CheckPrintSheets(dm_.Messaggi, input, job, choice);
         const auto warn = [this](const Utf8Text& text) { Prompter::Current().Warning(this, FromUtf8(text)); };
-        PrintTemplate(dm_.Messaggi, input, dm_.ProgramDirectory(), job, warn, choice, sheetMap, SlabCode(slab));
+        // The sheets carry the code of the slab as composed, the one approved.
+        PrintSlabTemplate(dm_.Messaggi, printed, dm_.Scale(), dm_.ProgramDirectory(), job, warn, choice, sheetMap,
+                          SlabCode(slab));
     }
     // Sheets printed again take no pieces: the slab's were taken already.
     if (!choice.only.empty()) return;
