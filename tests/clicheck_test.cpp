@@ -170,7 +170,9 @@ TEST_F(CliCheckTest, DamagedKerningPairsAndOutlinesReachNoOutput) {
 
         const Result check = Run({"check", (p.Path() / "slab.LAP").string()});
         EXPECT_EQ(check.status, c.damaged ? cli::kProblems : cli::kOk) << check.out;
-        if (c.damaged) EXPECT_NE(check.out.find(file), std::string::npos) << check.out;
+        if (c.damaged) {
+            EXPECT_NE(check.out.find(file), std::string::npos) << check.out;
+        }
 
         fs::remove(p.Path() / "out.dxf");
         const Result dxf = Run({"compose", (p.Path() / "slab.LAP").string(), "--dxf", (p.Path() / "out.dxf").string()});
@@ -268,7 +270,9 @@ TEST_F(CliCheckTest, StockUndoReadsOnlyTheEndOfAJournalOfAnyLength) {
     EXPECT_EQ(ReadFile(p.Path() / "Scorta.maz"), before);
     EXPECT_EQ(fs::file_size(p.Path() / "MovimentiScorta.1.csv"), static_cast<uintmax_t>(kHole) + tail.size());
     EXPECT_NE(ReadFile(journal).find(",undone,Romano,Classico,3,A,2,2,slab.LAP,"), std::string::npos);
-    if (peakKnown && held > 0 && peak > 0) EXPECT_LT(peak - held, 32 * 1024) << "KB more than before the undo";
+    if (peakKnown && held > 0 && peak > 0) {
+        EXPECT_LT(peak - held, 32 * 1024) << "KB more than before the undo";
+    }
     EXPECT_EQ(Run({"stock", "undo"}).status, cli::kFailed);  // put back once
 }
 

@@ -676,12 +676,16 @@ TEST(TakeSpacingRows, PutsThePreviewsValuesWhereThePrintListsTookThem) {
             if (row.kind == RowDescription::Kind::Dates) {
                 EXPECT_EQ(layout.Dates(static_cast<size_t>(desc.DatesPair(static_cast<int>(r)))).spacing, v.spacing);
             }
-            for (size_t i = 0; i < desc.lines.size(); ++i)
-                if (desc.lines[i].row == static_cast<int>(r) && desc.ChoicesLine(i) == i)
+            for (size_t i = 0; i < desc.lines.size(); ++i) {
+                if (desc.lines[i].row == static_cast<int>(r) && desc.ChoicesLine(i) == i) {
                     EXPECT_EQ(layout.lines[i].spacing, v.spacing) << "line " << i;
-            for (size_t i = 0; i < desc.lines.size(); ++i)
-                if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap)
+                }
+            }
+            for (size_t i = 0; i < desc.lines.size(); ++i) {
+                if (row.previewGap && desc.lines[i].lineSpacing == row.previewGap) {
                     EXPECT_EQ(layout.lines[i].lineSpacing, std::to_string(v.gap)) << "line " << i;
+                }
+            }
         }
         // Automatic line spacing: the gaps are the slab's, the file keeps its own.
         Layout automatic = layout;

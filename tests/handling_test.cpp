@@ -400,10 +400,12 @@ TEST_F(HandlingTest, AtTheDesignSizeEveryRowOfEveryLayoutIsShownWholeOrNotAtAll)
             }
             EXPECT_GE(whole, 3) << "the page shows too little";
             // What covers a row says, in the operator's language, that rows lie beyond it.
-            for (QLabel* curtain : view->findChildren<QLabel*>("curtain", Qt::FindDirectChildrenOnly))
-                if (curtain->isVisible())
+            for (QLabel* curtain : view->findChildren<QLabel*>("curtain", Qt::FindDirectChildrenOnly)) {
+                if (curtain->isVisible()) {
                     EXPECT_TRUE(curtain->text().endsWith(Text("RigheSopra")) || curtain->text().endsWith(Text("RigheSotto")))
                         << curtain->text().toStdString();
+                }
+            }
         }
     }
 }

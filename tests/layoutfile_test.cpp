@@ -384,7 +384,7 @@ TEST(LayoutFile, DateWithoutDigitsIsNoDate) {
 }
 
 TEST(LayoutFile, ALayoutTypeNoLayoutHasIsRefused) {
-    for (const std::string type : {std::to_string(LayoutCount()), std::string("7"), std::string("-1")}) {
+    for (const std::string& type : {std::to_string(LayoutCount()), std::string("7"), std::string("-1")}) {
         SCOPED_TRACE("layout type " + type);
         TempDir t;
         WriteFile(t / "odd.lap", CrLf(Concat(Header("0|1", type), {"ROSSI", "1", "2", "3"})));
