@@ -288,6 +288,11 @@ void BM_StockConsume100k(benchmark::State& state) {
 void BM_WindowStart(benchmark::State& state) {
     Versus(state, {kStartProbe, "main", kProgramDir}, {kStartProbe, "bare"});
 }
+// The same start against a window that shows one line of text, so what the
+// start adds to Qt's font database is told from the database itself.
+void BM_WindowStartAgainstOneLabel(benchmark::State& state) {
+    Versus(state, {kStartProbe, "main", kProgramDir}, {kStartProbe, "label"});
+}
 
 // The same commands in vorna-cli-draw, against the floor of one line.
 void WithQt(benchmark::State& state, const std::vector<std::string>& command) {
@@ -313,6 +318,7 @@ BENCHMARK(BM_StockLoad100kRandom)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_StockLoad100kDescending)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StockConsume100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WindowStartAgainstOneLabel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LookupWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_MeasureWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ComposeListWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -3,6 +3,9 @@
 //                                shown, as the program starts (without the
 //                                splash window), then the end;
 //   vorna-start-probe bare       a bare Qt main window shown, the floor;
+//   vorna-start-probe label      the same window showing one line of text:
+//                                the bare window and Qt's font database, which
+//                                any window with a caption starts;
 //   vorna-start-probe phases DIR the same start as "main", and then the
 //                                milliseconds each step of it took, on
 //                                standard error.
@@ -10,6 +13,7 @@
 // the start, not the tearing down of the window at the end.
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMainWindow>
 #include <chrono>
 #include <clocale>
@@ -70,13 +74,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "bare") == 0) {
+    const bool label = argc == 2 && std::strcmp(argv[1], "label") == 0;
+    if (label || (argc == 2 && std::strcmp(argv[1], "bare") == 0)) {
         QMainWindow bare;
+        if (label) bare.setCentralWidget(new QLabel("Vorna Brisko"));
         bare.resize(1275, 769);
         bare.show();
         QApplication::processEvents();
         std::_Exit(0);
     }
-    std::cerr << "usage: vorna-start-probe main DIR | phases DIR | bare\n";
+    std::cerr << "usage: vorna-start-probe main DIR | phases DIR | bare | label\n";
     return 2;
 }
