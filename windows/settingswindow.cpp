@@ -589,7 +589,7 @@ void TfrImposta::reject() {
             const Save saves[4] = {&TfrImposta::acSalvaGeneraliExecute, &TfrImposta::acSalvaStretteExecute,
                                    &TfrImposta::acSalvaAttualeExecute, &TfrImposta::acSalvaDefaultExecute};
             for (int page : pages)
-                if (!Guarded(this, [&] { (this->*saves[page])(); })) return;
+                if (!Guarded(this, [this, save = saves[page]] { (this->*save)(); })) return;
             // A page that could not be saved (a language refused, a pair incomplete) keeps the window open.
             if (!UnsavedPages().empty()) return;
             break;
