@@ -25,6 +25,52 @@ bool RowLess(const StockRow& a, const StockRow& b) {
     return a.sCorpo < b.sCorpo;
 }
 
+bool SameNames(const StockRow& a, const StockRow& b) { return !RowLess(a, b) && !RowLess(b, a); }
+
+// True when rows [first, last) come each before the next by their names, no two the same.
+bool Descending(std::vector<StockRow>::const_iterator first, std::vector<StockRow>::const_iterator last) {
+    return std::adjacent_find(first, last, [](const StockRow& a, const StockRow& b) { return !RowLess(b, a); }) == last;
+}
+
+// Moves rows[m] to its place among the others, which are in order: after
+// the rows of the same names that came before it, before those that came after.
+void MoveIntoPlace(std::vector<StockRow>& rows, size_t m) {
+    const auto at = rows.begin() + static_cast<ptrdiff_t>(m);
+    if (m > 0 && RowLess(*at, rows[m - 1]))
+        std::rotate(std::upper_bound(rows.begin(), at, *at, RowLess), at, at + 1);
+    else
+        std::rotate(at, at + 1, std::lower_bound(at + 1, rows.end(), *at, RowLess));
+}
+
+// The minimum row is named with the caption of the language in use, so a
+// stock in order (or in the opposite order) under its name in the file or
+// under another language's caption has that one row out of place. Puts such
+// a stock in order by turning it round if need be and moving that row
+// alone; false, with the rows untouched, for any other stock.
+bool OrderAllButTheMinimumRow(std::vector<StockRow>& rows) {
+    const auto isMinimum = [](const StockRow& r) { return r.bMinimum; };
+    const auto minimum = std::find_if(rows.begin(), rows.end(), isMinimum);
+    if (minimum == rows.end() || std::find_if(minimum + 1, rows.end(), isMinimum) != rows.end()) return false;
+    const size_t m = static_cast<size_t>(minimum - rows.begin());
+    const bool inner = m > 0 && m + 1 < rows.size();  // rows on both sides of it
+    if (std::is_sorted(rows.begin(), minimum, RowLess) && std::is_sorted(minimum + 1, rows.end(), RowLess) &&
+        !(inner && RowLess(rows[m + 1], rows[m - 1]))) {
+        MoveIntoPlace(rows, m);
+        return true;
+    }
+    // Turned round, rows of the same names would change their order: only
+    // when no two rows have the same names.
+    if (Descending(rows.begin(), minimum) && Descending(minimum + 1, rows.end()) &&
+        !(inner && !RowLess(rows[m + 1], rows[m - 1])) &&
+        std::none_of(rows.begin(), rows.end(),
+                     [&](const StockRow& r) { return &r != &*minimum && SameNames(r, *minimum); })) {
+        std::reverse(rows.begin(), rows.end());
+        MoveIntoPlace(rows, rows.size() - 1 - m);
+        return true;
+    }
+    return false;
+}
+
 // Sorts rows by their names, rows with the same names keeping their order.
 // A row is large (its 42 counters): the order is found on row numbers, and
 // then every row is moved once, straight to its place.
@@ -32,12 +78,11 @@ void SortRows(std::vector<StockRow>& rows) {
     // A stock written by this program is in order already; one written in
     // the opposite order, with no two rows of the same names, only turns round.
     if (std::is_sorted(rows.begin(), rows.end(), RowLess)) return;
-    if (std::adjacent_find(rows.begin(), rows.end(), [](const StockRow& a, const StockRow& b) {
-            return !RowLess(b, a);
-        }) == rows.end()) {
+    if (Descending(rows.begin(), rows.end())) {
         std::reverse(rows.begin(), rows.end());
         return;
     }
+    if (OrderAllButTheMinimumRow(rows)) return;
     // The order is found on small keys that hold the first bytes of each
     // name (sixteen of the style, eight of the others) and its length: most
     // comparisons end there, without a visit to the rows.

@@ -929,6 +929,71 @@ TEST(StockTableAppendAll, OrdersRowsAsTheirNamesCompareAndKeepsTheOrderOfEqualOn
     }
 }
 
+// The minimum row takes the caption of the language in use, so a stock in
+// order (or in the opposite order) under another caption has that one row
+// out of place, wherever it stands. Such a stock comes in the order of the
+// names all the same, rows of the same names in the order they came, also
+// when the minimum row has the names of another row, and also when a second
+// row is out of place too.
+TEST(StockTableAppendAll, AStockInOrderButForItsMinimumRowComesInOrder) {
+    struct Case {
+        const char* what;
+        bool reversed;
+        size_t minimumAt;        // where the minimum row stands among the rows, before it is renamed
+        const char* caption;     // the minimum row's name, or none: the names of the row after it
+        bool twins;              // each name twice, one after the other
+        bool anotherOutOfPlace;  // a second row swapped with its neighbour
+    };
+    const Case cases[] = {
+        {"in order, the minimum row first, its caption in the middle", false, 0, "M", false, false},
+        {"in order, the minimum row in the middle, its caption first", false, 150, "", false, false},
+        {"in order, the minimum row last, its caption in the middle", false, 299, "M", false, false},
+        {"in order, the minimum row in the middle, its caption last", false, 150, "ZZ", false, false},
+        {"in order, rows in pairs, the minimum row named as a later pair", false, 10, "M", true, false},
+        {"in order, rows in pairs, the minimum row named as an earlier pair", false, 290, "A", true, false},
+        {"in order, a second row out of place", false, 0, "M", false, true},
+        {"opposite order, the minimum row first, its caption in the middle", true, 0, "M", false, false},
+        {"opposite order, the minimum row in the middle, its caption last", true, 150, "ZZ", false, false},
+        {"opposite order, the minimum row last, its caption first", true, 299, "", false, false},
+        {"opposite order, the minimum row named as the row after it", true, 0, nullptr, false, false},
+        {"opposite order, rows in pairs", true, 10, "M", true, false},
+        {"opposite order, a second row out of place", true, 0, "M", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StockRow> rows(300);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const size_t n = c.twins ? i / 2 : i;
+            rows[i].sFont = n < 100 ? "A" : n < 200 ? "M" : "Z";
+            rows[i].sStile = "Stile" + std::to_string(10000 + n % 100);
+            rows[i].sCorpo = c.twins ? "2" : std::to_string(n % 3);
+        }
+        if (c.reversed) std::reverse(rows.begin(), rows.end());
+        if (c.anotherOutOfPlace) std::swap(rows[200], rows[201]);
+        StockRow& minimum = rows[c.minimumAt];
+        if (c.caption)
+            minimum.sFont = c.caption;
+        else
+            minimum = rows[c.minimumAt + 1];
+        minimum.bMinimum = true;
+        for (size_t i = 0; i < rows.size(); ++i) rows[i].counters[0] = static_cast<int32_t>(i);  // where it came from
+        std::vector<StockRow> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [](const StockRow& a, const StockRow& b) {
+            return std::tie(a.sFont, a.sStile, a.sCorpo) < std::tie(b.sFont, b.sStile, b.sCorpo);
+        });
+        StockTable table;
+        table.AppendAll(rows);
+        ASSERT_EQ(table.Size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const StockRow& got = table.Row(i);
+            ASSERT_EQ(std::tie(got.sFont, got.sStile, got.sCorpo, got.counters[0], got.bMinimum),
+                      std::tie(expected[i].sFont, expected[i].sStile, expected[i].sCorpo, expected[i].counters[0],
+                               expected[i].bMinimum))
+                << "row " << i;
+        }
+    }
+}
+
 // A stock of many megabytes, read in parts side by side, reads as its
 // lines read a few at a time: the same rows in the same order, the same
 // lines skipped with the same numbers, whatever the line ends and wherever
