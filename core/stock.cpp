@@ -27,7 +27,8 @@ bool RowLess(const StockRow& a, const StockRow& b) {
 
 bool SameNames(const StockRow& a, const StockRow& b) { return !RowLess(a, b) && !RowLess(b, a); }
 
-// True when rows [first, last) come each before the next by their names, no two the same.
+// True when each of rows [first, last) comes after the next by its names,
+// no two the same: the opposite order.
 bool Descending(std::vector<StockRow>::const_iterator first, std::vector<StockRow>::const_iterator last) {
     return std::adjacent_find(first, last, [](const StockRow& a, const StockRow& b) { return !RowLess(b, a); }) == last;
 }
