@@ -1,6 +1,6 @@
 // Pages of a printed PDF rendered to grey pixels by pdftoppm, and the boxes
 // of their dark pixels, for measuring what a print puts on paper; and the
-// text of a PDF as pdftotext reads it.
+// pages and the text of a PDF as pdfinfo and pdftotext read them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,6 +70,19 @@ inline Box DarkBox(const Page& page, int x0, int y0, int x1, int y1) {
                 b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
             }
     return b;
+}
+
+// How many pages `pdf` has, as pdfinfo reads it; -1 when it cannot be read.
+inline int PdfPageCount(const std::filesystem::path& pdf) {
+    const std::string command = "pdfinfo '" + pdf.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[512];
+    int pages = -1;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+    ::pclose(pipe);
+    return pages;
 }
 
 // The text of `pdf` (of its page `page` alone when one is given), as

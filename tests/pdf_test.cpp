@@ -126,18 +126,6 @@ TEST_F(PdfTemplateTest, FailuresLeaveNoFileBehind) {
     EXPECT_TRUE(fs::is_empty(out.Path()));
 }
 
-int PageCount(const fs::path& pdf) {
-    const std::string command = "pdfinfo '" + pdf.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char line[512];
-    int pages = -1;
-    while (std::fgets(line, sizeof line, pipe))
-        if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
-    ::pclose(pipe);
-    return pages;
-}
-
 std::vector<std::string> Files(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -178,7 +166,7 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
         QtPrintJob job(printer);
         RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), job);
     }
-    EXPECT_EQ(PageCount(pdf), 4);
+    EXPECT_EQ(test::PdfPageCount(pdf), 4);
     EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
 
     // Two jobs to one file at once: each writes a file of its own and puts
@@ -195,11 +183,11 @@ TEST_F(PdfTemplateTest, APrintJobToAFileIsWrittenInFullOrNotAtAll) {
             QtPrintJob second(other);
             RenderPrintList(dm.Messaggi, input, dm.ProgramDirectory(), second);
         }
-        EXPECT_EQ(PageCount(pdf), 4);
+        EXPECT_EQ(test::PdfPageCount(pdf), 4);
         first.NewPage();
         first.EndDocument();
     }
-    EXPECT_EQ(PageCount(pdf), 2);
+    EXPECT_EQ(test::PdfPageCount(pdf), 2);
     EXPECT_EQ(Files(out.Path()), std::vector<std::string>{"lastra.pdf"});
 }
 
@@ -222,7 +210,7 @@ TEST(ComposeCommand, PrintsASampleLayoutOnA4AndOnFewerA3Sheets) {
                   0)
             << e.str();
         EXPECT_EQ(e.str(), "");
-        pages[paper] = PageCount(pdf);
+        pages[paper] = test::PdfPageCount(pdf);
     }
     EXPECT_GT(pages["A4"], 1);  // an 800 x 600 mm slab
     EXPECT_GT(pages["a3"], 0);
@@ -247,7 +235,7 @@ TEST(ComposeCommand, AnAbsurdlyLongRowPrintsOnlyTheSheetsOfItsPiecesAndAMissingS
               0)
         << e.str();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    const int pages = PageCount(out / "t.pdf");
+    const int pages = test::PdfPageCount(out / "t.pdf");
     EXPECT_GE(pages, 10);  // ten letters, each on its sheet or two
     EXPECT_LE(pages, 20);
 
@@ -283,7 +271,7 @@ TEST_F(PdfTemplateTest, TheProofDrawsTheSlabAndAKnownPieceAtTheStatedScale) {
         LayoutProof(dm.Messaggi, dm.Config(), dm.Slab(), {{"", "S\\5\\65.STA", 300, 200, 100, 100}}, "05/03/2026");
     ASSERT_EQ(page.scale, 5);
     WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
-    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
+    EXPECT_EQ(test::PdfPageCount(out / "bozza.pdf"), 1);
     EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595 pts (A4)"), std::string::npos) << PageSize(out / "bozza.pdf");
     const auto pages = Render(out / "bozza.pdf", out);
     ASSERT_EQ(pages.size(), 1u);
@@ -442,7 +430,7 @@ TEST_F(PdfTemplateTest, OnAFullDiskTheProofAndTheTemplateFailAsSuchAndKeepTheOld
     }
     // With room again each is written whole.
     WriteProof(dm.ProgramDirectory(), page, out / "bozza.pdf");
-    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
+    EXPECT_EQ(test::PdfPageCount(out / "bozza.pdf"), 1);
 }
 
 TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {
@@ -453,7 +441,7 @@ TEST(ComposeCommand, TheProofOfASampleLayoutShowsItsDimensionsAndScale) {
                        kPrinter, kProof),
               0)
         << e.str();
-    EXPECT_EQ(PageCount(out / "bozza.pdf"), 1);
+    EXPECT_EQ(test::PdfPageCount(out / "bozza.pdf"), 1);
     EXPECT_NE(PageSize(out / "bozza.pdf").find("842 x 595"), std::string::npos);  // landscape for 800 x 600
     const std::string text = test::PdfText(out / "bozza.pdf");
     for (const char* expected : {"800 mm", "600 mm", "50 mm", "60 mm", "Scala 1:5", "Vorna Brisko",
@@ -483,9 +471,9 @@ TEST(ComposeCommand, TheMapLabelsEverySheetAndLeavesTheTemplateAsItWas) {
         std::ostringstream o, e;
         ASSERT_EQ(cli::Run(args, VORNA_DEMO_PROGRAM_DIR, o, e, kPrinter, kProof), 0) << e.str();
     }
-    const int sheets = PageCount(out / "plain.pdf");
+    const int sheets = test::PdfPageCount(out / "plain.pdf");
     ASSERT_GT(sheets, 3);
-    EXPECT_EQ(PageCount(out / "map.pdf"), sheets + 1);
+    EXPECT_EQ(test::PdfPageCount(out / "map.pdf"), sheets + 1);
     for (int page = 1; page <= sheets; ++page) {
         EXPECT_NE(test::PdfText(out / "map.pdf", page)
                       .find("- pagina " + std::to_string(page) + " di " + std::to_string(sheets + 1)),

@@ -77,23 +77,6 @@ void MakeProgram(const fs::path& dir, const std::vector<std::string>& stock, con
     WriteFile(dir / "Scorta.maz", CrLf(stock));
 }
 
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-int PdfPages(const fs::path& pdf) {
-    const std::string info = Run("pdfinfo '" + pdf.string() + "'");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
 std::string PdfText(const fs::path& pdf, int page = 0) { return test::PdfText(pdf, page, true); }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -770,7 +753,7 @@ TEST_F(StockReportTest, ShowsEveryRowUnderTheHeaderWithoutTheTypeface) {
     EXPECT_TRUE(prompter.shown.empty());
     ASSERT_EQ(shownReports.size(), 1u);
     const fs::path pdf = Pdf(shownReports[0]);
-    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(test::PdfPageCount(pdf), 1);
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("Vorna Brisko"), std::string::npos) << text;   // MDIVB
     EXPECT_NE(text.find("Marmi Esempio"), std::string::npos) << text;  // LBVB
@@ -875,7 +858,7 @@ TEST_F(StockReportTest, ALongStockRunsOverAsManyPagesAsItNeeds) {
     Open();
     const report::PreparedReport r = PrepareStockReport(dm->Messaggi, dm->Config(), dm->Stock().Table());
     const fs::path pdf = Pdf(r);
-    ASSERT_EQ(PdfPages(pdf), 4);
+    ASSERT_EQ(test::PdfPageCount(pdf), 4);
     for (int page = 1; page <= 4; ++page) {
         const std::string text = PdfText(pdf, page);
         std::string squeezed;
@@ -970,7 +953,7 @@ TEST_F(StockReportTest, PreviewSavesAPdf) {
     window->findChild<QAction*>("acStampa")->trigger();
     EXPECT_TRUE(seen);
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(test::PdfPageCount(pdf), 1);
     EXPECT_NE(PdfText(pdf).find("Bastone"), std::string::npos);
 }
 
