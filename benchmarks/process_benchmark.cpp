@@ -10,8 +10,9 @@
 //    listed (stock list) against `sort` of the same file, time and memory;
 //  - a taking (stock consume) from that stock against reading the stock
 //    file and writing one of its size (vorna-process-floor write);
-//  - the window's start to the main window shown against a bare Qt window
-//    (vorna-start-probe);
+//  - the window's start to the main window's first frame against a bare Qt
+//    window's (vorna-start-probe), offscreen, and on the X display DISPLAY
+//    names when there is one;
 //  - the same lookup, measure and compose --list in vorna-cli-draw, which
 //    loads Qt as every command did before vorna-cli handed the drawing over.
 // VORNA_BENCH_PROGRAM_DIR names another program folder to measure (one
@@ -294,6 +295,26 @@ void BM_WindowStartAgainstOneLabel(benchmark::State& state) {
     Versus(state, {kStartProbe, "main", kProgramDir}, {kStartProbe, "label"});
 }
 
+// The same start on the X display DISPLAY names, as the operator meets it,
+// against the same bare window on that display: both also wait for the
+// display's server, which the offscreen platform leaves out. Skipped when
+// there is no display.
+void BM_WindowStartOnDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no X display: DISPLAY is not set (scripts/bench.sh starts one)");
+        return;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string before = platform ? platform : "";
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    Versus(state, {kStartProbe, "main", kProgramDir}, {kStartProbe, "bare"});
+    if (platform)
+        ::setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+    else
+        ::unsetenv("QT_QPA_PLATFORM");
+}
+
 // The same commands in vorna-cli-draw, against the floor of one line.
 void WithQt(benchmark::State& state, const std::vector<std::string>& command) {
     std::vector<std::string> argv{kProgramDir + "/vorna-cli-draw"};
@@ -319,6 +340,7 @@ BENCHMARK(BM_StockLoad100kDescending)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_StockConsume100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WindowStartAgainstOneLabel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WindowStartOnDisplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LookupWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_MeasureWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ComposeListWithQt)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

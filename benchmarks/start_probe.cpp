@@ -9,9 +9,12 @@
 //   vorna-start-probe phases DIR the same start as "main", and then the
 //                                milliseconds each step of it took, on
 //                                standard error.
-// Both end the process as soon as the window is shown: what is measured is
-// the start, not the tearing down of the window at the end.
+// Each ends the process as soon as the window's first frame is painted: what
+// is measured is the start, not the tearing down of the window at the end.
+// The platform is the one QT_QPA_PLATFORM names, the offscreen one when it
+// names none.
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMainWindow>
@@ -26,6 +29,31 @@
 
 #include "datamodule.h"
 #include "mainwindow.h"
+
+namespace {
+
+// Watches a window for its first paint; Wait() returns once that frame is
+// painted, and so handed to the platform: the offscreen platform paints it
+// on the first pass of the event loop, a display when its server says the
+// window is exposed.
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(QWidget& window) { window.installEventFilter(this); }
+    void Wait() const {
+        while (!painted_) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ = true;
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // When main began, and when each step of the start ended.
@@ -59,9 +87,10 @@ int main(int argc, char** argv) {
             step("window built");
             window.FormCreate();
             step("window prepared");
+            const FirstFrame frame(window);
             window.show();
             step("window shown");
-            QApplication::processEvents();
+            frame.Wait();
             step("first frame painted");
             if (phases)
                 for (size_t k = 1; k < marked; ++k)
@@ -79,8 +108,9 @@ int main(int argc, char** argv) {
         QMainWindow bare;
         if (label) bare.setCentralWidget(new QLabel("Vorna Brisko"));
         bare.resize(1275, 769);
+        const FirstFrame frame(bare);
         bare.show();
-        QApplication::processEvents();
+        frame.Wait();
         std::_Exit(0);
     }
     std::cerr << "usage: vorna-start-probe main DIR | phases DIR | bare | label\n";
