@@ -106,6 +106,7 @@ void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
                    const std::filesystem::path& programDirectory, PrintJob& job,
                    const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,
                    const std::string& code) {
+    CheckPrintSheets(messages, input, job, choice);  // before anything is printed
     SheetMap labels(messages, input.slab, PlanPrintSheets(input, job, choice), input.lists.lstStampa, map,
                     choice.only.empty(), code);
     RenderPrintList(messages, input, programDirectory, job, warn, &labels, choice);
@@ -117,9 +118,7 @@ void PrintSlabTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, 
                        const std::string& code) {
     PrintLists lists;
     lists.lstStampa = slab.PrintList();  // the job works through its own copy of the pieces
-    const TemplateInput input{slab.settings, lists, scale};
-    CheckPrintSheets(messages, input, job, choice);
-    PrintTemplate(messages, input, programDirectory, job, warn, choice, map, code);
+    PrintTemplate(messages, TemplateInput{slab.settings, lists, scale}, programDirectory, job, warn, choice, map, code);
 }
 
 }  // namespace vorna

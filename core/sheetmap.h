@@ -64,9 +64,11 @@ private:
     std::string code_;
 };
 
-// Prints the template as the operator gets it: the print list as
-// RenderPrintList does with `choice`, every sheet labelled, and with `map`
-// the assembly map after the last sheet when every sheet is printed.
+// Prints the template as the operator gets it: refused (IoError,
+// CheckPrintSheets) before anything is printed when its sheets cannot be;
+// else the print list as RenderPrintList does with `choice`, every sheet
+// labelled, and with `map` the assembly map after the last sheet when every
+// sheet is printed.
 // `code`, the slab's code, is printed beside every sheet's label and on the map.
 void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
                    const std::filesystem::path& programDirectory, PrintJob& job,
@@ -75,9 +77,8 @@ void PrintTemplate(const TGestMessaggi& messages, const TemplateInput& input,
 
 // Prints the placing template of a composed slab through `job`, as the
 // window and the command line print it: its pieces at its settings through
-// the printer's `scale`, refused (IoError, CheckPrintSheets) before anything
-// is printed when its sheets cannot be, then as PrintTemplate, with `code`
-// beside every sheet's label and on the map.
+// the printer's `scale`, as PrintTemplate prints them, with `code` beside
+// every sheet's label and on the map.
 void PrintSlabTemplate(const TGestMessaggi& messages, const ComposedSlab& slab, const PrinterScale& scale,
                        const std::filesystem::path& programDirectory, PrintJob& job,
                        const std::function<void(const Utf8Text&)>& warn, const SheetChoice& choice, bool map,

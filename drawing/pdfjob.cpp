@@ -16,7 +16,6 @@
 #include "qttext.h"
 #include "render.h"
 #include "sheetmap.h"
-#include "slablimits.h"
 
 namespace fs = std::filesystem;
 
@@ -171,7 +170,6 @@ void PrintPdfTemplate(const TGestMessaggi& messages, const TemplateInput& input,
                       const fs::path& target, Paper paper, const std::function<void(const Utf8Text&)>& warn,
                       int dotsPerInch, bool sheetMap, const SheetChoice& choice, const std::string& code) {
     PdfPrintJob job(target, paper, dotsPerInch);
-    CheckPrintSheets(messages, input, job, choice);  // before the file is begun
     PrintTemplate(messages, input, programDirectory, job, warn, choice, sheetMap, code);
 }
 

@@ -1,7 +1,11 @@
 // Printing through a real print queue: a private CUPS server of the test's
 // own with a CUPS-PDF queue, printed on through QPrinter as the print
 // dialog leaves it, and the PDF that comes out of the queue measured.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,12 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "calibrationwindow.h"
 #include "datamodule.h"
@@ -25,7 +25,6 @@
 #include "render.h"
 #include "sheetmap.h"
 #include "window_fixture.h"
-#include "slablimits.h"
 
 namespace fs = std::filesystem;
 
@@ -344,9 +343,7 @@ TEST_F(CupsPrintTest, ATiledTemplateComesOutOfTheQueueAsTheTemplateFile) {
     const auto printer = cups_->Printer();
     {
         QtPrintJob job(*printer);
-        const TemplateInput input = dm.Template();
-        CheckPrintSheets(dm.Messaggi, input, job);
-        PrintTemplate(dm.Messaggi, input, dm.ProgramDirectory(), job, {}, {}, false);
+        PrintTemplate(dm.Messaggi, dm.Template(), dm.ProgramDirectory(), job, {}, {}, false);
     }
     const fs::path printed = cups_->WaitForPdf();
     ASSERT_FALSE(printed.empty());

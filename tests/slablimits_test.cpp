@@ -1,5 +1,7 @@
 // The limits of a slab: a layout's values brought within them, and print
 // jobs of too many sheets refused before they begin.
+#include "slablimits.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,7 @@
 #include "outline.h"
 #include "recording_canvas.h"
 #include "render.h"
-#include "slablimits.h"
+#include "sheetmap.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +136,8 @@ TEST_F(PrintSheets, AJobOfTooManySheetsIsRefusedQuicklyBeforeItBegins) {
     } catch (const IoError& e) {
         EXPECT_STREQ(e.what(), "Troppi fogli");
     }
+    // Printing the template is refused the same way, whoever prints it.
+    EXPECT_THROW(PrintTemplate(dm.Messaggi, Input(), dm.ProgramDirectory(), paper, {}, {}, false), IoError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(paper.begun);
     EXPECT_EQ(dm.Print().lstStampa.size(), static_cast<size_t>(kMaxPrintSheets + 50));
